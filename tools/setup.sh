@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# ZelKor set-up on Debian 12.
+#   tools/setup.sh run    install packages, build, lay out a fresh home (./home) and start the program
+#   tools/setup.sh test   install packages, build, run every test (also the sanitizer build)
+#   tools/setup.sh deps | build
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+JOBS=${JOBS:-$(nproc)}
+
+as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+
+deps() {
+    local pkgs missing=()
+    pkgs=$(grep -vE '^\s*(#|$)' tools/debian-packages.txt)
+    for p in $pkgs; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "== installing: ${missing[*]}"
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 update -qq
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+configure_build() { # dir, extra cmake args...
+    local dir=$1; shift
+    cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j "$JOBS"
+}
+
+build() { configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
+
+run() {
+    deps
+    build
+    local home=${ZELKOR_HOME:-$ROOT/home}
+    build/bin/zelkorctl --home "$home" init
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+        exec xvfb-run -a build/bin/zelkor --home "$home"
+    fi
+    exec build/bin/zelkor --home "$home"
+}
+
+test_all() {
+    deps
+    build
+    local rc=0
+    echo "== tests"
+    (cd build && ctest --output-on-failure -j "$JOBS") || rc=1
+    echo "== sanitizer build (AddressSanitizer + UBSan, core and library)"
+    configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DZELKOR_GUI=OFF -DZELKOR_SANITIZE=ON -DZELKOR_BENCH=OFF
+    (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$JOBS") || rc=1
+    return $rc
+}
+
+case "${1:-}" in
+    deps) deps ;;
+    build) deps; build ;;
+    run) run ;;
+    test) test_all ;;
+    *) echo "usage: $0 run|test|deps|build" >&2; exit 2 ;;
+esac
