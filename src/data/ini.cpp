@@ -1,0 +1,158 @@
+#include "data/ini.h"
+
+#include "data/appstate.h"
+#include "data/codepage.h"
+#include "data/db.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+
+namespace zk {
+
+namespace {
+
+QStringList readLines() {
+    QFile f(iniPath());
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QByteArray raw = f.readAll();
+    if (raw.startsWith("\xEF\xBB\xBF")) raw.remove(0, 3);
+    const QString text = isValidUtf8(raw) ? QString::fromUtf8(raw) : fromCp1250(raw);
+    QStringList lines = text.split(u'\n');
+    for (QString& l : lines)
+        if (l.endsWith(u'\r')) l.chop(1);
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+bool isSection(const QString& line, QString* name) {
+    const QString t = line.trimmed();
+    if (t.size() < 2 || !t.startsWith(u'[')) return false;
+    const int end = t.indexOf(u']');
+    if (end < 0) return false;
+    if (name) *name = t.mid(1, end - 1).trimmed();
+    return true;
+}
+
+bool isKey(const QString& line, QString* key, QString* value) {
+    const QString t = line.trimmed();
+    if (t.isEmpty() || t.startsWith(u';')) return false;
+    const int eq = t.indexOf(u'=');
+    if (eq <= 0) return false;
+    if (key) *key = t.left(eq).trimmed();
+    if (value) {
+        QString v = t.mid(eq + 1).trimmed();
+        if (v.size() >= 2 && ((v.startsWith(u'"') && v.endsWith(u'"')) || (v.startsWith(u'\'') && v.endsWith(u'\''))))
+            v = v.mid(1, v.size() - 2);
+        *value = v;
+    }
+    return true;
+}
+
+} // namespace
+
+QString iniPath() { return AppState::instance().homePath(QStringLiteral("Zelkor.ini")); }
+bool iniExists() { return QFileInfo::exists(iniPath()); }
+
+QString IniRead(const QString& section, const QString& key) {
+    bool inSection = false;
+    for (const QString& line : readLines()) {
+        QString name, k, v;
+        if (isSection(line, &name)) {
+            inSection = name.compare(section, Qt::CaseInsensitive) == 0;
+        } else if (inSection && isKey(line, &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0) {
+            return v;
+        }
+    }
+    return {};
+}
+
+void IniWrite(const QString& section, const QString& key, const QString& value) {
+    QStringList lines = readLines();
+    QString clean = value;
+    clean.replace(u'\r', u' ').replace(u'\n', u' ');
+    int sectionStart = -1, lastInSection = -1;
+    bool inSection = false;
+    for (int i = 0; i < lines.size(); ++i) {
+        QString name, k;
+        if (isSection(lines[i], &name)) {
+            if (inSection) break;
+            inSection = name.compare(section, Qt::CaseInsensitive) == 0;
+            if (inSection) sectionStart = lastInSection = i;
+            continue;
+        }
+        if (!inSection) continue;
+        if (!lines[i].trimmed().isEmpty()) lastInSection = i;
+        if (isKey(lines[i], &k, nullptr) && k.compare(key, Qt::CaseInsensitive) == 0) {
+            lines[i] = k + u'=' + clean; // keep the spelling the file already has
+            sectionStart = -2;
+            break;
+        }
+    }
+    if (sectionStart == -1) {
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines << QString();
+        lines << u'[' + section + u']' << key + u'=' + clean;
+    } else if (sectionStart >= 0) {
+        lines.insert(lastInSection + 1, key + u'=' + clean);
+    }
+    QSaveFile f(iniPath());
+    if (!f.open(QIODevice::WriteOnly)) return;
+    f.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    f.commit();
+}
+
+namespace {
+void defaultIfBlank(const QString& section, const QString& key, const QString& value) {
+    if (IniRead(section, key).trimmed().isEmpty()) IniWrite(section, key, value);
+}
+} // namespace
+
+QString DefaultDatabasePath() { return AppState::instance().homePath(QStringLiteral("Data/fogadat.dat")); }
+
+void IniDefaults(Database* db) {
+    defaultIfBlank(QStringLiteral("intezet"), QStringLiteral("intnev"), QString());
+    defaultIfBlank(QStringLiteral("intezet"), QStringLiteral("intkod"), QString());
+    defaultIfBlank(QStringLiteral("intezet"), QStringLiteral("QEBkod"), QString());
+    defaultIfBlank(QStringLiteral("Database"), QStringLiteral("path"), DefaultDatabasePath());
+    defaultIfBlank(QStringLiteral("Database"), QStringLiteral("sharing"), QStringLiteral("3"));
+    defaultIfBlank(QStringLiteral("Database"), QStringLiteral("defaultuser"), QString());
+    defaultIfBlank(QStringLiteral("Database"), QStringLiteral("defaultorvos"), QString());
+    defaultIfBlank(QStringLiteral("Database"), QStringLiteral("defaultrendelo"), QString());
+
+    const QString inst = IniRead(QStringLiteral("Database"), QStringLiteral("defaultintezet")).trimmed();
+    if (inst.isEmpty()) {
+        IniWrite(QStringLiteral("Database"), QStringLiteral("defaultintezet"), QString());
+    } else if (inst.size() >= 4 && db && db->isOpen()) {
+        try {
+            const Query q = db->select(QStringLiteral("SELECT kod, talve_u FROM Intezet WHERE kod = :kod"),
+                                       {{"kod", inst}});
+            if (!q.isEmpty())
+                IniWrite(QStringLiteral("Database"), QStringLiteral("defaultintezet"),
+                         q.text(0, QStringLiteral("kod")) + q.text(0, QStringLiteral("talve_u")));
+        } catch (const DbError&) {
+            // An older file without the table: the key stays as it is.
+        }
+    }
+
+    defaultIfBlank(QStringLiteral("Database"), QStringLiteral("lastsave"), dottedDate(Clock::today()));
+    defaultIfBlank(QStringLiteral("Egyeb"), QStringLiteral("balmargo"), QStringLiteral("0"));
+    defaultIfBlank(QStringLiteral("Egyeb"), QStringLiteral("TalveAlert"), QStringLiteral("I"));
+    defaultIfBlank(QStringLiteral("Egyeb"), QStringLiteral("BNOFind"), QStringLiteral("N"));
+    defaultIfBlank(QStringLiteral("Elsznyil"), QStringLiteral("format"), QStringLiteral("1"));
+    defaultIfBlank(QStringLiteral("Ftpont"), QStringLiteral("automatic"), QStringLiteral("1"));
+    defaultIfBlank(QStringLiteral("Egyeb"), QStringLiteral("TALVE_hl"), QStringLiteral("I"));
+    defaultIfBlank(QStringLiteral("Database"), QStringLiteral("DUNO_path"),
+                   QStringLiteral("c:\\program files\\duno\\adatok\\duno.mdb"));
+    defaultIfBlank(QStringLiteral("Egyeb"), QStringLiteral("DUNO_export"), QStringLiteral("0"));
+    defaultIfBlank(QStringLiteral("Egyeb"), QStringLiteral("Pcopies"), QStringLiteral("1"));
+    defaultIfBlank(QStringLiteral("Egyeb"), QStringLiteral("porvalix_export"), QStringLiteral("0"));
+}
+
+bool SaveDatabasePath(const QString& path) {
+    if (path.trimmed().isEmpty() || !QFileInfo(path).isFile()) return false;
+    IniWrite(QStringLiteral("Database"), QStringLiteral("path"), path);
+    return true;
+}
+
+} // namespace zk

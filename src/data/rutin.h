@@ -1,0 +1,50 @@
+#pragma once
+// Shared routines every window uses: statements through the program's one connection (each action
+// statement in its own short transaction), settings, help, sounds and a few system queries.
+
+#include "data/db.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace zk {
+
+// Jet type codes understood by AddField.
+enum JetType { jetBit = 1, jetShort = 3, jetLong = 4, jetDouble = 7, jetDate = 8, jetText = 10, jetMemo = 12,
+               jetCounter = 40000 };
+
+Query OpenSql(const QString& sql, const Params& params = {});
+Query OpenSqlParam(const QString& sql, const QString& name, const QVariant& value);
+// One action statement in its own transaction; rows affected. Inside a larger transaction it
+// becomes a savepoint of that transaction.
+int ExecSql(const QString& sql, const Params& params = {});
+int ExecSqlParam(const QString& sql, const QString& name, const QVariant& value);
+
+bool FieldExists(const QString& table, const QString& field);
+// Adds a field (creating the table first when asked and missing). Looks for the field among the
+// table's fields from firstPos on; true when the field was added. On failure shows
+// "Hiba történt az adatbázis-struktúra módosításkor!" and returns false.
+bool AddField(const QString& table, const QString& field, bool createTable, int firstPos, bool required,
+              bool indexed, int size, int jetType);
+// Declared SQL type for a Jet type code and size, as the schema spells it.
+QString JetTypeSql(int jetType, int size);
+
+// Position of the last item whose text (from 1-based position start, count characters; or the
+// whole item when both are 0) matches; 0 when none matches.
+int ComboIndexOf(const QStringList& items, const QString& text, int start, int count);
+void FindFilesRecursive(QStringList& list, const QString& dir, const QString& mask);
+// Version carried by one of our own executables, formatted with four %d; "" when none.
+QString FileVersionString(const QString& path, const QString& format = QStringLiteral("%d.%d.%d.%d"));
+QString FormatSeconds(qint64 seconds);
+
+bool IsOnline();
+bool CapsLockOn();
+void PlayAlertSound();
+bool OpenDocument(const QString& fileOrUrl);
+void ShowHelp(int context);
+QString HelpUrl(int context);
+
+// The database key: a setting (Database/dbpassword) whose default is the program's fixed value.
+QString DatabasePassword();
+
+} // namespace zk

@@ -1,0 +1,208 @@
+#include "data/db.h"
+#include "data/rutin.h"
+#include "testhome.h"
+
+#include <QDate>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace zk;
+
+TEST(Database, FileIsEncryptedAndNeedsTheKey) {
+    test::TestHome home(false);
+    QFile f(home.dbPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(f.read(16).startsWith("SQLite format 3"));
+    f.close();
+    Database db;
+    EXPECT_THROW(db.open(home.dbPath(), "rossz", Database::Mode::Shared), DbError);
+    EXPECT_FALSE(db.isOpen());
+    db.open(home.dbPath(), DatabasePassword(), Database::Mode::Shared);
+    EXPECT_TRUE(db.tableExists("Betegtorzs"));
+    EXPECT_THROW(db.open(home.file("Data/nincs.dat"), DatabasePassword(), Database::Mode::Shared), DbError);
+    // A file that is no database.
+    QFile bad(home.file("Data/rossz.dat"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(4096, 'x'));
+    bad.close();
+    EXPECT_THROW(db.open(bad.fileName(), DatabasePassword(), Database::Mode::Shared), DbError);
+}
+
+TEST(Database, JetFunctionsBehaveAsTheProgramExpects) {
+    test::TestHome home;
+    struct Case {
+        const char* expr;
+        QVariant expected;
+    };
+    const Case cases[] = {
+        {"left('2014.03.07.', 4)", "2014"},
+        {"mid('2014.03.07.', 6, 2)", "03"},
+        {"mid('2014.03.07.', 9)", "07."},
+        {"right('K517abc', 3)", "abc"},
+        {"len('Őrség')", 5},
+        {"iif(1 > 0, 'i', 'n')", "i"},
+        {"iif(NULL, 'i', 'n')", "n"},
+        {"nz(NULL, 'x')", "x"},
+        {"ucase('árvíztűrő')", "ÁRVÍZTŰRŐ"},
+        {"val('12abc')", 12},
+        {"val('abc')", 0},
+        {"'Left(x)'", "Left(x)"},
+        {"(SELECT count(*) FROM Rendelo r LEFT JOIN Orvosok o ON o.kod = r.kod)", 0},
+        {"Right ( 'abc' , 2 )", "bc"},
+        {"'2014.03.07.' > '2014.03.06.' AND '2014.03.07.' < '2014.04.01.'", 1},
+    };
+    for (const Case& c : cases) {
+        const QVariant v = home.db().scalar(QString("SELECT ") + c.expr);
+        EXPECT_EQ(v.toString(), c.expected.toString()) << c.expr;
+    }
+    // Hungarian order for names.
+    home.db().exec("INSERT INTO Betegtorzs (Nev) VALUES ('Zsolt'), ('Ödön'), ('Olga'), ('Ábel'), ('Csaba'), ('Cecil')");
+    const Query q = home.db().select("SELECT Nev FROM Betegtorzs ORDER BY Nev COLLATE HU");
+    QStringList names;
+    for (int i = 0; i < q.size(); ++i) names << q.text(i, "Nev");
+    EXPECT_EQ(names, (QStringList{"Ábel", "Cecil", "Csaba", "Olga", "Ödön", "Zsolt"}));
+}
+
+TEST(Database, TransactionsRollBackWhenNotCommitted) {
+    test::TestHome home;
+    {
+        Transaction t(home.db());
+        home.db().exec("INSERT INTO Rendelo (kod) VALUES ('111111111')");
+        ExecSql("INSERT INTO Rendelo (kod) VALUES ('222222222')"); // a savepoint inside
+    }
+    EXPECT_EQ(home.db().scalar("SELECT count(*) FROM Rendelo").toInt(), 0);
+    {
+        Transaction t(home.db());
+        home.db().exec("INSERT INTO Rendelo (kod) VALUES ('111111111')");
+        t.commit();
+    }
+    EXPECT_EQ(home.db().scalar("SELECT count(*) FROM Rendelo").toInt(), 1);
+    EXPECT_EQ(dottedDate(QDate(2013, 9, 1)), "2013.09.01.");
+    EXPECT_EQ(parseDottedDate("2013.09.01."), QDate(2013, 9, 1));
+    EXPECT_FALSE(parseDottedDate("    .  .  .").isValid());
+}
+
+// Every table and field of the structure, with its Jet type.
+TEST(Database, SchemaHoldsEveryTableAndField) {
+    test::TestHome home;
+    const char* expected = R"(
+Betegtorzs: Azonosito COUNTER, TAJ TEXT(13), TajTip TEXT(1), Nev TEXT(80), szuldatum TEXT(11), irszam TEXT(4), varos TEXT(50), utca TEXT(50), telefonszam TEXT(50), allampolg TEXT(3), job TEXT(50), email TEXT(50), nem SHORT, csaladiall SHORT, b_sziv BIT, b_gyomor BIT, b_gyogysz BIT, b_nemi BIT, b_tbc BIT, b_vese BIT, b_izulet BIT, b_asztma BIT, b_verzekeny BIT, b_vernyomas_m BIT, b_vernyomas_a BIT, b_rak BIT, b_diabetes BIT, b_aids BIT, b_legzes BIT, b_pszich BIT, b_verzofoginy BIT, b_hepatitis SHORT, felulvizsgalva TEXT(50), utolsokezeles TEXT(50), visszarendelve TEXT(50), napiciga SHORT, fogerzekeny SHORT, fog1..32 TEXT(50), fogszin SHORT, megj MEMO, ORFK_tip SHORT, ZELKOR_azon TEXT(10), user TEXT(20), terkat SHORT, terkat2 TEXT(2), kgyigszam TEXT(20), kgyigdat TEXT(11), EU TEXT(20), ENY TEXT(9), torolve BIT, FirstName TEXT(26), LastName TEXT(31), bizt_azon TEXT(20), kbizt_azon TEXT(26), kbizt_nev TEXT(30), kbizt_cim TEXT(40), kartya_azon TEXT(20), kartya_dat TEXT(11), lkNev TEXT(80), aNev TEXT(80)
+Eset: EsetID COUNTER, BetegID LONG, FelvDatum TEXT(11), FelvIdo TEXT(5), Orvoskod TEXT(5), RendeloKod TEXT(9), KuldoKod TEXT(9), TAJ TEXT(13), TajTipus TEXT(1), Terites TEXT(2), Naplo LONG, TappenzKod TEXT(1), TappenzDatum TEXT(11), Jelentve BIT, JelentesDatum DATE, ZELKOR_azon TEXT(10), megj MEMO, user TEXT(20), VIZITDIJ TEXT(2), VIZITDIJFM TEXT(2), TALVE_trankod TEXT(30), TALVE_jv TEXT(1), Borv_azon TEXT(5), Badat TEXT(9), Rterdij TEXT(6), ElszNyil TEXT(2), vdijosszeg SHORT, kotetszam LONG, korr BIT, korr_datum TEXT(11), korr_j_datum TEXT(11), torlo BIT
+VegzettBeav: BeavID COUNTER, EsetID LONG, BeavKod TEXT(5), BNO TEXT(5), Fogszam TEXT(2), Felszin TEXT(6), Mennyiseg LONG, ZELKOR_AZON TEXT(10)
+Beteg_blob: bAzon LONG, kep TEXT(100), picnote MEMO, id COUNTER
+Gyogyszer: ESETID LONG, GyogyszerID LONG
+Szures: BetegID LONG, EsetID LONG, Regiszter TEXT(50), Stoonk_szures BIT, Para_szures BIT, Cario_szures BIT, Foghiany BIT, Fogazat_rendell BIT, Fejl_rendell BIT, Egyeb MEMO, Datum TEXT(11), Kezeles BIT, szajseb TEXT(50), para TEXT(50), fogpotl TEXT(50), fogszab TEXT(50), orvkod TEXT(5), Azonosito COUNTER
+Eset_EU: EsetID LONG, BetegID LONG, Nyomt_azon TEXT(50), Felvdatum TEXT(11), Tavdatum TEXT(11), Nyomt_toldat TEXT(11), Nyomt_igdat TEXT(11)
+TALVElog: sysdate TEXT(11), syshour TEXT(8), talve_user TEXT(30), TAJ TEXT(9), hibakod TEXT(2), jogviszony TEXT(1), trankod TEXT(30), megj MEMO, tipus TEXT(2), orvkod TEXT(5), indok TEXT(50), jegy TEXT(50)
+Intezet: kod TEXT(4), nev TEXT(70), cim TEXT(70), adoszam TEXT(20), torolve BIT, talve_u TEXT(30), talve_p TEXT(30), prxyhost TEXT(25), prxyuser TEXT(50), prxypass TEXT(50), mailsrv TEXT(30), mailusr TEXT(30), mailpw TEXT(20), mailenable BIT
+Rendelo: kod TEXT(9), nev TEXT(80), torolve BIT, kotetszam SHORT, oraszam DOUBLE, ellszint TEXT(1)
+Orvosok: kod TEXT(5), nev TEXT(50), jelszo TEXT(10), torolve BIT, fiktiv BIT
+Kuldo: kod TEXT(9), nev TEXT(80), cim TEXT(80), torolve BIT
+User: user TEXT(20), pass TEXT(255), torolve BIT, download_pw BIT
+FOGBEAV: KOD TEXT(5), PONT DOUBLE, VER TEXT(4), NEV TEXT(160), Jel TEXT(2), MAX1 SHORT, MAX2 SHORT, FOG TEXT(1), KIZARO1..4 TEXT(5), Kizaro5 TEXT(5), Kizaro6 TEXT(5), KELL1..4 TEXT(5), BNOKELL BIT, LEIRAS MEMO, ik_nap LONG, ik_honap SHORT, ik_menny SHORT, ik_tanev SHORT, Evesstat LONG, Evesstat_7G SHORT, ERV TEXT(11), MinIdo LONG, BNO TEXT(5), jeloles TEXT(10), szint TEXT(4), t1..31 TEXT(2)
+Terites: TerKat TEXT(2), Leiras TEXT(200)
+TajTipus: Tipus TEXT(1), Leiras TEXT(150)
+Allampolgar: ORSZAG TEXT(37), kod TEXT(3), id COUNTER
+BNOtorzs: Kod TEXT(5), Nev TEXT(100), Nem TEXT(1), Also DOUBLE, Felso DOUBLE, ErvKezd TEXT(8), ErvVege TEXT(8), Jel BIT, torolve BIT
+IRSZ2: Irszam TEXT(4), Telepules TEXT(30)
+Utcak: Irszam TEXT(4), Utca TEXT(70)
+NEKtipus: Azonosito COUNTER, Kod TEXT(6), Nev TEXT(100)
+Vizitdij: kod TEXT(2), nev TEXT(100)
+VizitdijFM: kod TEXT(2), nev TEXT(70)
+Evesstat: kod LONG, nev TEXT(50)
+ORFK_tipus: kod SHORT, nev TEXT(70), jel TEXT(4)
+Ftpont: Idoszak TEXT(7), Ft DOUBLE
+TALVEhibakod: kod TEXT(2), nev TEXT(200)
+BeutaloTXT: ID COUNTER, Kod TEXT(50), Nev MEMO
+Gyogyszer_torzs: GyogyszerID COUNTER, Nev MEMO, torolve BIT
+Macros: azonosito TEXT(50), beavkod TEXT(5), mennyiseg SHORT, fogszam TEXT(2), felszin TEXT(6), BNO TEXT(5), Fkey TEXT(3)
+Jelentes: EsetID LONG, IDOSZAK TEXT(6), SZEKOD TEXT(9), KUKOD TEXT(9), ORVKOD TEXT(5), NAPLO TEXT(8), KEDAT TEXT(8), KEIDO TEXT(4), ALLAMP TEXT(3), TAJ TEXT(9), AZ_TIP TEXT(1), SZUL TEXT(8), TERKAT TEXT(2), KFJ TEXT(2), KFFJ TEXT(6), TEVKOD TEXT(5), TEVDB TEXT(2), BNO TEXT(5), TPBEKOD TEXT(1), KEBVDAT TEXT(8), HIBAKOD TEXT(3), VIZITDIJ TEXT(2), VIZITDIJFM TEXT(2), BORV_AZON TEXT(5), BADAT TEXT(9), RTERDIJ TEXT(6), NEM TEXT(1), ELSZNYIL TEXT(2), trankod TEXT(30)
+JelentesEU: EsetID LONG, Idoszak TEXT(6), nyomt_azon TEXT(6), mhely_azon TEXT(9), ellform_azon TEXT(2), ellat_azon TEXT(9), felvdat TEXT(8), tavdat TEXT(8), bizt_azon TEXT(20), nem TEXT(1), szuldat TEXT(8), veznev TEXT(31), utonev TEXT(26), kbizt_orsz TEXT(3), kbizt_azon TEXT(26), kartya_azon TEXT(20), kartya_dat TEXT(8), nyomt_toldat TEXT(8), nyomt_igdat TEXT(8), kbizt_nev TEXT(30), kbizt_cim TEXT(40)
+EJEL: IDOSZAK TEXT(6), NY_AZON TEXT(6), MH_AZON TEXT(9), ELLF_AZON TEXT(2), ELLAT_AZON TEXT(9), FELVDAT TEXT(8), TAVDAT TEXT(8), BIZT_AZON TEXT(20), NEM TEXT(1), SZULDAT TEXT(8), VEZNEV TEXT(31), UTONEV TEXT(26), KBIZT_ORSZ TEXT(3), KBIZT_AZON TEXT(26), KARTYA_ID TEXT(20), KARTYA_DAT TEXT(8), NY_TOL TEXT(8), NY_IG TEXT(8), KBIZT_NEV TEXT(30), KBIZT_CIM TEXT(40), H1..20 TEXT(1)
+)";
+    const QMap<QString, QString> declared{{"SHORT", "SMALLINT"}, {"LONG", "INTEGER"}, {"COUNTER", "INTEGER"},
+                                          {"BIT", "BIT"},       {"DOUBLE", "DOUBLE"}, {"MEMO", "LONGTEXT"},
+                                          {"DATE", "DATETIME"}};
+    for (const QString& line : QString(expected).split('\n', Qt::SkipEmptyParts)) {
+        const QString table = line.section(':', 0, 0);
+        ASSERT_TRUE(home.db().tableExists(table)) << table.toStdString();
+        QStringList want;
+        QStringList types;
+        for (const QString& item : line.section(':', 1).split(',', Qt::SkipEmptyParts)) {
+            const QString name = item.trimmed().section(' ', 0, 0);
+            const QString jet = item.trimmed().section(' ', 1);
+            const QString sql = jet.startsWith("TEXT") ? jet : declared.value(jet);
+            const int dots = name.indexOf("..");
+            if (dots > 0) { // fog1..32: a numbered run
+                const QString stem = name.left(dots).remove(QRegularExpression("\\d+$"));
+                const int from = name.left(dots).mid(stem.size()).toInt(), to = name.mid(dots + 2).toInt();
+                for (int i = from; i <= to; ++i) want << stem + QString::number(i), types << sql;
+            } else {
+                want << name, types << sql;
+            }
+        }
+        EXPECT_EQ(home.db().fields(table).join(','), want.join(',')) << table.toStdString();
+        for (int i = 0; i < want.size(); ++i)
+            EXPECT_EQ(home.db().declaredType(table, want[i]), types[i]) << (table + "." + want[i]).toStdString();
+    }
+    // The one declared key, and none on Rendelo.
+    const QString beutalo = home.db().scalar("SELECT sql FROM sqlite_master WHERE name='BeutaloTXT'").toString();
+    EXPECT_TRUE(beutalo.contains("BeutaloTXT_PK"));
+    EXPECT_FALSE(home.db().scalar("SELECT sql FROM sqlite_master WHERE name='Rendelo'").toString().contains("PRIMARY"));
+}
+
+namespace {
+// Another process that holds the database in a mode until told to let go (or is killed).
+struct Holder {
+    QProcess p;
+    bool start(const QString& db, const char* mode) {
+        p.start(test::binDir() + "/zelkor_lockholder", {db, DatabasePassword(), mode});
+        if (!p.waitForStarted(5000) || !p.waitForReadyRead(10000)) return false;
+        return p.readLine().trimmed() == "ok";
+    }
+    void release() {
+        p.write("\n");
+        p.closeWriteChannel();
+        p.waitForFinished(5000);
+    }
+};
+bool canOpen(const QString& path, Database::Mode mode) {
+    Database db;
+    try {
+        db.open(path, DatabasePassword(), mode);
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+} // namespace
+
+TEST(Database, ExclusiveAndSharedOpeningBetweenProcesses) {
+    test::TestHome home(false);
+    const QString path = home.dbPath();
+    {
+        Holder shared;
+        ASSERT_TRUE(shared.start(path, "shared"));
+        EXPECT_FALSE(canOpen(path, Database::Mode::Exclusive));
+        EXPECT_TRUE(canOpen(path, Database::Mode::Shared));
+        shared.release();
+    }
+    EXPECT_TRUE(canOpen(path, Database::Mode::Exclusive));
+    {
+        Holder exclusive;
+        ASSERT_TRUE(exclusive.start(path, "exclusive"));
+        EXPECT_FALSE(canOpen(path, Database::Mode::Shared));
+        EXPECT_FALSE(canOpen(path, Database::Mode::Exclusive));
+        exclusive.p.kill(); // a crashed workstation leaves no lock behind
+        exclusive.p.waitForFinished(5000);
+    }
+    EXPECT_TRUE(canOpen(path, Database::Mode::Shared));
+    EXPECT_TRUE(canOpen(path, Database::Mode::Exclusive));
+    // Within one process the second connection is refused the same way.
+    Database a;
+    a.open(path, DatabasePassword(), Database::Mode::Shared);
+    EXPECT_FALSE(canOpen(path, Database::Mode::Exclusive));
+}

@@ -1,0 +1,82 @@
+#include "data/db.h"
+#include "data/ini.h"
+#include "testhome.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace zk;
+
+namespace {
+void writeRaw(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+} // namespace
+
+TEST(Ini, MissingFileReadsEmptyAndDefaultsCreateEveryKey) {
+    test::TestHome home(false);
+    QFile::remove(iniPath());
+    EXPECT_FALSE(iniExists());
+    EXPECT_EQ(IniRead("Database", "sharing"), "");
+    IniDefaults();
+    EXPECT_EQ(IniRead("Database", "sharing"), "3");
+    EXPECT_EQ(IniRead("Database", "path"), home.dbPath());
+    EXPECT_EQ(IniRead("Database", "lastsave"), "2026.12.13.");
+    EXPECT_EQ(IniRead("Egyeb", "Pcopies"), "1");
+    EXPECT_EQ(IniRead("Database", "DUNO_path"), "c:\\program files\\duno\\adatok\\duno.mdb");
+    // Written as "BNOFind", read under any case.
+    EXPECT_EQ(IniRead("EGYEB", "bnofind"), "N");
+    EXPECT_TRUE(QFile(iniPath()).open(QIODevice::ReadOnly));
+}
+
+TEST(Ini, SectionsAndKeysIgnoreCaseAndWritesKeepOtherLines) {
+    test::TestHome home(false);
+    writeRaw(iniPath(), "; megjegyzés\r\n[Egyeb]\r\nBNOfind=I\r\n\r\n[formSizes]\r\nfrmEset=3\r\n");
+    EXPECT_EQ(IniRead("egyeb", "BNOFIND"), "I");
+    IniWrite("EGYEB", "BNOFind", "N");
+    IniWrite("formSizes", "frmFo", "2");
+    IniWrite("Uj", "kulcs", "érték");
+    EXPECT_EQ(IniRead("Egyeb", "BNOfind"), "N");
+    EXPECT_EQ(IniRead("formSizes", "frmEset"), "3");
+    EXPECT_EQ(IniRead("formSizes", "frmFo"), "2");
+    EXPECT_EQ(IniRead("uj", "KULCS"), "érték");
+    QFile f(iniPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray all = f.readAll();
+    EXPECT_TRUE(all.startsWith("; megjegyzés"));
+    EXPECT_EQ(all.count("BNOfind"), 1); // one key, the file's own spelling kept
+    EXPECT_TRUE(all.contains("érték")); // UTF-8
+}
+
+TEST(Ini, WindowsFileIsReadAsCp1250) {
+    test::TestHome home(false);
+    writeRaw(iniPath(), "[intezet]\r\nintnev=Fog\xE1szat \xD5rs\xE9g\r\n"); // "Fogászat Őrség" in Windows-1250
+    EXPECT_EQ(IniRead("intezet", "intnev"), QString::fromUtf8("Fogászat Őrség"));
+    IniWrite("intezet", "intkod", "12");
+    EXPECT_EQ(IniRead("intezet", "intnev"), QString::fromUtf8("Fogászat Őrség")); // now stored as UTF-8
+}
+
+TEST(Ini, DefaultInstitutionIsNormalisedOnce) {
+    test::TestHome home;
+    home.db().exec("INSERT INTO Intezet (kod, nev, talve_u) VALUES ('K517', 'Rendelő', 'abc')");
+    IniWrite("Database", "defaultIntezet", "K517");
+    IniDefaults(&home.db());
+    EXPECT_EQ(IniRead("Database", "defaultintezet"), "K517abc");
+    IniDefaults(&home.db());
+    EXPECT_EQ(IniRead("Database", "defaultintezet"), "K517abc");
+    IniWrite("Database", "defaultintezet", " ");
+    IniDefaults(&home.db());
+    EXPECT_EQ(IniRead("Database", "defaultintezet"), "");
+}
+
+TEST(Ini, DatabasePathIsSavedOnlyForAnExistingFile) {
+    test::TestHome home(false);
+    const QString before = IniRead("Database", "path");
+    EXPECT_FALSE(SaveDatabasePath(home.file("Data/nincs.dat")));
+    EXPECT_EQ(IniRead("Database", "path"), before);
+    QFile::copy(home.dbPath(), home.file("masik.dat"));
+    EXPECT_TRUE(SaveDatabasePath(home.file("masik.dat")));
+    EXPECT_EQ(IniRead("Database", "path"), home.file("masik.dat"));
+}

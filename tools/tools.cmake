@@ -1,0 +1,27 @@
+if(NOT TARGET zelkor_core)
+    return()
+endif()
+
+# Template database of a new home, made from the schema and the data files; never edited by hand.
+add_executable(zelkor_mktemplate ${CMAKE_CURRENT_SOURCE_DIR}/mktemplate.cpp)
+target_link_libraries(zelkor_mktemplate PRIVATE zelkor_core)
+set_target_properties(zelkor_mktemplate PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+
+file(GLOB ZELKOR_TABLE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/tables/*.tsv)
+file(GLOB_RECURSE ZELKOR_SHIPPED_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/home/*)
+add_custom_command(
+    OUTPUT ${ZELKOR_TEMPLATE_DIR}/Data/fogadat.dat
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZELKOR_TEMPLATE_DIR}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZELKOR_TEMPLATE_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/data/home ${ZELKOR_TEMPLATE_DIR}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/bin/tables
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/data/tables ${CMAKE_BINARY_DIR}/bin/tables
+    COMMAND zelkor_mktemplate ${ZELKOR_TEMPLATE_DIR} ${CMAKE_SOURCE_DIR}/data
+    DEPENDS zelkor_mktemplate ${CMAKE_SOURCE_DIR}/data/schema.sql ${ZELKOR_TABLE_FILES} ${ZELKOR_SHIPPED_FILES}
+    COMMENT "Building the template home"
+    VERBATIM)
+add_custom_target(zelkor_template ALL DEPENDS ${ZELKOR_TEMPLATE_DIR}/Data/fogadat.dat)
+
+add_executable(zelkorctl ${CMAKE_CURRENT_SOURCE_DIR}/zelkorctl.cpp)
+target_link_libraries(zelkorctl PRIVATE zelkor_core)
+add_dependencies(zelkorctl zelkor_template)
