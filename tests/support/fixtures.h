@@ -1,0 +1,61 @@
+#pragma once
+// Small fixture builders for tests and benchmarks: rows with the fields a test cares about,
+// sensible values for the rest. Every value is bound.
+
+#include "data/db.h"
+
+#include <QString>
+
+namespace zk::test {
+
+struct PatientRow {
+    QString taj = QStringLiteral("123456788");
+    QString tajTip = QStringLiteral("1");
+    QString nev = QStringLiteral("Teszt Elek");
+    QString szuldatum = QStringLiteral("1980.05.17.");
+    int nem = 1;
+    QString allampolg = QStringLiteral("HUN");
+    QString user = QStringLiteral("dr");
+    QString terkat2 = QStringLiteral("01");
+    bool torolve = false;
+};
+qlonglong insertPatient(Database& db, const PatientRow& p = {});
+
+struct CaseRow {
+    qlonglong betegId = 0;
+    QString felvDatum = QStringLiteral("2026.11.10.");
+    QString felvIdo = QStringLiteral("09:30");
+    QString orvoskod = QStringLiteral("12345");
+    QString rendeloKod = QStringLiteral("123456789");
+    QString kuldoKod;
+    QString taj = QStringLiteral("123456788");
+    QString tajTipus = QStringLiteral("1");
+    QString terites = QStringLiteral("01");
+    int naplo = 1;
+    int kotetszam = 0;
+    QString user = QStringLiteral("dr");
+    bool korr = false;
+};
+qlonglong insertCase(Database& db, const CaseRow& c);
+
+struct ProcRow {
+    qlonglong esetId = 0;
+    QString beavKod = QStringLiteral("TA100");
+    QString bno;
+    QString fogszam;
+    QString felszin;
+    int mennyiseg = 1;
+};
+qlonglong insertProc(Database& db, const ProcRow& p);
+
+// A procedure code with every payment category and level allowed, valid until 2099.
+struct CodeRow {
+    QString kod;
+    double pont = 100;
+    QString nev = QStringLiteral("Teszt beavatkozás");
+    QString erv = QStringLiteral("2099.12.31.");
+    QString szint = QStringLiteral("ASTE");
+};
+void insertCode(Database& db, const CodeRow& c);
+
+} // namespace zk::test
