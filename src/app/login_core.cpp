@@ -41,7 +41,7 @@ LoginResult checkLoginFailure(bool capsLock) {
 
 LoginResult checkLogin(Database& db, const QString& name, const QString& typed, bool capsLock) {
     LoginResult r = checkLoginFailure(capsLock);
-    const Query q = db.select(QStringLiteral("SELECT user, pass, torolve FROM User WHERE user = :u"), {{"u", name.trimmed()}});
+    const Query q = db.select(QStringLiteral("SELECT user, pass FROM User WHERE user = :u AND torolve = 0"), {{"u", name.trimmed()}});
     if (q.isEmpty()) return r;
     const QString stored = q.text(0, QStringLiteral("pass"));
     const bool own = passwordMatches(stored, typed);
