@@ -2,6 +2,7 @@
 // start-up checks on its first activation.
 #include "app/application.h"
 #include "app/mainwindow.h"
+#include "app/registry.h"
 #include "app/zoom.h"
 #include "data/appstate.h"
 #include "data/db.h"
@@ -11,6 +12,7 @@
 int main(int argc, char** argv) {
     zk::ZelkorApplication app(argc, argv);
     zk::installGuiHandlers();
+    zk::registerAllWindows();
     QStringList args = app.arguments();
     const QString exeDir = QCoreApplication::applicationDirPath();
     const QString home = zk::resolveHome(args, exeDir);

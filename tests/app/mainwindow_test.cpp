@@ -301,7 +301,7 @@ TEST(MessageBox, ButtonsFocusAndWidth) {
 TEST(MainWindow, UnbuiltWindowsSayTheyAreNotAvailable) {
     test::TestHome home;
     TfrmFo w;
-    w.Krb(13);
+    gui::openWindow("nincsIlyenAblak", &w);
     ASSERT_EQ(ui::script().shown.size(), 1);
     EXPECT_EQ(ui::script().shown[0].caption, "Nem elérhető funkció");
 }

@@ -1,0 +1,10 @@
+#include "app/registry.h"
+
+// Each subsystem offers one registration function (declared here, one line each) that calls
+// gui::registerWindow / gui::registerStep for what it builds.
+namespace zk {
+
+void registerAllWindows() {
+}
+
+} // namespace zk
