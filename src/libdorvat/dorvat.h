@@ -199,7 +199,8 @@ typedef struct get_jelentes_elemek_response {
 /* One file to upload. */
 typedef struct t_csatolmany {
     char* fajlnev;   /* local path; an item without one is skipped */
-    char* cid;       /* suffix of the part's content identifier */
+    char* cid;       /* suffix of the part's content identifier; a caller that sets it gives a
+                        malloc()ed string, released with the list */
     char* mime;      /* not written on the wire */
     char* azonosito; /* element code */
 } t_csatolmany;
