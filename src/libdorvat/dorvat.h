@@ -7,7 +7,8 @@
  * character set (UTF-8 unless changed with charset()). A string the answer did not contain is
  * NULL, an integer the answer did not contain is 0. Operations never return NULL (except
  * convert_jelentes_elemek); failures are reported in hibakod (see DORVAT_E_* below, any other
- * non-zero value is the code the service sent).
+ * non-zero value is the code the service sent). Every release function releases the record with
+ * all its strings, items and arrays, and does nothing when given NULL.
  *
  * The library has no locks: one handle must not be used by two threads at once, and the
  * process-wide settings (charset, set_ca_bundle) should be made before any operation runs.
@@ -29,17 +30,17 @@ extern "C" {
 
 /* Library error codes (hibakod). */
 enum {
-    DORVAT_E_LOGIN_FAULT = 101,            /* login answered with a fault without a service code */
-    DORVAT_E_UNREACHABLE = 200000,         /* no HTTP answer at all */
-    DORVAT_E_BROKEN_ANSWER = 200002,       /* answer not well formed, or empty */
-    DORVAT_E_UPLOAD_FILE = 200100,         /* an upload file could not be opened */
-    DORVAT_E_COMPRESSED_COPY = 200101,     /* the compressed copy could not be read back */
-    DORVAT_E_MESSAGE_FILE = 200102,        /* the temporary message file could not be written */
-    DORVAT_E_MISSING_ARGUMENT = 200201,    /* bekuldes, javitas, letoltes; ervenyesit with nothing */
-    DORVAT_E_MISSING_CODE = 200202,        /* ervenyesit without kod; single-code operations */
-    DORVAT_E_NOT_LOGGED_IN = 200203,       /* get_user_kassza without a session key */
-    DORVAT_E_MISSING_TRKOD = 200204,       /* ervenyesit without trkod */
-    DORVAT_E_ZERO_IDENTIFIER = 200205,     /* leiras, leiras_v5 with identifier 0 */
+    DORVAT_E_LOGIN_FAULT = 101,         /* login answered with a fault without a service code */
+    DORVAT_E_UNREACHABLE = 200000,      /* no HTTP answer at all */
+    DORVAT_E_BROKEN_ANSWER = 200002,    /* answer not well formed, or empty */
+    DORVAT_E_UPLOAD_FILE = 200100,      /* an upload file could not be opened */
+    DORVAT_E_COMPRESSED_COPY = 200101,  /* the compressed copy could not be read back */
+    DORVAT_E_MESSAGE_FILE = 200102,     /* the temporary message file could not be written */
+    DORVAT_E_MISSING_ARGUMENT = 200201, /* bekuldes, javitas, letoltes; ervenyesit with nothing */
+    DORVAT_E_MISSING_CODE = 200202,     /* ervenyesit without kod; single-code operations */
+    DORVAT_E_NOT_LOGGED_IN = 200203,    /* get_user_kassza without a session key */
+    DORVAT_E_MISSING_TRKOD = 200204,    /* ervenyesit without trkod */
+    DORVAT_E_ZERO_IDENTIFIER = 200205,  /* leiras, leiras_v5 with identifier 0 */
     DORVAT_E_MISSING_NEW_PASSWORD = 200206,
     DORVAT_E_MISSING_OLD_PASSWORD = 200207,
     DORVAT_E_MISSING_TOKEN_KIND = 201000,
@@ -308,9 +309,8 @@ DORVAT_API void free_get_bekuldesek_response(get_bekuldesek_response* r);
 DORVAT_API get_bekuldesek_v5_response* get_bekuldesek_v5(ejelentes_info* info, const char* kasszaKod,
                                                          const char* jelKod, const char* tipusKod,
                                                          const char* statuszKod, const char* muveletKod,
-                                                         const char* tol, const char* ig,
-                                                         const char* trkod, const char* kezdostr,
-                                                         const char* orderstr);
+                                                         const char* tol, const char* ig, const char* trkod,
+                                                         const char* kezdostr, const char* orderstr);
 DORVAT_API void free_get_bekuldesek_v5_response(get_bekuldesek_v5_response* r);
 
 DORVAT_API get_bek_jelentes_nev_response* get_bek_jelentes_nev(ejelentes_info* info, const char* kasszaKod);
@@ -323,7 +323,8 @@ DORVAT_API void free_get_jelentes_elemek_response(get_jelentes_elemek_response* 
 DORVAT_API bekuldes_response* bekuldes(ejelentes_info* info, const char* kasszaKod, const char* jelKod,
                                        const t_csatolmany_lista* lista);
 DORVAT_API void free_bekuldes(bekuldes_response* r);
-DORVAT_API javitas_response* javitas(ejelentes_info* info, const char* trkod, const t_csatolmany_lista* lista);
+DORVAT_API javitas_response* javitas(ejelentes_info* info, const char* trkod,
+                                     const t_csatolmany_lista* lista);
 DORVAT_API void free_javitas(javitas_response* r);
 
 DORVAT_API letoltes_response* letoltes(ejelentes_info* info, const char* trankod, const char* tipus,

@@ -13,13 +13,13 @@
 namespace dorvat {
 
 // ---- small helpers (util.cpp)
-char* dup(const char* s);                  // NULL stays NULL
-char* dup_n(const char* p, size_t n);      // byte copy plus NUL
-void replace(char** field, char* value);   // frees the old value
-void console(const char* text);            // diagnostics on stderr; never secrets
-void free_secret(char* s);                 // wipes, then frees
+char* dup(const char* s);                // NULL stays NULL
+char* dup_n(const char* p, size_t n);    // byte copy plus NUL
+void replace(char** field, char* value); // frees the old value
+void console(const char* text);          // diagnostics on stderr; never secrets
+void free_secret(char* s);               // wipes, then frees
 std::string xml_escape(std::string_view v);
-bool present(const char* s);               // neither NULL nor empty
+bool present(const char* s); // neither NULL nor empty
 int32_t leading_int(const char* p, size_t n);
 std::string base_name(std::string_view path); // part after the last '/' or '\'
 
@@ -42,7 +42,7 @@ std::string send(const ejelentes_info* info, const char* action, const std::stri
 // Accumulates one answer; in download mode splits the multipart stream into the SOAP part
 // (the answer text) and attachment files.
 class ReceiveBuffer {
-public:
+  public:
     ReceiveBuffer(Mode mode, std::string prefix);
     ~ReceiveBuffer();
     ReceiveBuffer(const ReceiveBuffer&) = delete;
@@ -53,7 +53,7 @@ public:
     void reset();  // before a repeated transfer
     const std::string& answer() const { return answer_; }
 
-private:
+  private:
     void process();
     bool open_part(std::string_view content_id);
     void write_part(const char* p, size_t n);

@@ -11,9 +11,11 @@ namespace dorvat {
 namespace {
 
 const char* const kSoapNs = "http://schemas.xmlsoap.org/soap/envelope/";
-const char* const kWsuNs = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd";
+const char* const kWsuNs =
+    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd";
 const char* const kXsiNs = "http://www.w3.org/2001/XMLSchema-instance";
-const char* const kSecextNs = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd";
+const char* const kSecextNs =
+    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd";
 const char* const kPasswordText =
     "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0#PasswordText";
 
@@ -54,14 +56,20 @@ std::string children_text(const Children& children) {
 std::string message(const ejelentes_info* info, unsigned frame, const char* element, const Children& children,
                     bool tag_blank = false) {
     const char* gap = tag_blank ? " " : "";
-    return envelope_head(info, frame) + "<ns1:" + element + gap + ">" + children_text(children) + "</ns1:" +
-           element + gap + "></soap:Body></soap:Envelope>";
+    return envelope_head(info, frame) + "<ns1:" + element + gap + ">" + children_text(children) +
+           "</ns1:" + element + gap + "></soap:Body></soap:Envelope>";
 }
 
-std::string key_of(const ejelentes_info* info) { return info && info->kulcs ? info->kulcs : ""; }
-std::string or_default(const char* v, const char* absent) { return present(v) ? v : absent; }
+std::string key_of(const ejelentes_info* info) {
+    return info && info->kulcs ? info->kulcs : "";
+}
+std::string or_default(const char* v, const char* absent) {
+    return present(v) ? v : absent;
+}
 
-template <class T> T* new_record() { return static_cast<T*>(calloc(1, sizeof(T))); }
+template <class T> T* new_record() {
+    return static_cast<T*>(calloc(1, sizeof(T)));
+}
 
 // An empty answer carries nothing to parse: it is a broken answer, not an empty success.
 bool usable(const std::string& answer, int32_t* hibakod) {
@@ -70,8 +78,8 @@ bool usable(const std::string& answer, int32_t* hibakod) {
     return false;
 }
 
-get_token_response* single_value(ejelentes_info* info, const char* action, unsigned frame, const char* element,
-                                 const Children& children, int response_elem) {
+get_token_response* single_value(ejelentes_info* info, const char* action, unsigned frame,
+                                 const char* element, const Children& children, int response_elem) {
     auto* r = new_record<get_token_response>();
     if (!r) return nullptr;
     std::string answer = send(info, action, message(info, frame, element, children), Mode::Message);
@@ -85,8 +93,8 @@ get_token_response* get_token(ejelentes_info* info, const char* kind) {
         if (r) r->hibakod = DORVAT_E_MISSING_TOKEN_KIND;
         return r;
     }
-    return single_value(info, "getToken", Plain, "getTokenElement", {{"kulcs", key_of(info)}, {"tipus", kind}},
-                        E_getTokenResponseElement);
+    return single_value(info, "getToken", Plain, "getTokenElement",
+                        {{"kulcs", key_of(info)}, {"tipus", kind}}, E_getTokenResponseElement);
 }
 
 void free_token(get_token_response* r) {
@@ -130,17 +138,19 @@ get_token_response* upload(ejelentes_info* info, const char* action, const char*
     return r;
 }
 
-template <class R> R* leiras_common(ejelentes_info* info, int32_t azonosito, const char* action, const char* element,
-                                    int response_elem, const ItemDesc& desc) {
+template <class R>
+R* leiras_common(ejelentes_info* info, int32_t azonosito, const char* action, const char* element,
+                 int response_elem, const ItemDesc& desc) {
     auto* r = new_record<R>();
     if (!r) return nullptr;
     if (azonosito == 0) {
         r->hibakod = DORVAT_E_ZERO_IDENTIFIER;
         return r;
     }
-    std::string answer = send(info, action,
-                              message(info, Wsu, element, {{"kulcs", key_of(info)}, {"azonosito", std::to_string(azonosito)}}),
-                              Mode::Message);
+    std::string answer =
+        send(info, action,
+             message(info, Wsu, element, {{"kulcs", key_of(info)}, {"azonosito", std::to_string(azonosito)}}),
+             Mode::Message);
     if (usable(answer, &r->hibakod))
         parse_flat_list(answer, response_elem, desc,
                         {&r->hibakod, reinterpret_cast<void***>(&r->csatolmanyok), &r->darab});
@@ -187,10 +197,11 @@ get_token_response* with_code(int32_t code) {
 }
 
 // The operations that take one transaction code.
-get_token_response* trkod_operation(ejelentes_info* info, const char* trkod, const char* action, unsigned frame,
-                                    const char* element, int response_elem) {
+get_token_response* trkod_operation(ejelentes_info* info, const char* trkod, const char* action,
+                                    unsigned frame, const char* element, int response_elem) {
     if (!present(trkod)) return with_code(DORVAT_E_MISSING_CODE);
-    return single_value(info, action, frame, element, {{"kulcs", key_of(info)}, {"trkod", trkod}}, response_elem);
+    return single_value(info, action, frame, element, {{"kulcs", key_of(info)}, {"trkod", trkod}},
+                        response_elem);
 }
 
 // Operations on a missing handle answer as if not logged in; nothing can be sent.
@@ -215,8 +226,9 @@ ejelentes_info* get_ejelentes_info(const char* url, const char* felhasznalo, con
     info->jelszo = dup(jelszo);
     std::string h = std::string("<soap:Header><Security xmlns=\"") + kSecextNs +
                     "\" soap:mustUnderstand=\"1\"><UsernameToken><Username>" +
-                    xml_escape(felhasznalo ? felhasznalo : "") + "</Username><Password Type=\"" + kPasswordText +
-                    "\">" + xml_escape(jelszo ? jelszo : "") + "</Password></UsernameToken></Security></soap:Header>";
+                    xml_escape(felhasznalo ? felhasznalo : "") + "</Username><Password Type=\"" +
+                    kPasswordText + "\">" + xml_escape(jelszo ? jelszo : "") +
+                    "</Password></UsernameToken></Security></soap:Header>";
     info->fejlec = dup(h.c_str());
     explicit_bzero(h.data(), h.size());
     return info;
@@ -234,14 +246,17 @@ void* set_proxy_info(ejelentes_info* info, const char* proxy, const char* proxy_
     return info;
 }
 
-char* verzio(void) { return strdup("5.00"); }
+char* verzio(void) {
+    return strdup("5.00");
+}
 
 login_response* login(ejelentes_info* info) {
     if (!info) return no_handle<login_response>();
     auto* r = new_record<login_response>();
     if (!r) return nullptr;
     std::string answer =
-        send(info, "login", message(info, Plain, "loginElement", {{"vendor", "C"}, {"version", "5.00"}}), Mode::Message);
+        send(info, "login", message(info, Plain, "loginElement", {{"vendor", "C"}, {"version", "5.00"}}),
+             Mode::Message);
     if (usable(answer, &r->hibakod)) parse_login(answer, r);
     free_secret(info->kulcs);
     info->kulcs = r->hibakod == 0 && r->kulcs ? strdup(r->kulcs) : nullptr;
@@ -263,19 +278,20 @@ get_user_kassza_response* get_user_kassza(ejelentes_info* info) {
         return r;
     }
     std::string answer =
-        send(info, "getUserKassza", message(info, Plain, "getUserKasszaElement", {{"kulcs", info->kulcs}}), Mode::Message);
+        send(info, "getUserKassza", message(info, Plain, "getUserKasszaElement", {{"kulcs", info->kulcs}}),
+             Mode::Message);
     if (usable(answer, &r->hibakod)) parse_kassza(answer, r);
     return r;
 }
 
 get_bekuldesek_response* get_bekuldesek(ejelentes_info* info, const char* kasszaKod, const char* jelKod,
                                         const char* tipusKod, const char* statuszKod, const char* muveletKod,
-                                        const char* tol, const char* ig, const char* trkod, const char* kezdostr,
-                                        const char* orderstr) {
+                                        const char* tol, const char* ig, const char* trkod,
+                                        const char* kezdostr, const char* orderstr) {
     if (!info) return no_handle<get_bekuldesek_response>();
     return bekuldesek_common<get_bekuldesek_response, t_bekuldes>(
-        info, "getBekuldesek", "getBekuldesekElement", E_getBekuldesekResponseElement, kBekuldesDesc, kasszaKod,
-        jelKod, tipusKod, statuszKod, muveletKod, tol, ig, trkod, kezdostr, orderstr);
+        info, "getBekuldesek", "getBekuldesekElement", E_getBekuldesekResponseElement, kBekuldesDesc,
+        kasszaKod, jelKod, tipusKod, statuszKod, muveletKod, tol, ig, trkod, kezdostr, orderstr);
 }
 
 get_bekuldesek_v5_response* get_bekuldesek_v5(ejelentes_info* info, const char* kasszaKod, const char* jelKod,
@@ -306,7 +322,8 @@ get_bek_jelentes_nev_response* get_bek_jelentes_nev(ejelentes_info* info, const 
     return r;
 }
 
-get_jelentes_elemek_response* get_jelentes_elemek(ejelentes_info* info, const char* kasszaKod, const char* jelKod) {
+get_jelentes_elemek_response* get_jelentes_elemek(ejelentes_info* info, const char* kasszaKod,
+                                                  const char* jelKod) {
     if (!info) return no_handle<get_jelentes_elemek_response>();
     auto* r = new_record<get_jelentes_elemek_response>();
     if (!r) return nullptr;
@@ -318,10 +335,11 @@ get_jelentes_elemek_response* get_jelentes_elemek(ejelentes_info* info, const ch
         r->hibakod = DORVAT_E_MISSING_JELKOD;
         return r;
     }
-    std::string answer = send(info, "getJelentesElemek",
-                              message(info, Wsu, "getJelentesElemekElement",
-                                      {{"kulcs", key_of(info)}, {"kasszaKod", kasszaKod}, {"jelKod", jelKod}}),
-                              Mode::Message);
+    std::string answer =
+        send(info, "getJelentesElemek",
+             message(info, Wsu, "getJelentesElemekElement",
+                     {{"kulcs", key_of(info)}, {"kasszaKod", kasszaKod}, {"jelKod", jelKod}}),
+             Mode::Message);
     if (usable(answer, &r->hibakod))
         parse_flat_list(answer, E_getJelentesElemekResponseElement, kJelentesElemDesc,
                         {&r->hibakod, reinterpret_cast<void***>(&r->elemek), &r->darab});
@@ -342,7 +360,8 @@ javitas_response* javitas(ejelentes_info* info, const char* trkod, const t_csato
     return upload(info, "javitas", "javitasElement", E_javitasResponseElement, {{"trkod", trkod}}, lista);
 }
 
-letoltes_response* letoltes(ejelentes_info* info, const char* trankod, const char* tipus, const char* target_dir) {
+letoltes_response* letoltes(ejelentes_info* info, const char* trankod, const char* tipus,
+                            const char* target_dir) {
     if (!info) return no_handle<letoltes_response>();
     auto* r = new_record<letoltes_response>();
     if (!r) return nullptr;
@@ -385,7 +404,8 @@ ervenyesit_response* ervenyesit(ejelentes_info* info, const char* trkod, const c
     if (!present(kod)) return with_code(DORVAT_E_MISSING_CODE);
     if (!present(trkod)) return with_code(DORVAT_E_MISSING_TRKOD);
     return single_value(info, "ervenyesit", Wsu, "ervenyesitElement",
-                        {{"kulcs", key_of(info)}, {"trkod", trkod}, {"kod", kod}}, E_ervenyesitResponseElement);
+                        {{"kulcs", key_of(info)}, {"trkod", trkod}, {"kod", kod}},
+                        E_ervenyesitResponseElement);
 }
 
 ervenyesito_kod_keres_response* ervenyesito_kod_keres(ejelentes_info* info, const char* trkod) {
@@ -415,8 +435,8 @@ jelszo_response* jelszo(ejelentes_info* info, const char* regi, const char* uj) 
     if (!info) return no_handle<jelszo_response>();
     if (!present(regi)) return with_code(DORVAT_E_MISSING_OLD_PASSWORD);
     if (!present(uj)) return with_code(DORVAT_E_MISSING_NEW_PASSWORD);
-    return single_value(info, "jelszo", Wsu, "jelszoElement", {{"kulcs", key_of(info)}, {"regi", regi}, {"uj", uj}},
-                        E_jelszoResponseElement);
+    return single_value(info, "jelszo", Wsu, "jelszoElement",
+                        {{"kulcs", key_of(info)}, {"regi", regi}, {"uj", uj}}, E_jelszoResponseElement);
 }
 
 historia_response* historia(ejelentes_info* info, const char* trkod) {
@@ -427,9 +447,9 @@ historia_response* historia(ejelentes_info* info, const char* trkod) {
         r->hibakod = DORVAT_E_MISSING_CODE;
         return r;
     }
-    std::string answer = send(info, "historia",
-                              message(info, Wsu, "historiaElement", {{"kulcs", key_of(info)}, {"trkod", trkod}}),
-                              Mode::Message);
+    std::string answer = send(
+        info, "historia", message(info, Wsu, "historiaElement", {{"kulcs", key_of(info)}, {"trkod", trkod}}),
+        Mode::Message);
     if (usable(answer, &r->hibakod))
         parse_string_list(answer, E_historiaResponseElement,
                           {&r->hibakod, reinterpret_cast<void***>(&r->historia), &r->darab});
@@ -440,10 +460,10 @@ jellemzok_response* jellemzok(ejelentes_info* info, const char* kod) {
     if (!info) return no_handle<jellemzok_response>();
     auto* r = new_record<jellemzok_response>();
     if (!r) return nullptr;
-    std::string answer = send(info, "jellemzok",
-                              message(info, Wsu, "jellemzokElement",
-                                      {{"kulcs", key_of(info)}, {"kod", or_default(kod, "NULL")}}),
-                              Mode::Message);
+    std::string answer = send(
+        info, "jellemzok",
+        message(info, Wsu, "jellemzokElement", {{"kulcs", key_of(info)}, {"kod", or_default(kod, "NULL")}}),
+        Mode::Message);
     if (usable(answer, &r->hibakod)) {
         ListRef ref{&r->hibakod, reinterpret_cast<void***>(&r->jellemzok), &r->darab};
         ref.last_kod = &r->kod;

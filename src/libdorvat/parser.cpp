@@ -21,7 +21,9 @@ constexpr std::array<std::string_view, E_COUNT> kNames = {
 
 constexpr int kStackSize = 100;
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 enum class Pattern {
     Single,
@@ -39,7 +41,7 @@ enum class Pattern {
 
 // One pass over one answer.
 class Pass {
-public:
+  public:
     Pass(Pattern p, int32_t* hibakod) : pattern_(p), hibakod_(hibakod) {}
 
     int response = E_UNKNOWN; // R
@@ -52,7 +54,7 @@ public:
 
     void run(std::string_view text);
 
-private:
+  private:
     int at(int depth) const {
         return depth >= 0 && depth < kStackSize && depth <= depth_ ? stack_[depth] : E_UNKNOWN;
     }
@@ -109,7 +111,8 @@ void Pass::run(std::string_view s) {
             }
             // The name runs to the first blank; the prefix ends at its first ':'.
             size_t blank = 0;
-            while (blank < tag.size() && !is_blank(tag[blank])) ++blank;
+            while (blank < tag.size() && !is_blank(tag[blank]))
+                ++blank;
             std::string_view name = tag.substr(0, blank);
             size_t colon = name.find(':');
             if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
@@ -177,9 +180,15 @@ void Pass::fill(void* record, const ItemDesc& d, int elem, const char* p, size_t
         if (f.elem != elem) continue;
         char* base = static_cast<char*>(record) + f.offset;
         switch (f.kind) {
-        case FieldKind::Int: *reinterpret_cast<int32_t*>(base) = leading_int(p, n); break;
-        case FieldKind::Str: replace(reinterpret_cast<char**>(base), convert(p, n)); break;
-        case FieldKind::Raw: replace(reinterpret_cast<char**>(base), dup_n(p, n)); break;
+        case FieldKind::Int:
+            *reinterpret_cast<int32_t*>(base) = leading_int(p, n);
+            break;
+        case FieldKind::Str:
+            replace(reinterpret_cast<char**>(base), convert(p, n));
+            break;
+        case FieldKind::Raw:
+            replace(reinterpret_cast<char**>(base), dup_n(p, n));
+            break;
         }
         return;
     }
@@ -189,10 +198,12 @@ void Pass::fill(void* record, const ItemDesc& d, int elem, const char* p, size_t
 void Pass::allocate_list() {
     if (*list.array) {
         if (pattern_ == Pattern::StringsCount) {
-            for (int32_t k = 0; k < *list.darab; ++k) free((*list.array)[k]);
+            for (int32_t k = 0; k < *list.darab; ++k)
+                free((*list.array)[k]);
             free(*list.array);
         } else if (pattern_ == Pattern::Kassza1) {
-            for (int32_t k = 0; k < *list.darab; ++k) free_kassza(static_cast<t_kassza*>((*list.array)[k]));
+            for (int32_t k = 0; k < *list.darab; ++k)
+                free_kassza(static_cast<t_kassza*>((*list.array)[k]));
             free(*list.array);
         } else {
             free_items(*desc, *list.array, *list.darab);
@@ -208,7 +219,8 @@ void Pass::allocate_list() {
         for (int32_t k = 0; k < counter_; ++k) {
             arr[k] = calloc(1, size);
             if (!arr[k]) {
-                for (int32_t j = 0; j < k; ++j) free(arr[j]);
+                for (int32_t j = 0; j < k; ++j)
+                    free(arr[j]);
                 free(arr);
                 return;
             }
@@ -220,7 +232,8 @@ void Pass::allocate_list() {
 
 void Pass::on_start(int e) {
     switch (pattern_) {
-    case Pattern::Single: break;
+    case Pattern::Single:
+        break;
     case Pattern::Login:
         if (e == E_Fault) *hibakod_ = DORVAT_E_LOGIN_FAULT;
         break;
@@ -263,7 +276,8 @@ void Pass::on_start(int e) {
 void Pass::on_end(int e) {
     switch (pattern_) {
     case Pattern::Single:
-    case Pattern::Login: break;
+    case Pattern::Login:
+        break;
     case Pattern::FlatCount:
     case Pattern::UnderCount:
     case Pattern::StringsCount:
@@ -293,7 +307,8 @@ void Pass::on_end(int e) {
                     auto** arr = static_cast<t_jelentes**>(calloc(size_t(counter_), sizeof(t_jelentes*)));
                     if (arr) {
                         int32_t made = 0;
-                        while (made < counter_ && (arr[made] = static_cast<t_jelentes*>(calloc(1, sizeof(t_jelentes)))))
+                        while (made < counter_ &&
+                               (arr[made] = static_cast<t_jelentes*>(calloc(1, sizeof(t_jelentes)))))
                             ++made;
                         k->jelentesek = arr;
                         k->jelentesek_darab = made;
@@ -319,11 +334,15 @@ void Pass::on_text(const char* p, size_t n) {
         break;
     case Pattern::Login:
         if (parent() != E_result) break;
-        if (cur == E_kulcs) replace(&login->kulcs, convert(p, n));
-        else if (cur == E_megjegyezes) replace(&login->megjegyezes, convert(p, n));
-        else if (cur == E_informacio) replace(&login->informacio, convert(p, n));
+        if (cur == E_kulcs)
+            replace(&login->kulcs, convert(p, n));
+        else if (cur == E_megjegyezes)
+            replace(&login->megjegyezes, convert(p, n));
+        else if (cur == E_informacio)
+            replace(&login->informacio, convert(p, n));
         break;
-    case Pattern::FlatCount: break;
+    case Pattern::FlatCount:
+        break;
     case Pattern::FlatFill:
         if (parent() == E_result)
             if (void* it = item_at(counter_)) fill(it, *desc, cur, p, n);
@@ -336,14 +355,17 @@ void Pass::on_text(const char* p, size_t n) {
         if (parent() == item && grandparent() == E_result)
             if (void* it = item_at(counter_)) fill(it, *desc, cur, p, n);
         break;
-    case Pattern::StringsCount: break;
+    case Pattern::StringsCount:
+        break;
     case Pattern::StringsFill:
-        if (cur == E_result && parent() == response && *list.array && counter_ >= 0 && counter_ < *list.darab) {
+        if (cur == E_result && parent() == response && *list.array && counter_ >= 0 &&
+            counter_ < *list.darab) {
             char** slot = reinterpret_cast<char**>(*list.array) + counter_;
             replace(slot, dup_n(p, n));
         }
         break;
-    case Pattern::Kassza1: break;
+    case Pattern::Kassza1:
+        break;
     case Pattern::Kassza2:
         if (parent() == E_result)
             if (void* k = item_at(outer_)) fill(k, kKasszaDesc, cur, p, n);

@@ -6,22 +6,32 @@
 
 namespace dorvat {
 
-#define STR(T, f) {E_##f, offsetof(T, f), FieldKind::Str}
-#define INT(T, f) {E_##f, offsetof(T, f), FieldKind::Int}
-#define DESC(T, table) {sizeof(T), table, sizeof(table) / sizeof(table[0])}
+#define STR(T, f)                                                                                            \
+    { E_##f, offsetof(T, f), FieldKind::Str }
+#define INT(T, f)                                                                                            \
+    { E_##f, offsetof(T, f), FieldKind::Int }
+#define DESC(T, table)                                                                                       \
+    { sizeof(T), table, sizeof(table) / sizeof(table[0]) }
 
 namespace {
 const FieldDef jelentes_fields[] = {
-    STR(t_jelentes, kod),    STR(t_jelentes, nev),    STR(t_jelentes, hatarido),
-    STR(t_jelentes, vonatkozas), STR(t_jelentes, adatfeldolgozo), STR(t_jelentes, tipus),
-    STR(t_jelentes, allapot), STR(t_jelentes, leiras), STR(t_jelentes, informacio),
+    STR(t_jelentes, kod),
+    STR(t_jelentes, nev),
+    STR(t_jelentes, hatarido),
+    STR(t_jelentes, vonatkozas),
+    STR(t_jelentes, adatfeldolgozo),
+    STR(t_jelentes, tipus),
+    STR(t_jelentes, allapot),
+    STR(t_jelentes, leiras),
+    STR(t_jelentes, informacio),
 };
 
-#define BEKULDES_FIELDS(T)                                                                                    \
-    INT(T, id), STR(T, jelentesNev), STR(T, bekuldesDatum), STR(T, statusz), INT(T, csatolmany), STR(T, valasz), \
-        STR(T, valaszDatum), INT(T, valaszCsatolmany), STR(T, vonatkozas), STR(T, adatfeldolgozo),             \
-        STR(T, trankod), STR(T, kasszaKod), STR(T, jelentesKod), STR(T, statuszSzin), STR(T, statuszKod),     \
-        STR(T, tipusKod), STR(T, funkciok), STR(T, megjegyezes), STR(T, informacio), STR(T, csoport)
+#define BEKULDES_FIELDS(T)                                                                                   \
+    INT(T, id), STR(T, jelentesNev), STR(T, bekuldesDatum), STR(T, statusz), INT(T, csatolmany),             \
+        STR(T, valasz), STR(T, valaszDatum), INT(T, valaszCsatolmany), STR(T, vonatkozas),                   \
+        STR(T, adatfeldolgozo), STR(T, trankod), STR(T, kasszaKod), STR(T, jelentesKod),                     \
+        STR(T, statuszSzin), STR(T, statuszKod), STR(T, tipusKod), STR(T, funkciok), STR(T, megjegyezes),    \
+        STR(T, informacio), STR(T, csoport)
 
 const FieldDef bekuldes_fields[] = {BEKULDES_FIELDS(t_bekuldes)};
 const FieldDef bekuldes_v5_fields[] = {
@@ -32,8 +42,9 @@ const FieldDef bekuldes_v5_fields[] = {
 };
 
 const FieldDef jelentes_elem_fields[] = {
-    STR(t_jelentes_elem, nev),     STR(t_jelentes_elem, fajlmaszk), STR(t_jelentes_elem, leiras),
-    STR(t_jelentes_elem, fajlmaszkLeiras), STR(t_jelentes_elem, elemKod), INT(t_jelentes_elem, tipus),
+    STR(t_jelentes_elem, nev),     STR(t_jelentes_elem, fajlmaszk),
+    STR(t_jelentes_elem, leiras),  STR(t_jelentes_elem, fajlmaszkLeiras),
+    STR(t_jelentes_elem, elemKod), INT(t_jelentes_elem, tipus),
 };
 
 const FieldDef leiras_fields[] = {
@@ -66,8 +77,8 @@ const FieldDef jellemzo_fields[] = {
 
 // The cash desk's own fields; its report list is released by free_kassza.
 const FieldDef kassza_fields[] = {
-    STR(t_kassza, kod),        STR(t_kassza, nev),   STR(t_kassza, szin),
-    INT(t_kassza, bekuldesek), INT(t_kassza, hibas), INT(t_kassza, koveteles),
+    STR(t_kassza, kod),        STR(t_kassza, nev),         STR(t_kassza, szin),
+    INT(t_kassza, bekuldesek), INT(t_kassza, hibas),       INT(t_kassza, koveteles),
     INT(t_kassza, csere),      STR(t_kassza, megjegyezes), STR(t_kassza, informacio),
 };
 
@@ -96,7 +107,8 @@ void free_item(const ItemDesc& desc, void* item) {
 
 void free_items(const ItemDesc& desc, void** items, int32_t n) {
     if (!items) return;
-    for (int32_t k = 0; k < n; ++k) free_item(desc, items[k]);
+    for (int32_t k = 0; k < n; ++k)
+        free_item(desc, items[k]);
     free(items);
 }
 
@@ -140,20 +152,38 @@ static void free_single(get_token_response* r) {
     free(r);
 }
 
-// Both release the whole record: a record left behind could never be released by the caller.
-void free_bekuldes(bekuldes_response* r) { free_single(r); }
-void free_javitas(javitas_response* r) { free_single(r); }
-void free_ervenyesit_response(ervenyesit_response* r) { free_single(r); }
-void free_ervenyesito_kod_keres(ervenyesito_kod_keres_response* r) { free_single(r); }
-void free_visszavonas_response(visszavonas_response* r) { free_single(r); }
-void free_nyugtazas(nyugtazas_response* r) { free_single(r); }
-void free_jelszo(jelszo_response* r) { free_single(r); }
-void free_legujabbTRKOD(legujabbTRKOD_response* r) { free_single(r); }
+// Releases the whole record like every other release function: a record left allocated here
+// could never be released by the caller, who must not free library memory.
+void free_bekuldes(bekuldes_response* r) {
+    free_single(r);
+}
+void free_javitas(javitas_response* r) {
+    free_single(r);
+}
+void free_ervenyesit_response(ervenyesit_response* r) {
+    free_single(r);
+}
+void free_ervenyesito_kod_keres(ervenyesito_kod_keres_response* r) {
+    free_single(r);
+}
+void free_visszavonas_response(visszavonas_response* r) {
+    free_single(r);
+}
+void free_nyugtazas(nyugtazas_response* r) {
+    free_single(r);
+}
+void free_jelszo(jelszo_response* r) {
+    free_single(r);
+}
+void free_legujabbTRKOD(legujabbTRKOD_response* r) {
+    free_single(r);
+}
 
 void free_get_user_kassza_response(get_user_kassza_response* r) {
     if (!r) return;
     if (r->kasszak) {
-        for (int32_t k = 0; k < r->darab; ++k) free_kassza(r->kasszak[k]);
+        for (int32_t k = 0; k < r->darab; ++k)
+            free_kassza(r->kasszak[k]);
         free(r->kasszak);
     }
     free(r);
@@ -177,6 +207,7 @@ void free_get_bek_jelentes_nev_response(get_bek_jelentes_nev_response* r) {
     free(r);
 }
 
+// Also releases the record itself (see free_bekuldes).
 void free_get_jelentes_elemek_response(get_jelentes_elemek_response* r) {
     if (!r) return;
     free_items(kJelentesElemDesc, reinterpret_cast<void**>(r->elemek), r->darab);
@@ -211,7 +242,8 @@ void free_jellemzok(jellemzok_response* r) {
 void free_historia(historia_response* r) {
     if (!r) return;
     if (r->historia) {
-        for (int32_t k = 0; k < r->darab; ++k) free(r->historia[k]);
+        for (int32_t k = 0; k < r->darab; ++k)
+            free(r->historia[k]);
         free(r->historia);
     }
     free(r);

@@ -51,7 +51,9 @@ ReceiveBuffer::ReceiveBuffer(Mode mode, std::string prefix) : mode_(mode), prefi
     if (mode_ != Mode::Download) state_ = State::Plain;
 }
 
-ReceiveBuffer::~ReceiveBuffer() { close_part(); }
+ReceiveBuffer::~ReceiveBuffer() {
+    close_part();
+}
 
 void ReceiveBuffer::reset() {
     close_part();
@@ -83,7 +85,8 @@ void ReceiveBuffer::process() {
             return;
         }
         size_t first = 0;
-        while (pending_.compare(first, 2, "\r\n") == 0) first += 2; // blank lines before the first delimiter
+        while (pending_.compare(first, 2, "\r\n") == 0)
+            first += 2; // blank lines before the first delimiter
         delimiter_ = pending_.substr(first, pending_.find("\r\n", first) - first);
         keep_ = delimiter_.size() + 2;
         pending_.erase(0, blank + 4);
@@ -130,7 +133,8 @@ void ReceiveBuffer::process() {
 
 void ReceiveBuffer::finish() {
     switch (state_) {
-    case State::Plain: break;
+    case State::Plain:
+        break;
     case State::Start: // never multipart
         answer_.append(pending_);
         break;
@@ -244,7 +248,8 @@ std::string send(const ejelentes_info* info, const char* action, const std::stri
     }
 
     curl_slist* headers = nullptr;
-    for (const std::string& h : request_headers(mode, action)) headers = curl_slist_append(headers, h.c_str());
+    for (const std::string& h : request_headers(mode, action))
+        headers = curl_slist_append(headers, h.c_str());
 
     ReceiveBuffer rb(mode, prefix);
     long code = 0;
@@ -280,6 +285,8 @@ std::string send(const ejelentes_info* info, const char* action, const std::stri
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_answer);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &rb);
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        // HTTP/1.1 as the service expects it: HTTP/2 would drop the Connection header.
+        curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
 
         CURLcode res = curl_easy_perform(curl);
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
@@ -332,7 +339,9 @@ char* convert(const char* p, size_t n) {
             cap = grown;
             continue;
         }
-        console(errno == EINVAL ? "EINVAL" : errno == EILSEQ ? "Invalid character sequence" : "unknown error");
+        console(errno == EINVAL   ? "EINVAL"
+                : errno == EILSEQ ? "Invalid character sequence"
+                                  : "unknown error");
         break; // keep what was converted so far
     }
     iconv_close(cd);

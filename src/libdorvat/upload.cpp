@@ -16,7 +16,7 @@ namespace {
 const char* const kGzipMime = "gzip/document";
 
 class MessageFile {
-public:
+  public:
     explicit MessageFile(int fd) : f_(fdopen(fd, "ab")) {
         if (!f_) ::close(fd);
     }
@@ -35,7 +35,7 @@ public:
         return good;
     }
 
-private:
+  private:
     FILE* f_;
     bool failed_ = false;
 };
@@ -87,7 +87,8 @@ int32_t append_compressed(const char* source, MessageFile& msg) {
         return DORVAT_E_COMPRESSED_COPY;
     }
     char block[10240];
-    while ((n = fread(block, 1, sizeof block, copy)) > 0) msg.append(block, n);
+    while ((n = fread(block, 1, sizeof block, copy)) > 0)
+        msg.append(block, n);
     bool read_error = ferror(copy);
     fclose(copy);
     unlink(gz_path.c_str());

@@ -6,7 +6,9 @@
 
 namespace dorvat {
 
-char* dup(const char* s) { return s ? strdup(s) : nullptr; }
+char* dup(const char* s) {
+    return s ? strdup(s) : nullptr;
+}
 
 char* dup_n(const char* p, size_t n) {
     char* s = static_cast<char*>(malloc(n + 1));
@@ -37,22 +39,36 @@ std::string xml_escape(std::string_view v) {
     out.reserve(v.size());
     for (char c : v) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
 }
 
-bool present(const char* s) { return s && *s; }
+bool present(const char* s) {
+    return s && *s;
+}
 
 int32_t leading_int(const char* p, size_t n) {
     size_t i = 0;
-    while (i < n && (p[i] == ' ' || p[i] == '\t' || p[i] == '\r' || p[i] == '\n')) ++i;
+    while (i < n && (p[i] == ' ' || p[i] == '\t' || p[i] == '\r' || p[i] == '\n'))
+        ++i;
     bool negative = false;
     if (i < n && (p[i] == '-' || p[i] == '+')) negative = p[i++] == '-';
     int64_t v = 0;

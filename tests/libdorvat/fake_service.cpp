@@ -24,7 +24,8 @@ void add_ext(X509* cert, X509V3_CTX* ctx, int nid, const std::string& value) {
     X509_EXTENSION_free(ext);
 }
 
-X509* make_cert(EVP_PKEY* key, const std::string& cn, X509* issuer, EVP_PKEY* issuer_key, const std::string& san) {
+X509* make_cert(EVP_PKEY* key, const std::string& cn, X509* issuer, EVP_PKEY* issuer_key,
+                const std::string& san) {
     static long serial = 1;
     X509* x = X509_new();
     X509_set_version(x, 2);
@@ -33,8 +34,8 @@ X509* make_cert(EVP_PKEY* key, const std::string& cn, X509* issuer, EVP_PKEY* is
     X509_gmtime_adj(X509_getm_notAfter(x), 7 * 86400);
     X509_set_pubkey(x, key);
     X509_NAME* name = X509_get_subject_name(x);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(cn.c_str()), -1, -1,
-                               0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(cn.c_str()),
+                               -1, -1, 0);
     X509_set_issuer_name(x, issuer ? X509_get_subject_name(issuer) : name);
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
@@ -107,14 +108,15 @@ Service::Service(const Pki& pki)
         }
         auto body = std::make_shared<std::string>(a.body);
         size_t piece = a.piece;
-        res.set_chunked_content_provider(a.content_type.c_str(), [body, piece](size_t offset, httplib::DataSink& sink) {
-            if (offset < body->size()) {
-                sink.write(body->data() + offset, std::min(piece, body->size() - offset));
-            } else {
-                sink.done();
-            }
-            return true;
-        });
+        res.set_chunked_content_provider(
+            a.content_type.c_str(), [body, piece](size_t offset, httplib::DataSink& sink) {
+                if (offset < body->size()) {
+                    sink.write(body->data() + offset, std::min(piece, body->size() - offset));
+                } else {
+                    sink.done();
+                }
+                return true;
+            });
     });
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("fake service: cannot bind");
@@ -126,7 +128,8 @@ Service::Service(const Pki& pki)
         lock.unlock();
         server_->stop();
     });
-    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!server_->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 Service::~Service() {
@@ -139,7 +142,9 @@ Service::~Service() {
     thread_.join();
 }
 
-std::string Service::url() const { return "https://127.0.0.1:" + std::to_string(port_); }
+std::string Service::url() const {
+    return "https://127.0.0.1:" + std::to_string(port_);
+}
 
 void Service::on(const std::string& action, Answer answer) {
     on(action, [answer](const Request&) { return answer; });

@@ -20,15 +20,15 @@ namespace fake {
 // A throwaway certificate authority and a server certificate it signed, as PEM files in `dir`.
 struct Pki {
     std::string dir;
-    std::string ca_file;     // the CA certificate
-    std::string cert_file;   // server certificate
-    std::string key_file;    // server key
+    std::string ca_file;   // the CA certificate
+    std::string cert_file; // server certificate
+    std::string key_file;  // server key
     // `san` is the server certificate's subjectAltName, e.g. "IP:127.0.0.1,DNS:localhost".
     static Pki make(const std::string& dir, const std::string& name, const std::string& san);
 };
 
 struct Request {
-    std::string action;       // SOAPAction header
+    std::string action; // SOAPAction header
     std::string content_type;
     std::string user_agent;
     std::string connection;
@@ -43,7 +43,7 @@ struct Answer {
 };
 
 class Service {
-public:
+  public:
     explicit Service(const Pki& pki);
     ~Service();
     Service(const Service&) = delete;
@@ -55,7 +55,7 @@ public:
     void clear();
     std::vector<Request> requests() const;
 
-private:
+  private:
     std::unique_ptr<httplib::SSLServer> server_;
     std::thread thread_;
     std::thread watchdog_;

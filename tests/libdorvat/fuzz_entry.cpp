@@ -32,22 +32,20 @@ int dorvat_fuzz_input(const uint8_t* data, size_t size) {
     parse_kassza(text, kassza);
     free_get_user_kassza_response(kassza);
 
-    flat<get_bek_jelentes_nev_response>(text, E_getBekJelentesNevResponseElement, kJelentesDesc,
-                                        free_get_bek_jelentes_nev_response,
-                                        [](get_bek_jelentes_nev_response* r) {
-                                            return reinterpret_cast<void***>(&r->jelentesek);
-                                        });
-    flat<get_jelentes_elemek_response>(text, E_getJelentesElemekResponseElement, kJelentesElemDesc,
-                                       free_get_jelentes_elemek_response,
-                                       [](get_jelentes_elemek_response* r) {
-                                           return reinterpret_cast<void***>(&r->elemek);
-                                       });
+    flat<get_bek_jelentes_nev_response>(
+        text, E_getBekJelentesNevResponseElement, kJelentesDesc, free_get_bek_jelentes_nev_response,
+        [](get_bek_jelentes_nev_response* r) { return reinterpret_cast<void***>(&r->jelentesek); });
+    flat<get_jelentes_elemek_response>(
+        text, E_getJelentesElemekResponseElement, kJelentesElemDesc, free_get_jelentes_elemek_response,
+        [](get_jelentes_elemek_response* r) { return reinterpret_cast<void***>(&r->elemek); });
     flat<letoltes_response>(text, E_csatolmanyResponseElement, kLeirasDesc, free_letoltes,
                             [](letoltes_response* r) { return reinterpret_cast<void***>(&r->csatolmanyok); });
-    flat<leiras_response>(text, E_leirasResponseElement, kLeirasDesc, [](leiras_response* r) { free_leiras(r); },
-                          [](leiras_response* r) { return reinterpret_cast<void***>(&r->csatolmanyok); });
-    flat<leiras_v5_response>(text, E_leirasV5ResponseElement, kLeirasV5Desc, free_leiras_v5,
-                             [](leiras_v5_response* r) { return reinterpret_cast<void***>(&r->csatolmanyok); });
+    flat<leiras_response>(
+        text, E_leirasResponseElement, kLeirasDesc, [](leiras_response* r) { free_leiras(r); },
+        [](leiras_response* r) { return reinterpret_cast<void***>(&r->csatolmanyok); });
+    flat<leiras_v5_response>(
+        text, E_leirasV5ResponseElement, kLeirasV5Desc, free_leiras_v5,
+        [](leiras_v5_response* r) { return reinterpret_cast<void***>(&r->csatolmanyok); });
 
     auto* bek = static_cast<get_bekuldesek_response*>(calloc(1, sizeof(get_bekuldesek_response)));
     ListRef ref{&bek->hibakod, reinterpret_cast<void***>(&bek->bekuldesek), &bek->darab};
@@ -75,7 +73,8 @@ int dorvat_fuzz_input(const uint8_t* data, size_t size) {
     // folder that does not exist, so nothing is written.
     size_t piece = size ? data[0] % 16 + 1 : 1;
     ReceiveBuffer rb(Mode::Download, "/nonexistent-dorvat-fuzz/T_");
-    for (size_t at = 0; at < size; at += piece) rb.feed(text.data() + at, std::min(piece, size - at));
+    for (size_t at = 0; at < size; at += piece)
+        rb.feed(text.data() + at, std::min(piece, size - at));
     rb.finish();
     return 0;
 }

@@ -19,17 +19,16 @@ struct JelentesList {
         parse_flat_list(text, E_getBekJelentesNevResponseElement, kJelentesDesc,
                         {&r.hibakod, reinterpret_cast<void***>(&r.jelentesek), &r.darab});
     }
-    ~JelentesList() {
-        free_items(kJelentesDesc, reinterpret_cast<void**>(r.jelentesek), r.darab);
-    }
+    ~JelentesList() { free_items(kJelentesDesc, reinterpret_cast<void**>(r.jelentesek), r.darab); }
 };
 
 TEST(DorvatScanner, FieldsTakeTheirLastTextAndIgnoreBlanksAndUnknownElements) {
-    JelentesList l("<?xml version='1.0'?>\n<a:Envelope xmlns:a='urn:a'><a:Body>\r\n"
-                   "<getBekJelentesNevResponseElement xmlns:x=\"urn:x\">\n"
-                   "  <x:result attr=\"1\">\n    <kod>A</kod>\n    <kod>B</kod>\n    <ismeretlen>Z</ismeretlen>\n"
-                   "    <nev>N</nev>   \n  </x:result>\n"
-                   "</getBekJelentesNevResponseElement></a:Body></a:Envelope>\n\n");
+    JelentesList l(
+        "<?xml version='1.0'?>\n<a:Envelope xmlns:a='urn:a'><a:Body>\r\n"
+        "<getBekJelentesNevResponseElement xmlns:x=\"urn:x\">\n"
+        "  <x:result attr=\"1\">\n    <kod>A</kod>\n    <kod>B</kod>\n    <ismeretlen>Z</ismeretlen>\n"
+        "    <nev>N</nev>   \n  </x:result>\n"
+        "</getBekJelentesNevResponseElement></a:Body></a:Envelope>\n\n");
     ASSERT_EQ(l.r.hibakod, 0);
     ASSERT_EQ(l.r.darab, 1);
     EXPECT_STREQ(l.r.jelentesek[0]->kod, "B");
@@ -39,9 +38,11 @@ TEST(DorvatScanner, FieldsTakeTheirLastTextAndIgnoreBlanksAndUnknownElements) {
 
 TEST(DorvatScanner, NestingBeyondTheStackAndStrayEndTagsKeepLaterElementsInPlace) {
     std::string deep;
-    for (int k = 0; k < 150; ++k) deep += "<w>";
+    for (int k = 0; k < 150; ++k)
+        deep += "<w>";
     deep += "<EJelentesExceptionElement><kod>9</kod></EJelentesExceptionElement>";
-    for (int k = 0; k < 150; ++k) deep += "</w>";
+    for (int k = 0; k < 150; ++k)
+        deep += "</w>";
     std::string text = "</x></y>" + deep +
                        "<getBekJelentesNevResponseElement><result><kod>A</kod></result>"
                        "</getBekJelentesNevResponseElement>";
@@ -57,7 +58,9 @@ TEST(DorvatScanner, LoginFaultCodeReplacesTheBareFaultCode) {
         int32_t code;
     } cases[] = {
         {"<s:Fault><faultstring>x</faultstring></s:Fault>", 101},
-        {"<s:Fault><detail><EJelentesExceptionElement><kod>8 </kod></EJelentesExceptionElement></detail></s:Fault>", 8},
+        {"<s:Fault><detail><EJelentesExceptionElement><kod>8 "
+         "</kod></EJelentesExceptionElement></detail></s:Fault>",
+         8},
         {"<Fault><kod>5</kod></Fault>", 101},
         {"<r><result><kulcs>K</kulcs></result></r>", 0},
     };
@@ -74,11 +77,14 @@ TEST(DorvatScanner, IntegersTakeTheLeadingNumber) {
         const char* text;
         int32_t value;
     } cases[] = {{"12abc", 12}, {" -7", -7}, {"x1", 0}, {"", 0}, {"99999999999", INT32_MAX}};
-    for (const Case& c : cases) EXPECT_EQ(leading_int(c.text, strlen(c.text)), c.value) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(leading_int(c.text, strlen(c.text)), c.value) << c.text;
 }
 
 TEST(DorvatScanner, ConversionKeepsWhatPrecedesAnInvalidSequence) {
-    char* s = convert("ab\xff\xfe" "cd", 6);
+    char* s = convert("ab\xff\xfe"
+                      "cd",
+                      6);
     EXPECT_STREQ(s, "ab");
     free(s);
     EXPECT_EQ(convert("", 0), nullptr);
@@ -94,7 +100,7 @@ TEST(DorvatTransport, HeadersInTheirOrder) {
 }
 
 class DorvatDownload : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("dorvat-dl-" + std::to_string(getpid()));
         fs::remove_all(dir_);
@@ -117,9 +123,9 @@ TEST_F(DorvatDownload, EverySplitGivesTheSameAnswerAndFiles) {
     const std::string one("A\0B\r\n--uuid:ab\r\n\0", 17); // a near-delimiter inside the data
     const std::string two = "second file";
     const std::string stream = d + "\r\nContent-Type: text/xml\r\n\r\n" + soap + "\r\n" + d +
-                               "\r\nContent-Type: application/octet-stream\r\nContent-Id: one.gz\r\n\r\n" + one +
-                               "\r\n" + d + "\r\nContent-Id: sub/../../two.txt\r\nX-Other: 1\r\n\r\n" + two + "\r\n" +
-                               d + "--\r\n";
+                               "\r\nContent-Type: application/octet-stream\r\nContent-Id: one.gz\r\n\r\n" +
+                               one + "\r\n" + d + "\r\nContent-Id: sub/../../two.txt\r\nX-Other: 1\r\n\r\n" +
+                               two + "\r\n" + d + "--\r\n";
     for (size_t piece = 1; piece <= stream.size(); ++piece) {
         SCOPED_TRACE(piece);
         fs::remove(dir_ / "T_one.gz");
@@ -144,8 +150,9 @@ TEST_F(DorvatDownload, PlainAnswerAndAPartThatCannotBeStored) {
 
     fs::create_directories(dir_ / "T_blocked"); // a directory where the first file would go
     const std::string d = "--b";
-    const std::string stream = d + "\r\nContent-Type: text/xml\r\n\r\n<a/>\r\n" + d + "\r\nContent-Id: blocked\r\n\r\n" +
-                               "lost\r\n" + d + "\r\nContent-Id: kept\r\n\r\nkept data\r\n" + d + "--\r\n";
+    const std::string stream = d + "\r\nContent-Type: text/xml\r\n\r\n<a/>\r\n" + d +
+                               "\r\nContent-Id: blocked\r\n\r\n" + "lost\r\n" + d +
+                               "\r\nContent-Id: kept\r\n\r\nkept data\r\n" + d + "--\r\n";
     ReceiveBuffer rb(Mode::Download, (dir_ / "T_").string());
     rb.feed(stream.data(), stream.size());
     rb.finish();

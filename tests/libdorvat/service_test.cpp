@@ -17,11 +17,13 @@
 
 namespace fs = std::filesystem;
 
+extern "C" int dorvat_c_interface_check(void);
+
 namespace {
 
 const std::string kNs = "urn:qeb:ejelentes:types";
-const std::string kEnvelopeStart =
-    "<?xml version='1.0' encoding='UTF-8'?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"";
+const std::string kEnvelopeStart = "<?xml version='1.0' encoding='UTF-8'?><soap:Envelope "
+                                   "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"";
 const std::string kWsu =
     " xmlns:wsu=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd\"";
 const std::string kXsi = " xmlns:ns2=\"http://www.w3.org/2001/XMLSchema-instance\"";
@@ -47,7 +49,9 @@ Children children_of(const std::string& body, const std::string& element) {
     return out;
 }
 
-std::string str(const char* s) { return s ? s : "<null>"; }
+std::string str(const char* s) {
+    return s ? s : "<null>";
+}
 
 std::string read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -80,10 +84,12 @@ std::string gunzip(const std::string& data, size_t* used) {
     return out;
 }
 
-fake::Answer ok(const std::string& body) { return {200, fake::envelope(body)}; }
+fake::Answer ok(const std::string& body) {
+    return {200, fake::envelope(body)};
+}
 
 class DorvatService : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         unsetenv("http_proxy");
         unsetenv("https_proxy");
@@ -106,7 +112,8 @@ protected:
         service_->clear();
         set_ca_bundle(pki_->ca_file.c_str());
         charset("UTF-8");
-        tmp_ = *dir_ / ("tmp-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        tmp_ =
+            *dir_ / ("tmp-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::create_directories(tmp_);
         setenv("TMP", tmp_.c_str(), 1);
         info_ = get_ejelentes_info(service_->url().c_str(), "fogorvos", "titok");
@@ -134,8 +141,8 @@ protected:
     }
 
     std::string head(bool wsu, bool xsi) const {
-        return kEnvelopeStart + (wsu ? kWsu : "") + ">" + info_->fejlec + "<soap:Body xmlns:ns1=\"" + kNs + "\"" +
-               (xsi ? kXsi : "") + ">";
+        return kEnvelopeStart + (wsu ? kWsu : "") + ">" + info_->fejlec + "<soap:Body xmlns:ns1=\"" + kNs +
+               "\"" + (xsi ? kXsi : "") + ">";
     }
 
     static fs::path* dir_;
@@ -154,12 +161,13 @@ TEST_F(DorvatService, SessionHandleCopiesItsValuesAndEscapesTheSecurityHeader) {
     EXPECT_STREQ(info->url, "https://x");
     EXPECT_STREQ(info->felhasznalo, "dr<Kovács>");
     EXPECT_STREQ(info->jelszo, "a&b\"c'");
-    EXPECT_STREQ(info->fejlec,
-                 "<soap:Header><Security xmlns=\"http://docs.oasis-open.org/wss/2004/01/"
-                 "oasis-200401-wss-wssecurity-secext-1.0.xsd\" soap:mustUnderstand=\"1\"><UsernameToken>"
-                 "<Username>dr&lt;Kovács&gt;</Username><Password Type=\"http://docs.oasis-open.org/wss/2004/01/"
-                 "oasis-200401-wss-username-token-profile-1.0#PasswordText\">a&amp;b&quot;c&apos;</Password>"
-                 "</UsernameToken></Security></soap:Header>");
+    EXPECT_STREQ(
+        info->fejlec,
+        "<soap:Header><Security xmlns=\"http://docs.oasis-open.org/wss/2004/01/"
+        "oasis-200401-wss-wssecurity-secext-1.0.xsd\" soap:mustUnderstand=\"1\"><UsernameToken>"
+        "<Username>dr&lt;Kovács&gt;</Username><Password Type=\"http://docs.oasis-open.org/wss/2004/01/"
+        "oasis-200401-wss-username-token-profile-1.0#PasswordText\">a&amp;b&quot;c&apos;</Password>"
+        "</UsernameToken></Security></soap:Header>");
     EXPECT_EQ(info->kulcs, nullptr);
     EXPECT_EQ(info->proxy, nullptr);
 
@@ -176,12 +184,15 @@ TEST_F(DorvatService, SessionHandleCopiesItsValuesAndEscapesTheSecurityHeader) {
     char* v = verzio();
     EXPECT_STREQ(v, "5.00");
     free(v);
+    EXPECT_EQ(dorvat_c_interface_check(), 0);
 }
 
 TEST_F(DorvatService, LoginStoresTheKeyAndLogoutSendsItOnce) {
-    service_->on("login", ok("<ns0:loginResponseElement>\n <ns0:result>\n  <ns0:kulcs>K-1</ns0:kulcs>\n"
-                             "  <ns0:megjegyezes>Üdvözöljük</ns0:megjegyezes>\n  <ns0:informacio>inf</ns0:informacio>\n"
-                             " </ns0:result>\n</ns0:loginResponseElement>"));
+    service_->on(
+        "login",
+        ok("<ns0:loginResponseElement>\n <ns0:result>\n  <ns0:kulcs>K-1</ns0:kulcs>\n"
+           "  <ns0:megjegyezes>Üdvözöljük</ns0:megjegyezes>\n  <ns0:informacio>inf</ns0:informacio>\n"
+           " </ns0:result>\n</ns0:loginResponseElement>"));
     service_->on("logout", fake::Answer{200, ""});
     login_response* r = login(info_);
     EXPECT_EQ(r->hibakod, 0);
@@ -214,7 +225,8 @@ TEST_F(DorvatService, FailedLoginLeavesNoKeyAndLaterCallsSendNothing) {
         std::string answer;
         int32_t code;
     } cases[] = {
-        {fake::fault("<ns0:EJelentesExceptionElement><ns0:kod>102</ns0:kod></ns0:EJelentesExceptionElement>"), 102},
+        {fake::fault("<ns0:EJelentesExceptionElement><ns0:kod>102</ns0:kod></ns0:EJelentesExceptionElement>"),
+         102},
         {fake::fault(""), DORVAT_E_LOGIN_FAULT},
     };
     for (const Case& c : cases) {
@@ -245,20 +257,24 @@ TEST_F(DorvatService, CashDesksWithTheirReports) {
     std::string reports;
     for (char n : {'1', '2', '3'}) {
         std::string r = report;
-        for (size_t p; (p = r.find('%')) != std::string::npos;) r[p] = n;
+        for (size_t p; (p = r.find('%')) != std::string::npos;)
+            r[p] = n;
         reports += r;
     }
-    service_->on("getUserKassza",
-                 ok("<ns0:getUserKasszaResponseElement>"
-                    "<ns0:result><ns0:kod>FOG</ns0:kod><ns0:nev>Fogászat</ns0:nev><ns0:szin>zold</ns0:szin>"
-                    "<ns0:bekuldesek>12</ns0:bekuldesek><ns0:hibas>2</ns0:hibas><ns0:koveteles>1</ns0:koveteles>"
-                    "<ns0:csere>3</ns0:csere><ns0:megjegyezes>m</ns0:megjegyezes><ns0:informacio>i</ns0:informacio>" +
-                    reports +
-                    "</ns0:result>"
-                    "<ns0:result><ns0:kod>NEK</ns0:kod><ns0:nev>Népegészség</ns0:nev><ns0:bekuldesek>0</ns0:bekuldesek>"
-                    "</ns0:result></ns0:getUserKasszaResponseElement>"));
+    service_->on(
+        "getUserKassza",
+        ok("<ns0:getUserKasszaResponseElement>"
+           "<ns0:result><ns0:kod>FOG</ns0:kod><ns0:nev>Fogászat</ns0:nev><ns0:szin>zold</ns0:szin>"
+           "<ns0:bekuldesek>12</ns0:bekuldesek><ns0:hibas>2</ns0:hibas><ns0:koveteles>1</ns0:koveteles>"
+           "<ns0:csere>3</ns0:csere><ns0:megjegyezes>m</ns0:megjegyezes><ns0:informacio>i</ns0:informacio>" +
+           reports +
+           "</ns0:result>"
+           "<ns0:result><ns0:kod>NEK</ns0:kod><ns0:nev>Népegészség</ns0:nev><ns0:bekuldesek>0</"
+           "ns0:bekuldesek>"
+           "</ns0:result></ns0:getUserKasszaResponseElement>"));
     get_user_kassza_response* r = get_user_kassza(info_);
-    EXPECT_EQ(children_of(only_request("getUserKassza").body, "getUserKasszaElement"), (Children{{"kulcs", "K-1"}}));
+    EXPECT_EQ(children_of(only_request("getUserKassza").body, "getUserKasszaElement"),
+              (Children{{"kulcs", "K-1"}}));
     ASSERT_EQ(r->hibakod, 0);
     ASSERT_EQ(r->darab, 2);
     const t_kassza* fog = r->kasszak[0];
@@ -296,16 +312,20 @@ TEST_F(DorvatService, CashDesksWithTheirReports) {
 const char* const kBekuldesItem =
     "<ns0:bekuldesek><ns0:id>%ID%</ns0:id><ns0:jelentesNev>Fogászati jelentés</ns0:jelentesNev>"
     "<ns0:bekuldesDatum>2026.01.03. 10:11</ns0:bekuldesDatum><ns0:statusz>Feldolgozva</ns0:statusz>"
-    "<ns0:csatolmany>555</ns0:csatolmany><ns0:valasz>rendben</ns0:valasz><ns0:valaszDatum>2026.01.04.</ns0:valaszDatum>"
+    "<ns0:csatolmany>555</ns0:csatolmany><ns0:valasz>rendben</ns0:valasz><ns0:valaszDatum>2026.01.04.</"
+    "ns0:valaszDatum>"
     "<ns0:valaszCsatolmany>-1</ns0:valaszCsatolmany><ns0:vonatkozas>202512</ns0:vonatkozas>"
-    "<ns0:adatfeldolgozo>QEB</ns0:adatfeldolgozo><ns0:trankod>TRK%ID%</ns0:trankod><ns0:kasszaKod>FOG</ns0:kasszaKod>"
-    "<ns0:jelentesKod>FOGJEL</ns0:jelentesKod><ns0:statuszSzin>zold</ns0:statuszSzin><ns0:statuszKod>40</ns0:statuszKod>"
+    "<ns0:adatfeldolgozo>QEB</ns0:adatfeldolgozo><ns0:trankod>TRK%ID%</ns0:trankod><ns0:kasszaKod>FOG</"
+    "ns0:kasszaKod>"
+    "<ns0:jelentesKod>FOGJEL</ns0:jelentesKod><ns0:statuszSzin>zold</ns0:statuszSzin><ns0:statuszKod>40</"
+    "ns0:statuszKod>"
     "<ns0:tipusKod>201</ns0:tipusKod><ns0:funkciok>EV</ns0:funkciok><ns0:megjegyezes>mj</ns0:megjegyezes>"
     "<ns0:informacio>inf</ns0:informacio><ns0:csoport>cs</ns0:csoport>%V5%</ns0:bekuldesek>";
 
 std::string bekuldes_item(const std::string& id, bool v5) {
     std::string s = kBekuldesItem;
-    for (size_t p; (p = s.find("%ID%")) != std::string::npos;) s.replace(p, 4, id);
+    for (size_t p; (p = s.find("%ID%")) != std::string::npos;)
+        s.replace(p, 4, id);
     s.replace(s.find("%V5%"), 4,
               v5 ? "<ns0:feldStatuszKod>3</ns0:feldStatuszKod><ns0:feldStatusz>kész</ns0:feldStatusz>"
                    "<ns0:feldStatuszDatum>2026.01.05.</ns0:feldStatuszDatum>"
@@ -338,25 +358,25 @@ template <class T> void expect_bekuldes(const T* b, int32_t id) {
 
 TEST_F(DorvatService, SubmissionsWithOnlyTheCashDeskSendNullAndOne) {
     logged_in();
-    service_->on("getBekuldesek", ok("<ns0:getBekuldesekResponseElement><ns0:result>" + bekuldes_item("7", false) +
-                                     bekuldes_item("8", false) +
-                                     "<ns0:osszes>57</ns0:osszes></ns0:result></ns0:getBekuldesekResponseElement>"));
-    get_bekuldesek_response* r = get_bekuldesek(info_, "FOG", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                nullptr, nullptr, nullptr);
+    service_->on("getBekuldesek",
+                 ok("<ns0:getBekuldesekResponseElement><ns0:result>" + bekuldes_item("7", false) +
+                    bekuldes_item("8", false) +
+                    "<ns0:osszes>57</ns0:osszes></ns0:result></ns0:getBekuldesekResponseElement>"));
+    get_bekuldesek_response* r = get_bekuldesek(info_, "FOG", nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                nullptr, nullptr, nullptr, nullptr);
     fake::Request req = only_request("getBekuldesek");
     EXPECT_EQ(req.body.find(head(false, true) + "<ns1:getBekuldesekElement>"), 0u);
-    EXPECT_EQ(children_of(req.body, "getBekuldesekElement"),
-              (Children{{"kulcs", "K-1"},
-                        {"kasszaKod", "FOG"},
-                        {"jelKod", "null"},
-                        {"tipusKod", "null"},
-                        {"statuszKod", "null"},
-                        {"muveletKod", "null"},
-                        {"tol", "null"},
-                        {"ig", "null"},
-                        {"trkod", "null"},
-                        {"kezdostr", "1"},
-                        {"orderstr", "1"}}));
+    EXPECT_EQ(children_of(req.body, "getBekuldesekElement"), (Children{{"kulcs", "K-1"},
+                                                                       {"kasszaKod", "FOG"},
+                                                                       {"jelKod", "null"},
+                                                                       {"tipusKod", "null"},
+                                                                       {"statuszKod", "null"},
+                                                                       {"muveletKod", "null"},
+                                                                       {"tol", "null"},
+                                                                       {"ig", "null"},
+                                                                       {"trkod", "null"},
+                                                                       {"kezdostr", "1"},
+                                                                       {"orderstr", "1"}}));
     ASSERT_EQ(r->hibakod, 0);
     ASSERT_EQ(r->darab, 2);
     EXPECT_EQ(r->osszes, 57);
@@ -370,8 +390,8 @@ TEST_F(DorvatService, SubmissionsV5SendEveryValueEscapedAndFillTheProcessingStat
     service_->on("getBekuldesekV5",
                  ok("<ns0:getBekuldesekV5ResponseElement><ns0:result>" + bekuldes_item("9", true) +
                     "</ns0:result></ns0:getBekuldesekV5ResponseElement>"));
-    get_bekuldesek_v5_response* r =
-        get_bekuldesek_v5(info_, "FOG", "J<1>", "201", "40", "M", "2026.01.01.", "2026.01.31.", "T&1", "21", "5 desc");
+    get_bekuldesek_v5_response* r = get_bekuldesek_v5(info_, "FOG", "J<1>", "201", "40", "M", "2026.01.01.",
+                                                      "2026.01.31.", "T&1", "21", "5 desc");
     EXPECT_EQ(children_of(only_request("getBekuldesekV5").body, "getBekuldesekV5Element"),
               (Children{{"kulcs", "K-1"},
                         {"kasszaKod", "FOG"},
@@ -396,17 +416,20 @@ TEST_F(DorvatService, SubmissionsV5SendEveryValueEscapedAndFillTheProcessingStat
 
 TEST_F(DorvatService, ReportNamesIncludingASelfClosingItem) {
     logged_in();
-    service_->on("getBekJelentesNev",
-                 ok("<getBekJelentesNevResponseElement xmlns=\"urn:test\">"
-                    "<result><kod>FOGJEL</kod><nev>Fogászat</nev><hatarido>h</hatarido><vonatkozas>v</vonatkozas>"
-                    "<adatfeldolgozo>a</adatfeldolgozo><tipus>201</tipus><allapot>all</allapot><leiras>l</leiras>"
-                    "<informacio>i</informacio></result><result/>"
-                    "<x:result xmlns:x=\"urn:x\"><x:kod>MASIK</x:kod></x:result></getBekJelentesNevResponseElement>"));
+    service_->on(
+        "getBekJelentesNev",
+        ok("<getBekJelentesNevResponseElement xmlns=\"urn:test\">"
+           "<result><kod>FOGJEL</kod><nev>Fogászat</nev><hatarido>h</hatarido><vonatkozas>v</vonatkozas>"
+           "<adatfeldolgozo>a</adatfeldolgozo><tipus>201</tipus><allapot>all</allapot><leiras>l</leiras>"
+           "<informacio>i</informacio></result><result/>"
+           "<x:result xmlns:x=\"urn:x\"><x:kod>MASIK</x:kod></x:result></getBekJelentesNevResponseElement>"));
     get_bek_jelentes_nev_response* r = get_bek_jelentes_nev(info_, "FOG");
     fake::Request req = only_request("getBekJelentesNev");
-    EXPECT_NE(req.body.find("<ns1:getBekJelentesNevElement ><ns1:kulcs>K-1</ns1:kulcs><ns1:kasszaKod>FOG</ns1:kasszaKod>"
-                            "</ns1:getBekJelentesNevElement ></soap:Body>"),
-              std::string::npos);
+    EXPECT_NE(
+        req.body.find(
+            "<ns1:getBekJelentesNevElement ><ns1:kulcs>K-1</ns1:kulcs><ns1:kasszaKod>FOG</ns1:kasszaKod>"
+            "</ns1:getBekJelentesNevElement ></soap:Body>"),
+        std::string::npos);
     ASSERT_EQ(r->hibakod, 0);
     ASSERT_EQ(r->darab, 3);
     const t_jelentes* j = r->jelentesek[0];
@@ -429,12 +452,13 @@ TEST_F(DorvatService, ReportNamesIncludingASelfClosingItem) {
 
 TEST_F(DorvatService, ReportElementsBecomeAnUploadList) {
     logged_in();
-    service_->on("getJelentesElemek",
-                 ok("<ns0:getJelentesElemekResponseElement>"
-                    "<ns0:result><ns0:nev>Adatfájl</ns0:nev><ns0:fajlmaszk>F*.TXT</ns0:fajlmaszk><ns0:leiras>l</ns0:leiras>"
-                    "<ns0:fajlmaszkLeiras>ml</ns0:fajlmaszkLeiras><ns0:elemKod>E1</ns0:elemKod><ns0:tipus>2</ns0:tipus>"
-                    "</ns0:result><ns0:result><ns0:elemKod>E2</ns0:elemKod></ns0:result>"
-                    "</ns0:getJelentesElemekResponseElement>"));
+    service_->on("getJelentesElemek", ok("<ns0:getJelentesElemekResponseElement>"
+                                         "<ns0:result><ns0:nev>Adatfájl</ns0:nev><ns0:fajlmaszk>F*.TXT</"
+                                         "ns0:fajlmaszk><ns0:leiras>l</ns0:leiras>"
+                                         "<ns0:fajlmaszkLeiras>ml</ns0:fajlmaszkLeiras><ns0:elemKod>E1</"
+                                         "ns0:elemKod><ns0:tipus>2</ns0:tipus>"
+                                         "</ns0:result><ns0:result><ns0:elemKod>E2</ns0:elemKod></ns0:result>"
+                                         "</ns0:getJelentesElemekResponseElement>"));
     get_jelentes_elemek_response* r = get_jelentes_elemek(info_, "FOG", "FOGJEL");
     fake::Request req = only_request("getJelentesElemek");
     EXPECT_EQ(req.body.find(head(true, false) + "<ns1:getJelentesElemekElement>"), 0u);
@@ -481,14 +505,19 @@ TEST_F(DorvatService, ReportElementsBecomeAnUploadList) {
 TEST_F(DorvatService, UploadSendsTheMultipartMessageTheServiceAccepts) {
     logged_in();
     std::string report;
-    for (int k = 0; k < 40000; ++k) report += char(k % 251); // binary, NULs, more than one read block
+    for (int k = 0; k < 40000; ++k)
+        report += char(k % 251); // binary, NULs, more than one read block
     fs::path sub = tmp_ / "in";
     fs::create_directories(sub);
     write_file(sub / "F1.TXT", report);
     write_file(sub / "win\\ST&1.TXT", "statisztika\r\n");
 
-    service_->on("getToken", ok("<ns0:getTokenResponseElement><ns0:result>TOK-1</ns0:result></ns0:getTokenResponseElement>"));
-    service_->on("bekuldes", ok("<ns0:bekuldesResponseElement><ns0:result>TRK-99</ns0:result></ns0:bekuldesResponseElement>"));
+    service_->on(
+        "getToken",
+        ok("<ns0:getTokenResponseElement><ns0:result>TOK-1</ns0:result></ns0:getTokenResponseElement>"));
+    service_->on(
+        "bekuldes",
+        ok("<ns0:bekuldesResponseElement><ns0:result>TRK-99</ns0:result></ns0:bekuldesResponseElement>"));
 
     t_csatolmany_lista* list = static_cast<t_csatolmany_lista*>(nullptr);
     get_jelentes_elemek_response elemek{0, nullptr, 0};
@@ -518,14 +547,15 @@ TEST_F(DorvatService, UploadSendsTheMultipartMessageTheServiceAccepts) {
     EXPECT_EQ(up.action, "bekuldes");
     EXPECT_EQ(up.content_type, "multipart/related; boundary=\"MIME_boundary\"");
 
-    std::string soap = head(true, false) +
-                       "<ns1:bekuldesElement><ns1:kulcs>K-1</ns1:kulcs><ns1:token>TOK-1</ns1:token>"
-                       "<ns1:kasszaKod>FOG</ns1:kasszaKod><ns1:jelKod>FOGJEL</ns1:jelKod>"
-                       "<ns1:leirasok><ns1:meret>40000</ns1:meret><ns1:nev>F1.TXT</ns1:nev><ns1:mime>gzip/document"
-                       "</ns1:mime><ns1:azonosito>E1</ns1:azonosito></ns1:leirasok>"
-                       "<ns1:leirasok><ns1:meret>13</ns1:meret><ns1:nev>ST&amp;1.TXT</ns1:nev><ns1:mime>gzip/document"
-                       "</ns1:mime><ns1:azonosito>E3</ns1:azonosito></ns1:leirasok>"
-                       "</ns1:bekuldesElement></soap:Body></soap:Envelope>\n\r\n";
+    std::string soap =
+        head(true, false) +
+        "<ns1:bekuldesElement><ns1:kulcs>K-1</ns1:kulcs><ns1:token>TOK-1</ns1:token>"
+        "<ns1:kasszaKod>FOG</ns1:kasszaKod><ns1:jelKod>FOGJEL</ns1:jelKod>"
+        "<ns1:leirasok><ns1:meret>40000</ns1:meret><ns1:nev>F1.TXT</ns1:nev><ns1:mime>gzip/document"
+        "</ns1:mime><ns1:azonosito>E1</ns1:azonosito></ns1:leirasok>"
+        "<ns1:leirasok><ns1:meret>13</ns1:meret><ns1:nev>ST&amp;1.TXT</ns1:nev><ns1:mime>gzip/document"
+        "</ns1:mime><ns1:azonosito>E3</ns1:azonosito></ns1:leirasok>"
+        "</ns1:bekuldesElement></soap:Body></soap:Envelope>\n\r\n";
     std::string expected_start = "--MIME_boundary\n\r\nContent-Type: text/xml; charset=UTF-8\r\n"
                                  "Content-Transfer-Encoding: 8bit\r\nContent-ID: NotSure/DoesntMatter\r\n"
                                  "Content-Length: " +
@@ -537,9 +567,10 @@ TEST_F(DorvatService, UploadSendsTheMultipartMessageTheServiceAccepts) {
         std::string cid, content;
     } parts[] = {{"(null)", report}, {"-7", "statisztika\r\n"}};
     for (const Part& p : parts) {
-        std::string part_head = "--MIME_boundary\r\n\r\nContent-Type: gzip/document\r\nContent-Transfer-Encoding: binary\r\n"
-                                "Content-ID: AnythingYoudLike" +
-                                p.cid + "\r\n\r\n";
+        std::string part_head =
+            "--MIME_boundary\r\n\r\nContent-Type: gzip/document\r\nContent-Transfer-Encoding: binary\r\n"
+            "Content-ID: AnythingYoudLike" +
+            p.cid + "\r\n\r\n";
         ASSERT_EQ(body.compare(pos, part_head.size(), part_head), 0) << body.substr(pos, 200);
         pos += part_head.size();
         ASSERT_GT(body.size(), pos + 10);
@@ -557,8 +588,12 @@ TEST_F(DorvatService, UploadSendsTheMultipartMessageTheServiceAccepts) {
 
 TEST_F(DorvatService, CorrectionWithoutFilesSendsOnlyTheSoapPart) {
     logged_in();
-    service_->on("getToken", ok("<ns0:getTokenResponseElement><ns0:result>TOK-2</ns0:result></ns0:getTokenResponseElement>"));
-    service_->on("javitas", ok("<ns0:javitasResponseElement><ns0:result>TRK-100</ns0:result></ns0:javitasResponseElement>"));
+    service_->on(
+        "getToken",
+        ok("<ns0:getTokenResponseElement><ns0:result>TOK-2</ns0:result></ns0:getTokenResponseElement>"));
+    service_->on(
+        "javitas",
+        ok("<ns0:javitasResponseElement><ns0:result>TRK-100</ns0:result></ns0:javitasResponseElement>"));
     get_jelentes_elemek_response elemek{0, nullptr, 0};
     t_jelentes_elem e1{};
     t_jelentes_elem* items[] = {&e1};
@@ -609,7 +644,8 @@ TEST_F(DorvatService, FailedTokenUploadsAndDownloadsNothing) {
 
     auto reqs = service_->requests();
     ASSERT_EQ(reqs.size(), 3u);
-    for (const auto& r : reqs) EXPECT_EQ(r.action, "getToken");
+    for (const auto& r : reqs)
+        EXPECT_EQ(r.action, "getToken");
     EXPECT_EQ(children_of(reqs[2].body, "getTokenElement"), (Children{{"kulcs", "K-1"}, {"tipus", "O"}}));
     EXPECT_EQ(std::distance(fs::directory_iterator(tmp_), {}), 1); // F1.TXT only: no message file
 }
@@ -617,18 +653,22 @@ TEST_F(DorvatService, FailedTokenUploadsAndDownloadsNothing) {
 // A multipart answer in small pieces: binary parts with NULs, a name that tries to leave the folder.
 TEST_F(DorvatService, DownloadSplitsTheAnswerIntoFiles) {
     logged_in();
-    service_->on("getToken", ok("<ns0:getTokenResponseElement><ns0:result>TOK-O</ns0:result></ns0:getTokenResponseElement>"));
+    service_->on(
+        "getToken",
+        ok("<ns0:getTokenResponseElement><ns0:result>TOK-O</ns0:result></ns0:getTokenResponseElement>"));
     std::string binary("\x1f\x8b\x08\0\0\0\r\n--MIME\r\n\0\0end", 21);
-    std::string soap = fake::envelope("<ns0:csatolmanyResponseElement>"
-                                      "<ns0:result><ns0:nev>hibalista.rep</ns0:nev><ns0:meret>21</ns0:meret>"
-                                      "<ns0:mime>gzip/document</ns0:mime><ns0:azonosito>A1</ns0:azonosito></ns0:result>"
-                                      "<ns0:result><ns0:nev>kiseriratok.txt</ns0:nev></ns0:result>"
-                                      "</ns0:csatolmanyResponseElement>");
+    std::string soap =
+        fake::envelope("<ns0:csatolmanyResponseElement>"
+                       "<ns0:result><ns0:nev>hibalista.rep</ns0:nev><ns0:meret>21</ns0:meret>"
+                       "<ns0:mime>gzip/document</ns0:mime><ns0:azonosito>A1</ns0:azonosito></ns0:result>"
+                       "<ns0:result><ns0:nev>kiseriratok.txt</ns0:nev></ns0:result>"
+                       "</ns0:csatolmanyResponseElement>");
     const std::string d = "--MIMEBoundaryurn_uuid_0123456789";
-    std::string body = d + "\r\nContent-Type: text/xml; charset=UTF-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" + soap +
-                       "\r\n" + d + "\r\nContent-Type: application/octet-stream\r\nContent-Id: hibalista.rep.gz\r\n\r\n" +
-                       binary + "\r\n" + d + "\r\nContent-Type: text/plain\r\nContent-Id: ../../kiszokik.txt\r\n\r\n" +
-                       "masodik\r\n" + "\r\n" + d + "--\r\n";
+    std::string body =
+        d + "\r\nContent-Type: text/xml; charset=UTF-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" + soap +
+        "\r\n" + d + "\r\nContent-Type: application/octet-stream\r\nContent-Id: hibalista.rep.gz\r\n\r\n" +
+        binary + "\r\n" + d + "\r\nContent-Type: text/plain\r\nContent-Id: ../../kiszokik.txt\r\n\r\n" +
+        "masodik\r\n" + "\r\n" + d + "--\r\n";
     service_->on("csatolmany", fake::Answer{200, body, "multipart/related; boundary=\"x\"", 7});
 
     fs::path target = tmp_ / "le";
@@ -638,8 +678,11 @@ TEST_F(DorvatService, DownloadSplitsTheAnswerIntoFiles) {
     ASSERT_EQ(reqs.size(), 2u);
     EXPECT_EQ(reqs[1].action, "csatolmany");
     EXPECT_EQ(reqs[1].body.find(head(true, false)), 0u);
-    EXPECT_EQ(children_of(reqs[1].body, "csatolmanyElement"),
-              (Children{{"kulcs", "K-1"}, {"token", "TOK-O"}, {"trankod", "TRK-5"}, {"tipus", "V"}, {"tomoritett", "I"}}));
+    EXPECT_EQ(children_of(reqs[1].body, "csatolmanyElement"), (Children{{"kulcs", "K-1"},
+                                                                        {"token", "TOK-O"},
+                                                                        {"trankod", "TRK-5"},
+                                                                        {"tipus", "V"},
+                                                                        {"tomoritett", "I"}}));
     ASSERT_EQ(r->hibakod, 0);
     ASSERT_EQ(r->darab, 2);
     EXPECT_STREQ(r->csatolmanyok[0]->nev, "hibalista.rep");
@@ -658,9 +701,14 @@ TEST_F(DorvatService, DownloadSplitsTheAnswerIntoFiles) {
 
 TEST_F(DorvatService, DownloadAnswerThatIsNotMultipartIsParsedWhole) {
     logged_in();
-    service_->on("getToken", ok("<ns0:getTokenResponseElement><ns0:result>TOK-O</ns0:result></ns0:getTokenResponseElement>"));
-    service_->on("csatolmany", fake::Answer{500, fake::fault("<ns0:EJelentesExceptionElement><ns0:kod>403</ns0:kod>"
-                                                             "</ns0:EJelentesExceptionElement>"), "text/xml", 5});
+    service_->on(
+        "getToken",
+        ok("<ns0:getTokenResponseElement><ns0:result>TOK-O</ns0:result></ns0:getTokenResponseElement>"));
+    service_->on("csatolmany",
+                 fake::Answer{500,
+                              fake::fault("<ns0:EJelentesExceptionElement><ns0:kod>403</ns0:kod>"
+                                          "</ns0:EJelentesExceptionElement>"),
+                              "text/xml", 5});
     letoltes_response* r = letoltes(info_, "TRK-5", "V", tmp_.c_str());
     EXPECT_EQ(r->hibakod, 403);
     EXPECT_EQ(r->darab, 0);
@@ -680,9 +728,11 @@ TEST_F(DorvatService, AttachmentDescriptions) {
     free_leiras_v5(zero5);
     EXPECT_TRUE(service_->requests().empty());
 
-    service_->on("leiras", ok("<ns0:leirasResponseElement><ns0:result><ns0:nev>F1.TXT</ns0:nev><ns0:meret>40000</ns0:meret>"
-                              "<ns0:mime>gzip/document</ns0:mime><ns0:azonosito>E1</ns0:azonosito></ns0:result>"
-                              "</ns0:leirasResponseElement>"));
+    service_->on(
+        "leiras",
+        ok("<ns0:leirasResponseElement><ns0:result><ns0:nev>F1.TXT</ns0:nev><ns0:meret>40000</ns0:meret>"
+           "<ns0:mime>gzip/document</ns0:mime><ns0:azonosito>E1</ns0:azonosito></ns0:result>"
+           "</ns0:leirasResponseElement>"));
     leiras_response* r = leiras(info_, -42);
     EXPECT_EQ(children_of(only_request("leiras").body, "leirasElement"),
               (Children{{"kulcs", "K-1"}, {"azonosito", "-42"}}));
@@ -695,11 +745,22 @@ TEST_F(DorvatService, AttachmentDescriptions) {
     free_leiras(r);
 
     service_->clear();
-    const char* names[] = {"nev", "meret", "mime", "azonosito", "feldStatusz", "feldStatuszKod", "tipusKod",
-                           "letoltesDatum", "letoltoFelhasznalo", "letoltoFelulet", "letoltoFeluletVerzio",
-                           "letoltesStatuszKod", "visszakuldesDatum"};
+    const char* names[] = {"nev",
+                           "meret",
+                           "mime",
+                           "azonosito",
+                           "feldStatusz",
+                           "feldStatuszKod",
+                           "tipusKod",
+                           "letoltesDatum",
+                           "letoltoFelhasznalo",
+                           "letoltoFelulet",
+                           "letoltoFeluletVerzio",
+                           "letoltesStatuszKod",
+                           "visszakuldesDatum"};
     std::string item;
-    for (const char* n : names) item += std::string("<ns0:") + n + ">v-" + n + "</ns0:" + n + ">";
+    for (const char* n : names)
+        item += std::string("<ns0:") + n + ">v-" + n + "</ns0:" + n + ">";
     service_->on("leirasV5", ok("<ns0:leirasV5ResponseElement><ns0:result>" + item +
                                 "</ns0:result></ns0:leirasV5ResponseElement>"));
     leiras_v5_response* r5 = leiras_v5(info_, 555);
@@ -707,10 +768,21 @@ TEST_F(DorvatService, AttachmentDescriptions) {
               (Children{{"kulcs", "K-1"}, {"azonosito", "555"}}));
     ASSERT_EQ(r5->darab, 1);
     const csatolmany_leiras_v5* c = r5->csatolmanyok[0];
-    const char* fields[] = {c->nev, c->meret, c->mime, c->azonosito, c->feldStatusz, c->feldStatuszKod, c->tipusKod,
-                            c->letoltesDatum, c->letoltoFelhasznalo, c->letoltoFelulet, c->letoltoFeluletVerzio,
-                            c->letoltesStatuszKod, c->visszakuldesDatum};
-    for (size_t k = 0; k < 13; ++k) EXPECT_EQ(str(fields[k]), std::string("v-") + names[k]);
+    const char* fields[] = {c->nev,
+                            c->meret,
+                            c->mime,
+                            c->azonosito,
+                            c->feldStatusz,
+                            c->feldStatuszKod,
+                            c->tipusKod,
+                            c->letoltesDatum,
+                            c->letoltoFelhasznalo,
+                            c->letoltoFelulet,
+                            c->letoltoFeluletVerzio,
+                            c->letoltesStatuszKod,
+                            c->visszakuldesDatum};
+    for (size_t k = 0; k < 13; ++k)
+        EXPECT_EQ(str(fields[k]), std::string("v-") + names[k]);
     free_leiras_v5(r5);
 }
 
@@ -727,31 +799,55 @@ TEST_F(DorvatService, SingleValueOperations) {
         Children children;
         void (*release)(get_token_response*);
     } cases[] = {
-        {"ervenyesit", "ervenyesitElement", "ervenyesitResponseElement", false,
+        {"ervenyesit",
+         "ervenyesitElement",
+         "ervenyesitResponseElement",
+         false,
          [](ejelentes_info* i) { return ervenyesit(i, "TRK-1", "ABC123"); },
-         {{"kulcs", "K-1"}, {"trkod", "TRK-1"}, {"kod", "ABC123"}}, free_ervenyesit_response},
-        {"ervenyesitoKodKeres", "ervenyesitoKodKeresElement", "ervenyesitoKodKeresResponseElement", false,
+         {{"kulcs", "K-1"}, {"trkod", "TRK-1"}, {"kod", "ABC123"}},
+         free_ervenyesit_response},
+        {"ervenyesitoKodKeres",
+         "ervenyesitoKodKeresElement",
+         "ervenyesitoKodKeresResponseElement",
+         false,
          [](ejelentes_info* i) { return ervenyesito_kod_keres(i, "TRK-1"); },
-         {{"kulcs", "K-1"}, {"trkod", "TRK-1"}}, free_ervenyesito_kod_keres},
-        {"visszavonas", "visszavonasElement", "visszavonasResponseElement", true,
-         [](ejelentes_info* i) { return visszavonas(i, "TRK-1"); }, {{"kulcs", "K-1"}, {"trkod", "TRK-1"}},
+         {{"kulcs", "K-1"}, {"trkod", "TRK-1"}},
+         free_ervenyesito_kod_keres},
+        {"visszavonas",
+         "visszavonasElement",
+         "visszavonasResponseElement",
+         true,
+         [](ejelentes_info* i) { return visszavonas(i, "TRK-1"); },
+         {{"kulcs", "K-1"}, {"trkod", "TRK-1"}},
          free_visszavonas_response},
-        {"nyugtazas", "nyugtazasElement", "nyugtazasResponseElement", false,
-         [](ejelentes_info* i) { return nyugtazas(i, "TRK-1"); }, {{"kulcs", "K-1"}, {"trkod", "TRK-1"}},
+        {"nyugtazas",
+         "nyugtazasElement",
+         "nyugtazasResponseElement",
+         false,
+         [](ejelentes_info* i) { return nyugtazas(i, "TRK-1"); },
+         {{"kulcs", "K-1"}, {"trkod", "TRK-1"}},
          free_nyugtazas},
-        {"jelszo", "jelszoElement", "jelszoResponseElement", false,
+        {"jelszo",
+         "jelszoElement",
+         "jelszoResponseElement",
+         false,
          [](ejelentes_info* i) { return jelszo(i, "régi", "új<"); },
-         {{"kulcs", "K-1"}, {"regi", "régi"}, {"uj", "új&lt;"}}, free_jelszo},
-        {"legujabbTRKOD", "legujabbTRKODElement", "legujabbTRKODResponseElement", false,
-         [](ejelentes_info* i) { return legujabbTRKOD(i, "TRK-1"); }, {{"kulcs", "K-1"}, {"trkod", "TRK-1"}},
+         {{"kulcs", "K-1"}, {"regi", "régi"}, {"uj", "új&lt;"}},
+         free_jelszo},
+        {"legujabbTRKOD",
+         "legujabbTRKODElement",
+         "legujabbTRKODResponseElement",
+         false,
+         [](ejelentes_info* i) { return legujabbTRKOD(i, "TRK-1"); },
+         {{"kulcs", "K-1"}, {"trkod", "TRK-1"}},
          free_legujabbTRKOD},
     };
     charset("ISO-8859-2");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
         service_->clear();
-        service_->on(c.action, ok(std::string("<ns0:") + c.response + "><ns0:result>Érték ő</ns0:result></ns0:" +
-                                  c.response + ">"));
+        service_->on(c.action, ok(std::string("<ns0:") + c.response +
+                                  "><ns0:result>Érték ő</ns0:result></ns0:" + c.response + ">"));
         get_token_response* r = c.call(info_);
         fake::Request req = only_request(c.action);
         EXPECT_EQ(req.body.find(head(true, c.xsi) + "<ns1:" + c.element + ">"), 0u);
@@ -762,38 +858,49 @@ TEST_F(DorvatService, SingleValueOperations) {
     }
 }
 
+// The record's code, after handing the record back.
+template <class R> int32_t code_of(R* r, void (*release)(R*)) {
+    int32_t c = r->hibakod;
+    release(r);
+    return c;
+}
+
 TEST_F(DorvatService, MissingArgumentsSendNothing) {
     logged_in();
+    ejelentes_info* i = info_;
+    t_csatolmany missing{const_cast<char*>("/nincs/ilyen/F1.TXT"), nullptr, nullptr, nullptr};
+    t_csatolmany* items[] = {&missing};
+    t_csatolmany_lista missing_file{items, 1};
     struct Case {
         const char* what;
-        std::function<int32_t()> call;
+        int32_t got;
         int32_t code;
     } cases[] = {
-        {"ervenyesit nothing", [&] { auto* r = ervenyesit(info_, nullptr, nullptr); int32_t c = r->hibakod; free_ervenyesit_response(r); return c; }, 200201},
-        {"ervenyesit no kod", [&] { auto* r = ervenyesit(info_, "T", ""); int32_t c = r->hibakod; free_ervenyesit_response(r); return c; }, 200202},
-        {"ervenyesit no trkod", [&] { auto* r = ervenyesit(info_, nullptr, "K"); int32_t c = r->hibakod; free_ervenyesit_response(r); return c; }, 200204},
-        {"visszavonas", [&] { auto* r = visszavonas(info_, nullptr); int32_t c = r->hibakod; free_visszavonas_response(r); return c; }, 200202},
-        {"nyugtazas", [&] { auto* r = nyugtazas(info_, nullptr); int32_t c = r->hibakod; free_nyugtazas(r); return c; }, 200202},
-        {"ervenyesito_kod_keres", [&] { auto* r = ervenyesito_kod_keres(info_, nullptr); int32_t c = r->hibakod; free_ervenyesito_kod_keres(r); return c; }, 200202},
-        {"legujabbTRKOD", [&] { auto* r = legujabbTRKOD(info_, nullptr); int32_t c = r->hibakod; free_legujabbTRKOD(r); return c; }, 200202},
-        {"historia", [&] { auto* r = historia(info_, nullptr); int32_t c = r->hibakod; free_historia(r); return c; }, 200202},
-        {"jelszo both", [&] { auto* r = jelszo(info_, nullptr, nullptr); int32_t c = r->hibakod; free_jelszo(r); return c; }, 200207},
-        {"jelszo new", [&] { auto* r = jelszo(info_, "a", nullptr); int32_t c = r->hibakod; free_jelszo(r); return c; }, 200206},
-        {"get_bekuldesek", [&] { auto* r = get_bekuldesek(info_, nullptr, "J", 0, 0, 0, 0, 0, 0, 0, 0); int32_t c = r->hibakod; free_get_bekuldesek_response(r); return c; }, 201001},
-        {"get_bekuldesek_v5", [&] { auto* r = get_bekuldesek_v5(info_, "", 0, 0, 0, 0, 0, 0, 0, 0, 0); int32_t c = r->hibakod; free_get_bekuldesek_v5_response(r); return c; }, 201001},
-        {"get_bek_jelentes_nev", [&] { auto* r = get_bek_jelentes_nev(info_, nullptr); int32_t c = r->hibakod; free_get_bek_jelentes_nev_response(r); return c; }, 201001},
-        {"get_jelentes_elemek none", [&] { auto* r = get_jelentes_elemek(info_, nullptr, nullptr); int32_t c = r->hibakod; free_get_jelentes_elemek_response(r); return c; }, 201001},
-        {"get_jelentes_elemek jelKod", [&] { auto* r = get_jelentes_elemek(info_, "FOG", nullptr); int32_t c = r->hibakod; free_get_jelentes_elemek_response(r); return c; }, 201002},
-        {"bekuldes", [&] { auto* r = bekuldes(info_, "FOG", "J", nullptr); int32_t c = r->hibakod; free_bekuldes(r); return c; }, 200201},
-        {"javitas", [&] { auto* r = javitas(info_, nullptr, nullptr); int32_t c = r->hibakod; free_javitas(r); return c; }, 200201},
-        {"letoltes", [&] { auto* r = letoltes(info_, "T", "V", nullptr); int32_t c = r->hibakod; free_letoltes(r); return c; }, 200201},
-        {"bekuldes missing file", [&] {
-             t_csatolmany item{const_cast<char*>("/nincs/ilyen/F1.TXT"), nullptr, nullptr, nullptr};
-             t_csatolmany* items[] = {&item};
-             t_csatolmany_lista list{items, 1};
-             auto* r = bekuldes(info_, "FOG", "J", &list); int32_t c = r->hibakod; free_bekuldes(r); return c; }, 200100},
+        // clang-format off
+        {"ervenyesit nothing", code_of(ervenyesit(i, nullptr, nullptr), free_ervenyesit_response), 200201},
+        {"ervenyesit no kod", code_of(ervenyesit(i, "T", ""), free_ervenyesit_response), 200202},
+        {"ervenyesit no trkod", code_of(ervenyesit(i, nullptr, "K"), free_ervenyesit_response), 200204},
+        {"visszavonas", code_of(visszavonas(i, nullptr), free_visszavonas_response), 200202},
+        {"nyugtazas", code_of(nyugtazas(i, nullptr), free_nyugtazas), 200202},
+        {"ervenyesito_kod_keres", code_of(ervenyesito_kod_keres(i, nullptr), free_ervenyesito_kod_keres), 200202},
+        {"legujabbTRKOD", code_of(legujabbTRKOD(i, nullptr), free_legujabbTRKOD), 200202},
+        {"historia", code_of(historia(i, nullptr), free_historia), 200202},
+        {"jelszo both", code_of(jelszo(i, nullptr, nullptr), free_jelszo), 200207},
+        {"jelszo new", code_of(jelszo(i, "a", nullptr), free_jelszo), 200206},
+        {"get_bekuldesek", code_of(get_bekuldesek(i, nullptr, "J", 0, 0, 0, 0, 0, 0, 0, 0), free_get_bekuldesek_response), 201001},
+        {"get_bekuldesek_v5", code_of(get_bekuldesek_v5(i, "", 0, 0, 0, 0, 0, 0, 0, 0, 0), free_get_bekuldesek_v5_response), 201001},
+        {"get_bek_jelentes_nev", code_of(get_bek_jelentes_nev(i, nullptr), free_get_bek_jelentes_nev_response), 201001},
+        {"get_jelentes_elemek none", code_of(get_jelentes_elemek(i, nullptr, nullptr), free_get_jelentes_elemek_response), 201001},
+        {"get_jelentes_elemek jelKod", code_of(get_jelentes_elemek(i, "FOG", nullptr), free_get_jelentes_elemek_response), 201002},
+        {"bekuldes", code_of(bekuldes(i, "FOG", "J", nullptr), free_bekuldes), 200201},
+        {"javitas", code_of(javitas(i, nullptr, &missing_file), free_javitas), 200201},
+        {"letoltes", code_of(letoltes(i, "T", "V", nullptr), free_letoltes), 200201},
+        {"bekuldes missing file", code_of(bekuldes(i, "FOG", "J", &missing_file), free_bekuldes), 200100},
+        {"get_user_kassza without a handle", code_of(get_user_kassza(nullptr), free_get_user_kassza_response), 200203},
+        // clang-format on
     };
-    for (const Case& c : cases) EXPECT_EQ(c.call(), c.code) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.code) << c.what;
     EXPECT_TRUE(service_->requests().empty());
     EXPECT_EQ(std::distance(fs::directory_iterator(tmp_), {}), 0);
 }
@@ -846,11 +953,15 @@ TEST_F(DorvatService, FaultsAndBrokenAnswers) {
         fake::Answer answer;
         int32_t code;
     } cases[] = {
-        {"code under a wrapper", {500, fake::fault("<w:x xmlns:w=\"urn:w\"><EJelentesExceptionElement><kod>123</kod>"
-                                                   "</EJelentesExceptionElement></w:x>")}, 123},
+        {"code under a wrapper",
+         {500, fake::fault("<w:x xmlns:w=\"urn:w\"><EJelentesExceptionElement><kod>123</kod>"
+                           "</EJelentesExceptionElement></w:x>")},
+         123},
         {"code directly under Fault", {500, fake::envelope("<Fault><kod>123</kod></Fault>")}, 1},
         {"bare fault", {500, fake::fault("")}, 1},
-        {"text after the last tag", {200, fake::envelope("<ns0:getBekJelentesNevResponseElement/>") + "szemét"}, 200002},
+        {"text after the last tag",
+         {200, fake::envelope("<ns0:getBekJelentesNevResponseElement/>") + "szemét"},
+         200002},
         {"unclosed tag", {200, "<ns0:getBekJelentesNevResponseElement><result"}, 200002},
         {"empty answer", {200, ""}, 200002},
     };
@@ -890,7 +1001,8 @@ int free_port() {
 }
 
 TEST_F(DorvatService, UnreachableServiceGives200000) {
-    ejelentes_info* info = get_ejelentes_info(("https://127.0.0.1:" + std::to_string(free_port())).c_str(), "u", "p");
+    ejelentes_info* info =
+        get_ejelentes_info(("https://127.0.0.1:" + std::to_string(free_port())).c_str(), "u", "p");
     login_response* r = login(info);
     EXPECT_EQ(r->hibakod, DORVAT_E_UNREACHABLE);
     EXPECT_EQ(info->kulcs, nullptr);
