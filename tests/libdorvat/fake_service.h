@@ -50,6 +50,7 @@ class Service {
     Service& operator=(const Service&) = delete;
 
     std::string url() const; // scheme, host and port
+    int port() const { return port_; }
     void on(const std::string& action, Answer answer);
     void on(const std::string& action, std::function<Answer(const Request&)> handler);
     void clear();

@@ -1,6 +1,7 @@
 // The library's operations against the fake e-report service.
 #include "dorvat.h"
 #include "fake_service.h"
+#include "tcp_relay.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -96,6 +97,8 @@ class DorvatService : public ::testing::Test {
         unsetenv("HTTPS_PROXY");
         unsetenv("ALL_PROXY");
         unsetenv("all_proxy");
+        unsetenv("no_proxy");
+        unsetenv("NO_PROXY");
         dir_ = new fs::path(fs::temp_directory_path() / ("dorvat-test-" + std::to_string(getpid())));
         fs::create_directories(*dir_);
         pki_ = new fake::Pki(fake::Pki::make(dir_->string(), "main", "IP:127.0.0.1,DNS:localhost"));
@@ -1042,6 +1045,53 @@ TEST_F(DorvatService, CertificatesAreVerified) {
     EXPECT_EQ(login_code(other.ca_file.c_str(), info), DORVAT_E_UNREACHABLE);
     EXPECT_TRUE(wrong_host.requests().empty());
     free_ejelentes_info(info);
+}
+
+// A failed transfer is repeated once, and only once.
+TEST_F(DorvatService, AFailedTransferIsTriedOnceMore) {
+    service_->on("login", ok("<ns0:loginResponseElement><ns0:result><ns0:kulcs>K-1</ns0:kulcs>"
+                             "</ns0:result></ns0:loginResponseElement>"));
+    {
+        fake::Relay flaky({service_->port(), 1, false});
+        ejelentes_info* info =
+            get_ejelentes_info(("https://127.0.0.1:" + std::to_string(flaky.port())).c_str(), "u", "p");
+        login_response* r = login(info);
+        EXPECT_EQ(r->hibakod, 0);
+        EXPECT_STREQ(r->kulcs, "K-1");
+        free_login_response(r);
+        free_ejelentes_info(info);
+        EXPECT_EQ(flaky.connections(), 2);
+        EXPECT_EQ(service_->requests().size(), 1u);
+    }
+    {
+        fake::Relay dead({service_->port(), 1000, false});
+        ejelentes_info* info =
+            get_ejelentes_info(("https://127.0.0.1:" + std::to_string(dead.port())).c_str(), "u", "p");
+        login_response* r = login(info);
+        EXPECT_EQ(r->hibakod, DORVAT_E_UNREACHABLE);
+        free_login_response(r);
+        free_ejelentes_info(info);
+        EXPECT_EQ(dead.connections(), 2);
+    }
+}
+
+TEST_F(DorvatService, RequestsGoThroughTheProxyWithItsCredentials) {
+    service_->on("login", ok("<ns0:loginResponseElement><ns0:result><ns0:kulcs>K-9</ns0:kulcs>"
+                             "</ns0:result></ns0:loginResponseElement>"));
+    fake::Relay proxy({service_->port(), 0, true});
+    set_proxy_info(info_, ("127.0.0.1:" + std::to_string(proxy.port())).c_str(), "pu", "p:p");
+    login_response* r = login(info_);
+    EXPECT_EQ(r->hibakod, 0);
+    EXPECT_STREQ(r->kulcs, "K-9");
+    free_login_response(r);
+    auto heads = proxy.proxy_requests();
+    ASSERT_EQ(heads.size(), 1u);
+    EXPECT_EQ(heads[0].rfind("CONNECT 127.0.0.1:" + std::to_string(service_->port()) + " HTTP/1.1\r\n", 0),
+              0u)
+        << heads[0];
+    EXPECT_NE(heads[0].find("Proxy-Authorization: Basic cHU6cDpw\r\n"), std::string::npos)
+        << heads[0]; // pu:p:p
+    EXPECT_EQ(service_->requests().size(), 1u);
 }
 
 } // namespace
