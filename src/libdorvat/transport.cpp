@@ -220,8 +220,8 @@ void global_init() {
 
 } // namespace
 
-std::string send(const ejelentes_info* info, const char* action, const std::string& payload, Mode mode,
-                 const std::string& prefix) {
+Reply send(const ejelentes_info* info, const char* action, const std::string& payload, Mode mode,
+           const std::string& prefix) {
     global_init();
     std::string url = std::string(info && info->url ? info->url : "") + kEndpointPath;
     std::string ca;
@@ -239,7 +239,7 @@ std::string send(const ejelentes_info* info, const char* action, const std::stri
         struct stat st {};
         if (!body.file || fstat(fileno(body.file), &st) != 0) {
             if (body.file) fclose(body.file);
-            return kUnreachableFault;
+            return {kUnreachableFault, 0};
         }
         size = st.st_size;
     } else {
@@ -297,8 +297,8 @@ std::string send(const ejelentes_info* info, const char* action, const std::stri
     curl_slist_free_all(headers);
     if (body.file) fclose(body.file);
 
-    if (code == 0) return kUnreachableFault;
-    return rb.answer();
+    if (code == 0) return {kUnreachableFault, 0};
+    return {rb.answer(), code};
 }
 
 // ---------------------------------------------------------------- character sets

@@ -967,6 +967,7 @@ TEST_F(DorvatService, FaultsAndBrokenAnswers) {
          200002},
         {"unclosed tag", {200, "<ns0:getBekJelentesNevResponseElement><result"}, 200002},
         {"empty answer", {200, ""}, 200002},
+        {"error page", {502, "<html><body><h1>Bad Gateway</h1></body></html>", "text/html"}, 200002},
     };
     for (const Case& c : cases) {
         service_->clear();
