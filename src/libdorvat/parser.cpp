@@ -134,12 +134,13 @@ void Pass::run(std::string_view s) {
             i = next;
             continue;
         }
-        if (is_blank(s[i])) {
-            ++i;
-            continue;
+        // After the last tag only blanks may follow.
+        for (; i < n; ++i) {
+            if (!is_blank(s[i])) {
+                broken();
+                return;
+            }
         }
-        broken();
-        return;
     }
 }
 

@@ -29,6 +29,7 @@ std::string g_ca_bundle;
 bool g_have_ca_bundle = false;
 
 const std::string_view kContentId = "\r\nContent-Id: ";
+constexpr size_t kMaxPartHeader = 64 * 1024;
 
 size_t find_bytes(const std::string& hay, std::string_view needle, size_t from = 0) {
     // std::string::find compares bytes and is not stopped by embedded NULs.
@@ -76,9 +77,11 @@ void ReceiveBuffer::feed(const char* data, size_t n) {
 void ReceiveBuffer::process() {
     if (state_ == State::Start) {
         // Decide once the first header block is complete (a piece may end inside it).
+        // A long start without a header block is no multipart answer either.
         size_t blank = find_bytes(pending_, "\r\n\r\n");
-        if (blank == std::string::npos) return;
-        if (find_bytes(pending_.substr(0, blank), "Content-Type: ") == std::string::npos) {
+        if (blank == std::string::npos && pending_.size() < kMaxPartHeader) return;
+        if (blank == std::string::npos ||
+            find_bytes(pending_.substr(0, blank), "Content-Type: ") == std::string::npos) {
             state_ = State::Plain;
             answer_.append(pending_);
             pending_.clear();
@@ -383,8 +386,8 @@ const char* charset(const char* name) {
 const char* set_ca_bundle(const char* path) {
     static std::string stored;
     std::lock_guard<std::mutex> lock(g_settings_mutex);
-    g_have_ca_bundle = path != nullptr;
-    g_ca_bundle = path ? path : "";
+    g_have_ca_bundle = path && *path;
+    g_ca_bundle = g_have_ca_bundle ? path : "";
     stored = g_ca_bundle;
     return g_have_ca_bundle ? stored.c_str() : nullptr;
 }

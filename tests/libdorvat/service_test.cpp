@@ -501,6 +501,7 @@ TEST_F(DorvatService, ReportElementsBecomeAnUploadList) {
     get_jelentes_elemek_response failed{200201, nullptr, 0};
     EXPECT_EQ(convert_jelentes_elemek(&failed), nullptr);
     EXPECT_EQ(convert_jelentes_elemek(nullptr), nullptr);
+    free_leiras(nullptr);
     free_get_jelentes_elemek_response(nullptr);
 }
 
