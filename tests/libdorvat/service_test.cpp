@@ -1096,4 +1096,22 @@ TEST_F(DorvatService, RequestsGoThroughTheProxyWithItsCredentials) {
     EXPECT_EQ(service_->requests().size(), 1u);
 }
 
+// Diagnostics go to the console; the password and the session key never do.
+TEST_F(DorvatService, SecretsNeverReachTheConsole) {
+    service_->on("login", ok("<ns0:loginResponseElement><ns0:result><ns0:kulcs>K-TITKOS</ns0:kulcs>"
+                             "</ns0:result></ns0:loginResponseElement> szemét"));
+    service_->on("getUserKassza", fake::Answer{200, "<x>\xff\xfe</x> szemét"});
+    service_->on("logout", fake::Answer{200, ""});
+    charset("ISO-8859-2");
+    ::testing::internal::CaptureStderr();
+    free_login_response(login(info_));
+    info_->kulcs = strdup("K-TITKOS");
+    free_get_user_kassza_response(get_user_kassza(info_));
+    logout(info_);
+    std::string console = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(console.find("broken XML structure"), std::string::npos);
+    EXPECT_EQ(console.find("titok"), std::string::npos);
+    EXPECT_EQ(console.find("K-TITKOS"), std::string::npos);
+}
+
 } // namespace
