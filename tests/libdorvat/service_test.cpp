@@ -1105,7 +1105,7 @@ TEST_F(DorvatService, SecretsNeverReachTheConsole) {
     charset("ISO-8859-2");
     ::testing::internal::CaptureStderr();
     free_login_response(login(info_));
-    info_->kulcs = strdup("K-TITKOS");
+    ASSERT_STREQ(info_->kulcs, "K-TITKOS");
     free_get_user_kassza_response(get_user_kassza(info_));
     logout(info_);
     std::string console = ::testing::internal::GetCapturedStderr();
