@@ -90,6 +90,20 @@ TEST(DorvatScanner, ConversionKeepsWhatPrecedesAnInvalidSequence) {
     EXPECT_EQ(convert("", 0), nullptr);
 }
 
+TEST(DorvatTransport, FileNamesAreCutAfterTheLastSeparatorOfEitherKind) {
+    struct Case {
+        const char* path;
+        const char* name;
+    } cases[] = {{"/a/b\\c.txt", "c.txt"},
+                 {"C:\\x/y\\F1.TXT", "F1.TXT"},
+                 {"a\\b/c", "c"},
+                 {"F1.TXT", "F1.TXT"},
+                 {"dir/", ""},
+                 {"../..", ".."}};
+    for (const Case& c : cases)
+        EXPECT_EQ(base_name(c.path), c.name) << c.path;
+}
+
 TEST(DorvatTransport, HeadersInTheirOrder) {
     EXPECT_EQ(request_headers(Mode::Message, "login"),
               (std::vector<std::string>{"SOAPAction: login", "Content-Type: text/xml; charset=utf-8",
