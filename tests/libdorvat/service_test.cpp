@@ -794,68 +794,40 @@ TEST_F(DorvatService, AttachmentDescriptions) {
 // character set is another.
 TEST_F(DorvatService, SingleValueOperations) {
     logged_in();
+    // The body element is the action's name + "Element", the answer's + "ResponseElement".
     struct Case {
-        const char* action;
-        const char* element;
-        const char* response;
+        std::string action;
         bool xsi;
         std::function<get_token_response*(ejelentes_info*)> call;
         Children children;
         void (*release)(get_token_response*);
     } cases[] = {
-        {"ervenyesit",
-         "ervenyesitElement",
-         "ervenyesitResponseElement",
-         false,
-         [](ejelentes_info* i) { return ervenyesit(i, "TRK-1", "ABC123"); },
-         {{"kulcs", "K-1"}, {"trkod", "TRK-1"}, {"kod", "ABC123"}},
-         free_ervenyesit_response},
-        {"ervenyesitoKodKeres",
-         "ervenyesitoKodKeresElement",
-         "ervenyesitoKodKeresResponseElement",
-         false,
-         [](ejelentes_info* i) { return ervenyesito_kod_keres(i, "TRK-1"); },
-         {{"kulcs", "K-1"}, {"trkod", "TRK-1"}},
-         free_ervenyesito_kod_keres},
-        {"visszavonas",
-         "visszavonasElement",
-         "visszavonasResponseElement",
-         true,
-         [](ejelentes_info* i) { return visszavonas(i, "TRK-1"); },
-         {{"kulcs", "K-1"}, {"trkod", "TRK-1"}},
-         free_visszavonas_response},
-        {"nyugtazas",
-         "nyugtazasElement",
-         "nyugtazasResponseElement",
-         false,
-         [](ejelentes_info* i) { return nyugtazas(i, "TRK-1"); },
-         {{"kulcs", "K-1"}, {"trkod", "TRK-1"}},
-         free_nyugtazas},
-        {"jelszo",
-         "jelszoElement",
-         "jelszoResponseElement",
-         false,
-         [](ejelentes_info* i) { return jelszo(i, "régi", "új<"); },
-         {{"kulcs", "K-1"}, {"regi", "régi"}, {"uj", "új&lt;"}},
-         free_jelszo},
-        {"legujabbTRKOD",
-         "legujabbTRKODElement",
-         "legujabbTRKODResponseElement",
-         false,
-         [](ejelentes_info* i) { return legujabbTRKOD(i, "TRK-1"); },
-         {{"kulcs", "K-1"}, {"trkod", "TRK-1"}},
-         free_legujabbTRKOD},
+        // clang-format off
+        {"ervenyesit", false, [](ejelentes_info* i) { return ervenyesit(i, "TRK-1", "ABC123"); },
+         {{"kulcs", "K-1"}, {"trkod", "TRK-1"}, {"kod", "ABC123"}}, free_ervenyesit_response},
+        {"ervenyesitoKodKeres", false, [](ejelentes_info* i) { return ervenyesito_kod_keres(i, "TRK-1"); },
+         {{"kulcs", "K-1"}, {"trkod", "TRK-1"}}, free_ervenyesito_kod_keres},
+        {"visszavonas", true, [](ejelentes_info* i) { return visszavonas(i, "TRK-1"); },
+         {{"kulcs", "K-1"}, {"trkod", "TRK-1"}}, free_visszavonas_response},
+        {"nyugtazas", false, [](ejelentes_info* i) { return nyugtazas(i, "TRK-1"); },
+         {{"kulcs", "K-1"}, {"trkod", "TRK-1"}}, free_nyugtazas},
+        {"jelszo", false, [](ejelentes_info* i) { return jelszo(i, "régi", "új<"); },
+         {{"kulcs", "K-1"}, {"regi", "régi"}, {"uj", "új&lt;"}}, free_jelszo},
+        {"legujabbTRKOD", false, [](ejelentes_info* i) { return legujabbTRKOD(i, "TRK-1"); },
+         {{"kulcs", "K-1"}, {"trkod", "TRK-1"}}, free_legujabbTRKOD},
+        // clang-format on
     };
     charset("ISO-8859-2");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
+        const std::string element = c.action + "Element", response = c.action + "ResponseElement";
         service_->clear();
-        service_->on(c.action, ok(std::string("<ns0:") + c.response +
-                                  "><ns0:result>Érték ő</ns0:result></ns0:" + c.response + ">"));
+        service_->on(c.action,
+                     ok("<ns0:" + response + "><ns0:result>Érték ő</ns0:result></ns0:" + response + ">"));
         get_token_response* r = c.call(info_);
         fake::Request req = only_request(c.action);
-        EXPECT_EQ(req.body.find(head(true, c.xsi) + "<ns1:" + c.element + ">"), 0u);
-        EXPECT_EQ(children_of(req.body, c.element), c.children);
+        EXPECT_EQ(req.body.find(head(true, c.xsi) + "<ns1:" + element + ">"), 0u);
+        EXPECT_EQ(children_of(req.body, element), c.children);
         EXPECT_EQ(r->hibakod, 0);
         EXPECT_STREQ(r->result, "Érték ő");
         c.release(r);
