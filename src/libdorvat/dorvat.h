@@ -30,6 +30,7 @@ extern "C" {
 
 /* Library error codes (hibakod). */
 enum {
+    DORVAT_E_FAULT = 1,                 /* any other operation answered with a fault without a code */
     DORVAT_E_LOGIN_FAULT = 101,         /* login answered with a fault without a service code */
     DORVAT_E_UNREACHABLE = 200000,      /* no HTTP answer at all */
     DORVAT_E_BROKEN_ANSWER = 200002,    /* answer not well formed, or empty */

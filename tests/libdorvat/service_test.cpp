@@ -933,8 +933,8 @@ TEST_F(DorvatService, FaultsAndBrokenAnswers) {
          {500, fake::fault("<w:x xmlns:w=\"urn:w\"><EJelentesExceptionElement><kod>123</kod>"
                            "</EJelentesExceptionElement></w:x>")},
          123},
-        {"code directly under Fault", {500, fake::envelope("<Fault><kod>123</kod></Fault>")}, 1},
-        {"bare fault", {500, fake::fault("")}, 1},
+        {"code directly under Fault", {500, fake::envelope("<Fault><kod>123</kod></Fault>")}, DORVAT_E_FAULT},
+        {"bare fault", {500, fake::fault("")}, DORVAT_E_FAULT},
         {"text after the last tag",
          {200, fake::envelope("<ns0:getBekJelentesNevResponseElement/>") + "szemét"},
          200002},
