@@ -30,6 +30,7 @@ extern "C" {
 
 /* Library error codes (hibakod). */
 enum {
+    DORVAT_E_FAULT = 1,                 /* any other operation answered with a fault without a code */
     DORVAT_E_LOGIN_FAULT = 101,         /* login answered with a fault without a service code */
     DORVAT_E_UNREACHABLE = 200000,      /* no HTTP answer at all */
     DORVAT_E_BROKEN_ANSWER = 200002,    /* answer not well formed, or empty */
@@ -288,7 +289,7 @@ DORVAT_API void logout(ejelentes_info* info);
 DORVAT_API char* verzio(void);
 /* Output character set of all later answers (process-wide); returns the stored name. */
 DORVAT_API const char* charset(const char* name);
-/* CA bundle (PEM file) used to verify the service; NULL restores the system's store.
+/* CA bundle (PEM file) used to verify the service; NULL or "" restores the system's store.
    Process-wide; returns the stored path or NULL. */
 DORVAT_API const char* set_ca_bundle(const char* path);
 
@@ -360,6 +361,7 @@ DORVAT_API void free_jellemzok(jellemzok_response* r);
 inline void free_leiras(t_csatolmany_lista* lista) {
     free_leiras(reinterpret_cast<leiras_response*>(lista));
 }
+inline void free_leiras(decltype(nullptr)) {}
 #endif
 
 #endif /* DORVAT_H */

@@ -33,11 +33,18 @@ extern const char* const kUnreachableFault;
 // The request headers in the order they are sent.
 std::vector<std::string> request_headers(Mode mode, const char* action);
 
+// The answer to one request and its HTTP status (0 when none arrived).
+struct Reply {
+    std::string text;
+    long status = 0;
+    operator std::string_view() const { return text; }
+};
+
 // Posts one request. Message and download modes send `payload` (the envelope); upload mode sends
 // the file named by `payload`. Download mode writes the attachments to prefix + Content-Id.
-// Returns the answer text, or the library's own fault text when no HTTP answer arrived.
-std::string send(const ejelentes_info* info, const char* action, const std::string& payload, Mode mode,
-                 const std::string& prefix = std::string());
+// The answer is the body received, or the library's own fault text when no HTTP answer arrived.
+Reply send(const ejelentes_info* info, const char* action, const std::string& payload, Mode mode,
+           const std::string& prefix = std::string());
 
 // Accumulates one answer; in download mode splits the multipart stream into the SOAP part
 // (the answer text) and attachment files.

@@ -72,18 +72,26 @@ template <class T> T* new_record() {
 }
 
 // An empty answer carries nothing to parse: it is a broken answer, not an empty success.
-bool usable(const std::string& answer, int32_t* hibakod) {
-    if (!answer.empty()) return true;
+bool usable(const Reply& answer, int32_t* hibakod) {
+    if (!answer.text.empty()) return true;
     *hibakod = DORVAT_E_BROKEN_ANSWER;
     return false;
+}
+
+// An HTTP error whose body held no service fault (a proxy's or server's error page) is a
+// failure too, never an empty success.
+void settle(const Reply& answer, int32_t* hibakod) {
+    if (*hibakod == 0 && answer.status != 0 && (answer.status < 200 || answer.status > 299))
+        *hibakod = DORVAT_E_BROKEN_ANSWER;
 }
 
 get_token_response* single_value(ejelentes_info* info, const char* action, unsigned frame,
                                  const char* element, const Children& children, int response_elem) {
     auto* r = new_record<get_token_response>();
     if (!r) return nullptr;
-    std::string answer = send(info, action, message(info, frame, element, children), Mode::Message);
+    Reply answer = send(info, action, message(info, frame, element, children), Mode::Message);
     if (usable(answer, &r->hibakod)) parse_single(answer, response_elem, r);
+    settle(answer, &r->hibakod);
     return r;
 }
 
@@ -132,9 +140,10 @@ get_token_response* upload(ejelentes_info* info, const char* action, const char*
     std::string close = std::string("</ns1:") + element + ">";
     std::string path;
     if ((r->hibakod = build_upload_message(head, close.c_str(), action, lista, &path))) return r;
-    std::string answer = send(info, action, path, Mode::Upload);
+    Reply answer = send(info, action, path, Mode::Upload);
     unlink(path.c_str());
     if (usable(answer, &r->hibakod)) parse_single(answer, response_elem, r);
+    settle(answer, &r->hibakod);
     return r;
 }
 
@@ -147,13 +156,14 @@ R* leiras_common(ejelentes_info* info, int32_t azonosito, const char* action, co
         r->hibakod = DORVAT_E_ZERO_IDENTIFIER;
         return r;
     }
-    std::string answer =
+    Reply answer =
         send(info, action,
              message(info, Wsu, element, {{"kulcs", key_of(info)}, {"azonosito", std::to_string(azonosito)}}),
              Mode::Message);
     if (usable(answer, &r->hibakod))
         parse_flat_list(answer, response_elem, desc,
                         {&r->hibakod, reinterpret_cast<void***>(&r->csatolmanyok), &r->darab});
+    settle(answer, &r->hibakod);
     return r;
 }
 
@@ -181,12 +191,13 @@ R* bekuldesek_common(ejelentes_info* info, const char* action, const char* eleme
         {"kezdostr", or_default(kezdostr, "1")},
         {"orderstr", or_default(orderstr, "1")},
     };
-    std::string answer = send(info, action, message(info, Xsi, element, children), Mode::Message);
+    Reply answer = send(info, action, message(info, Xsi, element, children), Mode::Message);
     if (usable(answer, &r->hibakod)) {
         ListRef ref{&r->hibakod, reinterpret_cast<void***>(&r->bekuldesek), &r->darab};
         ref.osszes = &r->osszes;
         parse_list_under_result(answer, response_elem, E_bekuldesek, desc, ref);
     }
+    settle(answer, &r->hibakod);
     return r;
 }
 
@@ -254,10 +265,11 @@ login_response* login(ejelentes_info* info) {
     if (!info) return no_handle<login_response>();
     auto* r = new_record<login_response>();
     if (!r) return nullptr;
-    std::string answer =
+    Reply answer =
         send(info, "login", message(info, Plain, "loginElement", {{"vendor", "C"}, {"version", "5.00"}}),
              Mode::Message);
     if (usable(answer, &r->hibakod)) parse_login(answer, r);
+    settle(answer, &r->hibakod);
     free_secret(info->kulcs);
     info->kulcs = r->hibakod == 0 && r->kulcs ? strdup(r->kulcs) : nullptr;
     return r;
@@ -277,10 +289,11 @@ get_user_kassza_response* get_user_kassza(ejelentes_info* info) {
         r->hibakod = DORVAT_E_NOT_LOGGED_IN;
         return r;
     }
-    std::string answer =
+    Reply answer =
         send(info, "getUserKassza", message(info, Plain, "getUserKasszaElement", {{"kulcs", info->kulcs}}),
              Mode::Message);
     if (usable(answer, &r->hibakod)) parse_kassza(answer, r);
+    settle(answer, &r->hibakod);
     return r;
 }
 
@@ -312,13 +325,14 @@ get_bek_jelentes_nev_response* get_bek_jelentes_nev(ejelentes_info* info, const 
         r->hibakod = DORVAT_E_MISSING_KASSZA;
         return r;
     }
-    std::string answer = send(info, "getBekJelentesNev",
-                              message(info, Plain, "getBekJelentesNevElement",
-                                      {{"kulcs", key_of(info)}, {"kasszaKod", kasszaKod}}, true),
-                              Mode::Message);
+    Reply answer = send(info, "getBekJelentesNev",
+                        message(info, Plain, "getBekJelentesNevElement",
+                                {{"kulcs", key_of(info)}, {"kasszaKod", kasszaKod}}, true),
+                        Mode::Message);
     if (usable(answer, &r->hibakod))
         parse_flat_list(answer, E_getBekJelentesNevResponseElement, kJelentesDesc,
                         {&r->hibakod, reinterpret_cast<void***>(&r->jelentesek), &r->darab});
+    settle(answer, &r->hibakod);
     return r;
 }
 
@@ -335,14 +349,14 @@ get_jelentes_elemek_response* get_jelentes_elemek(ejelentes_info* info, const ch
         r->hibakod = DORVAT_E_MISSING_JELKOD;
         return r;
     }
-    std::string answer =
-        send(info, "getJelentesElemek",
-             message(info, Wsu, "getJelentesElemekElement",
-                     {{"kulcs", key_of(info)}, {"kasszaKod", kasszaKod}, {"jelKod", jelKod}}),
-             Mode::Message);
+    Reply answer = send(info, "getJelentesElemek",
+                        message(info, Wsu, "getJelentesElemekElement",
+                                {{"kulcs", key_of(info)}, {"kasszaKod", kasszaKod}, {"jelKod", jelKod}}),
+                        Mode::Message);
     if (usable(answer, &r->hibakod))
         parse_flat_list(answer, E_getJelentesElemekResponseElement, kJelentesElemDesc,
                         {&r->hibakod, reinterpret_cast<void***>(&r->elemek), &r->darab});
+    settle(answer, &r->hibakod);
     return r;
 }
 
@@ -379,10 +393,11 @@ letoltes_response* letoltes(ejelentes_info* info, const char* trankod, const cha
                                 {"tomoritett", "I"}});
     // The transaction code becomes part of a file name: keep it a plain name.
     std::string prefix = std::string(target_dir) + "/" + base_name(trankod) + "_";
-    std::string answer = send(info, "csatolmany", body, Mode::Download, prefix);
+    Reply answer = send(info, "csatolmany", body, Mode::Download, prefix);
     if (usable(answer, &r->hibakod))
         parse_flat_list(answer, E_csatolmanyResponseElement, kLeirasDesc,
                         {&r->hibakod, reinterpret_cast<void***>(&r->csatolmanyok), &r->darab});
+    settle(answer, &r->hibakod);
     return r;
 }
 
@@ -447,12 +462,13 @@ historia_response* historia(ejelentes_info* info, const char* trkod) {
         r->hibakod = DORVAT_E_MISSING_CODE;
         return r;
     }
-    std::string answer = send(
-        info, "historia", message(info, Wsu, "historiaElement", {{"kulcs", key_of(info)}, {"trkod", trkod}}),
-        Mode::Message);
+    Reply answer = send(info, "historia",
+                        message(info, Wsu, "historiaElement", {{"kulcs", key_of(info)}, {"trkod", trkod}}),
+                        Mode::Message);
     if (usable(answer, &r->hibakod))
         parse_string_list(answer, E_historiaResponseElement,
                           {&r->hibakod, reinterpret_cast<void***>(&r->historia), &r->darab});
+    settle(answer, &r->hibakod);
     return r;
 }
 
@@ -460,7 +476,7 @@ jellemzok_response* jellemzok(ejelentes_info* info, const char* kod) {
     if (!info) return no_handle<jellemzok_response>();
     auto* r = new_record<jellemzok_response>();
     if (!r) return nullptr;
-    std::string answer = send(
+    Reply answer = send(
         info, "jellemzok",
         message(info, Wsu, "jellemzokElement", {{"kulcs", key_of(info)}, {"kod", or_default(kod, "NULL")}}),
         Mode::Message);
@@ -469,6 +485,7 @@ jellemzok_response* jellemzok(ejelentes_info* info, const char* kod) {
         ref.last_kod = &r->kod;
         parse_list_under_result(answer, E_jellemzokResponseElement, E_jellemzo, kJellemzoDesc, ref);
     }
+    settle(answer, &r->hibakod);
     return r;
 }
 

@@ -134,12 +134,13 @@ void Pass::run(std::string_view s) {
             i = next;
             continue;
         }
-        if (is_blank(s[i])) {
-            ++i;
-            continue;
+        // After the last tag only blanks may follow.
+        for (; i < n; ++i) {
+            if (!is_blank(s[i])) {
+                broken();
+                return;
+            }
         }
-        broken();
-        return;
     }
 }
 
@@ -270,7 +271,7 @@ void Pass::on_start(int e) {
         break;
     }
     // Any other service fault without a code of its own is a failure, never an empty success.
-    if (e == E_Fault && pattern_ != Pattern::Login) *hibakod_ = 1;
+    if (e == E_Fault && pattern_ != Pattern::Login) *hibakod_ = DORVAT_E_FAULT;
 }
 
 void Pass::on_end(int e) {

@@ -29,6 +29,7 @@ std::string g_ca_bundle;
 bool g_have_ca_bundle = false;
 
 const std::string_view kContentId = "\r\nContent-Id: ";
+constexpr size_t kMaxPartHeader = 64 * 1024;
 
 size_t find_bytes(const std::string& hay, std::string_view needle, size_t from = 0) {
     // std::string::find compares bytes and is not stopped by embedded NULs.
@@ -76,9 +77,11 @@ void ReceiveBuffer::feed(const char* data, size_t n) {
 void ReceiveBuffer::process() {
     if (state_ == State::Start) {
         // Decide once the first header block is complete (a piece may end inside it).
+        // A long start without a header block is no multipart answer either.
         size_t blank = find_bytes(pending_, "\r\n\r\n");
-        if (blank == std::string::npos) return;
-        if (find_bytes(pending_.substr(0, blank), "Content-Type: ") == std::string::npos) {
+        if (blank == std::string::npos && pending_.size() < kMaxPartHeader) return;
+        if (blank == std::string::npos ||
+            find_bytes(pending_.substr(0, blank), "Content-Type: ") == std::string::npos) {
             state_ = State::Plain;
             answer_.append(pending_);
             pending_.clear();
@@ -220,8 +223,8 @@ void global_init() {
 
 } // namespace
 
-std::string send(const ejelentes_info* info, const char* action, const std::string& payload, Mode mode,
-                 const std::string& prefix) {
+Reply send(const ejelentes_info* info, const char* action, const std::string& payload, Mode mode,
+           const std::string& prefix) {
     global_init();
     std::string url = std::string(info && info->url ? info->url : "") + kEndpointPath;
     std::string ca;
@@ -239,7 +242,7 @@ std::string send(const ejelentes_info* info, const char* action, const std::stri
         struct stat st {};
         if (!body.file || fstat(fileno(body.file), &st) != 0) {
             if (body.file) fclose(body.file);
-            return kUnreachableFault;
+            return {kUnreachableFault, 0};
         }
         size = st.st_size;
     } else {
@@ -297,8 +300,8 @@ std::string send(const ejelentes_info* info, const char* action, const std::stri
     curl_slist_free_all(headers);
     if (body.file) fclose(body.file);
 
-    if (code == 0) return kUnreachableFault;
-    return rb.answer();
+    if (code == 0) return {kUnreachableFault, 0};
+    return {rb.answer(), code};
 }
 
 // ---------------------------------------------------------------- character sets
@@ -383,8 +386,8 @@ const char* charset(const char* name) {
 const char* set_ca_bundle(const char* path) {
     static std::string stored;
     std::lock_guard<std::mutex> lock(g_settings_mutex);
-    g_have_ca_bundle = path != nullptr;
-    g_ca_bundle = path ? path : "";
+    g_have_ca_bundle = path && *path;
+    g_ca_bundle = g_have_ca_bundle ? path : "";
     stored = g_ca_bundle;
     return g_have_ca_bundle ? stored.c_str() : nullptr;
 }

@@ -90,6 +90,30 @@ TEST(DorvatScanner, ConversionKeepsWhatPrecedesAnInvalidSequence) {
     EXPECT_EQ(convert("", 0), nullptr);
 }
 
+TEST(DorvatScanner, ConversionToAWiderCharacterSetKeepsTheWholeText) {
+    charset("UTF-32LE");
+    char* s = convert("abcd\xc5\x91", 6); // five characters, twenty bytes
+    charset("UTF-8");
+    ASSERT_NE(s, nullptr);
+    const char expected[] = "a\0\0\0b\0\0\0c\0\0\0d\0\0\0\x51\x01\0\0";
+    EXPECT_EQ(std::string(s, 20), std::string(expected, 20));
+    free(s);
+}
+
+TEST(DorvatTransport, FileNamesAreCutAfterTheLastSeparatorOfEitherKind) {
+    struct Case {
+        const char* path;
+        const char* name;
+    } cases[] = {{"/a/b\\c.txt", "c.txt"},
+                 {"C:\\x/y\\F1.TXT", "F1.TXT"},
+                 {"a\\b/c", "c"},
+                 {"F1.TXT", "F1.TXT"},
+                 {"dir/", ""},
+                 {"../..", ".."}};
+    for (const Case& c : cases)
+        EXPECT_EQ(base_name(c.path), c.name) << c.path;
+}
+
 TEST(DorvatTransport, HeadersInTheirOrder) {
     EXPECT_EQ(request_headers(Mode::Message, "login"),
               (std::vector<std::string>{"SOAPAction: login", "Content-Type: text/xml; charset=utf-8",

@@ -501,6 +501,7 @@ TEST_F(DorvatService, ReportElementsBecomeAnUploadList) {
     get_jelentes_elemek_response failed{200201, nullptr, 0};
     EXPECT_EQ(convert_jelentes_elemek(&failed), nullptr);
     EXPECT_EQ(convert_jelentes_elemek(nullptr), nullptr);
+    free_leiras(nullptr);
     free_get_jelentes_elemek_response(nullptr);
 }
 
@@ -793,68 +794,40 @@ TEST_F(DorvatService, AttachmentDescriptions) {
 // character set is another.
 TEST_F(DorvatService, SingleValueOperations) {
     logged_in();
+    // The body element is the action's name + "Element", the answer's + "ResponseElement".
     struct Case {
-        const char* action;
-        const char* element;
-        const char* response;
+        std::string action;
         bool xsi;
         std::function<get_token_response*(ejelentes_info*)> call;
         Children children;
         void (*release)(get_token_response*);
     } cases[] = {
-        {"ervenyesit",
-         "ervenyesitElement",
-         "ervenyesitResponseElement",
-         false,
-         [](ejelentes_info* i) { return ervenyesit(i, "TRK-1", "ABC123"); },
-         {{"kulcs", "K-1"}, {"trkod", "TRK-1"}, {"kod", "ABC123"}},
-         free_ervenyesit_response},
-        {"ervenyesitoKodKeres",
-         "ervenyesitoKodKeresElement",
-         "ervenyesitoKodKeresResponseElement",
-         false,
-         [](ejelentes_info* i) { return ervenyesito_kod_keres(i, "TRK-1"); },
-         {{"kulcs", "K-1"}, {"trkod", "TRK-1"}},
-         free_ervenyesito_kod_keres},
-        {"visszavonas",
-         "visszavonasElement",
-         "visszavonasResponseElement",
-         true,
-         [](ejelentes_info* i) { return visszavonas(i, "TRK-1"); },
-         {{"kulcs", "K-1"}, {"trkod", "TRK-1"}},
-         free_visszavonas_response},
-        {"nyugtazas",
-         "nyugtazasElement",
-         "nyugtazasResponseElement",
-         false,
-         [](ejelentes_info* i) { return nyugtazas(i, "TRK-1"); },
-         {{"kulcs", "K-1"}, {"trkod", "TRK-1"}},
-         free_nyugtazas},
-        {"jelszo",
-         "jelszoElement",
-         "jelszoResponseElement",
-         false,
-         [](ejelentes_info* i) { return jelszo(i, "régi", "új<"); },
-         {{"kulcs", "K-1"}, {"regi", "régi"}, {"uj", "új&lt;"}},
-         free_jelszo},
-        {"legujabbTRKOD",
-         "legujabbTRKODElement",
-         "legujabbTRKODResponseElement",
-         false,
-         [](ejelentes_info* i) { return legujabbTRKOD(i, "TRK-1"); },
-         {{"kulcs", "K-1"}, {"trkod", "TRK-1"}},
-         free_legujabbTRKOD},
+        // clang-format off
+        {"ervenyesit", false, [](ejelentes_info* i) { return ervenyesit(i, "TRK-1", "ABC123"); },
+         {{"kulcs", "K-1"}, {"trkod", "TRK-1"}, {"kod", "ABC123"}}, free_ervenyesit_response},
+        {"ervenyesitoKodKeres", false, [](ejelentes_info* i) { return ervenyesito_kod_keres(i, "TRK-1"); },
+         {{"kulcs", "K-1"}, {"trkod", "TRK-1"}}, free_ervenyesito_kod_keres},
+        {"visszavonas", true, [](ejelentes_info* i) { return visszavonas(i, "TRK-1"); },
+         {{"kulcs", "K-1"}, {"trkod", "TRK-1"}}, free_visszavonas_response},
+        {"nyugtazas", false, [](ejelentes_info* i) { return nyugtazas(i, "TRK-1"); },
+         {{"kulcs", "K-1"}, {"trkod", "TRK-1"}}, free_nyugtazas},
+        {"jelszo", false, [](ejelentes_info* i) { return jelszo(i, "régi", "új<"); },
+         {{"kulcs", "K-1"}, {"regi", "régi"}, {"uj", "új&lt;"}}, free_jelszo},
+        {"legujabbTRKOD", false, [](ejelentes_info* i) { return legujabbTRKOD(i, "TRK-1"); },
+         {{"kulcs", "K-1"}, {"trkod", "TRK-1"}}, free_legujabbTRKOD},
+        // clang-format on
     };
     charset("ISO-8859-2");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
+        const std::string element = c.action + "Element", response = c.action + "ResponseElement";
         service_->clear();
-        service_->on(c.action, ok(std::string("<ns0:") + c.response +
-                                  "><ns0:result>Érték ő</ns0:result></ns0:" + c.response + ">"));
+        service_->on(c.action,
+                     ok("<ns0:" + response + "><ns0:result>Érték ő</ns0:result></ns0:" + response + ">"));
         get_token_response* r = c.call(info_);
         fake::Request req = only_request(c.action);
-        EXPECT_EQ(req.body.find(head(true, c.xsi) + "<ns1:" + c.element + ">"), 0u);
-        EXPECT_EQ(children_of(req.body, c.element), c.children);
+        EXPECT_EQ(req.body.find(head(true, c.xsi) + "<ns1:" + element + ">"), 0u);
+        EXPECT_EQ(children_of(req.body, element), c.children);
         EXPECT_EQ(r->hibakod, 0);
         EXPECT_STREQ(r->result, "Érték ő");
         c.release(r);
@@ -960,13 +933,14 @@ TEST_F(DorvatService, FaultsAndBrokenAnswers) {
          {500, fake::fault("<w:x xmlns:w=\"urn:w\"><EJelentesExceptionElement><kod>123</kod>"
                            "</EJelentesExceptionElement></w:x>")},
          123},
-        {"code directly under Fault", {500, fake::envelope("<Fault><kod>123</kod></Fault>")}, 1},
-        {"bare fault", {500, fake::fault("")}, 1},
+        {"code directly under Fault", {500, fake::envelope("<Fault><kod>123</kod></Fault>")}, DORVAT_E_FAULT},
+        {"bare fault", {500, fake::fault("")}, DORVAT_E_FAULT},
         {"text after the last tag",
          {200, fake::envelope("<ns0:getBekJelentesNevResponseElement/>") + "szemét"},
          200002},
         {"unclosed tag", {200, "<ns0:getBekJelentesNevResponseElement><result"}, 200002},
         {"empty answer", {200, ""}, 200002},
+        {"error page", {502, "<html><body><h1>Bad Gateway</h1></body></html>", "text/html"}, 200002},
     };
     for (const Case& c : cases) {
         service_->clear();
@@ -1092,6 +1066,24 @@ TEST_F(DorvatService, RequestsGoThroughTheProxyWithItsCredentials) {
     EXPECT_NE(heads[0].find("Proxy-Authorization: Basic cHU6cDpw\r\n"), std::string::npos)
         << heads[0]; // pu:p:p
     EXPECT_EQ(service_->requests().size(), 1u);
+}
+
+// Diagnostics go to the console; the password and the session key never do.
+TEST_F(DorvatService, SecretsNeverReachTheConsole) {
+    service_->on("login", ok("<ns0:loginResponseElement><ns0:result><ns0:kulcs>K-TITKOS</ns0:kulcs>"
+                             "</ns0:result></ns0:loginResponseElement> szemét"));
+    service_->on("getUserKassza", fake::Answer{200, "<x>\xff\xfe</x> szemét"});
+    service_->on("logout", fake::Answer{200, ""});
+    charset("ISO-8859-2");
+    ::testing::internal::CaptureStderr();
+    free_login_response(login(info_));
+    ASSERT_STREQ(info_->kulcs, "K-TITKOS");
+    free_get_user_kassza_response(get_user_kassza(info_));
+    logout(info_);
+    std::string console = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(console.find("broken XML structure"), std::string::npos);
+    EXPECT_EQ(console.find("titok"), std::string::npos);
+    EXPECT_EQ(console.find("K-TITKOS"), std::string::npos);
 }
 
 } // namespace
