@@ -371,3 +371,81 @@ TEST(Collect, InternationalReport) {
     EXPECT_EQ(row(1)[5], "77");
     EXPECT_EQ(r.periodText, "2026.11.01. - 2026.11.30.");
 }
+
+TEST(AccompanyingList, PerformanceListMatchesItsText) {
+    TestHome home;
+    buildMonth(home.db());
+    // A deleted row of the same surgery code must not add a line or count twice.
+    insertSurgery(home.db(), "123456789", "Régi rendelőnév", /*torolve=*/true);
+    ReportParams p = november();
+    p.correctionMonths = {"2026.10"};
+    const CollectResult r = collect(home.db(), p);
+    ASSERT_TRUE(r.ok);
+
+    const QString sp45 = QString(19, ' ');
+    const QString name = "123456789 Fogászat Kispest" + sp45;
+    const QStringList expected = {
+        "Készült: 2026.12.13.",
+        "",
+        "Intézet név: Minta Fogászat Kft.",
+        "Intézet QEB-kód: M092",
+        "",
+        "",
+        QString(14, ' ') + "Kísérőjegyzék",
+        QString(14, ' ') + "2026.10,2026.11.01.-2026.11.30.",
+        "",
+        "",
+        "Rendelő kód, név" + QString(19, ' ') + "térítési kat.  Eset  Szolg.  Pont",
+        QString(50, ' ') + "szám  szám    szám",
+        QString(68, '='),
+        name + "     1     0    0", // the storno case: a case of an empty category, no services
+        name + "01   2     5    350",
+        name + "02   1     1    100",
+        name + "0E   1     1    100",
+        QString(68, '='),
+        "Összesen:" + QString(41, ' ') + "5     7    550",
+    };
+    EXPECT_EQ(r.list.lines(), expected);
+    EXPECT_EQ(r.list.text(), expected.join('\n'));
+    ASSERT_EQ(r.list.rows.size(), 4);
+    EXPECT_EQ(r.list.rows[1].rendelonev, "Fogászat Kispest");
+    EXPECT_DOUBLE_EQ(r.list.totalPoints(), 550);
+}
+
+TEST(AccompanyingList, InternationalListCountsEveryCaseOfThePeriod) {
+    TestHome home;
+    const Month m = buildMonth(home.db());
+    insertSurgery(home.db(), "12345", "Rövid kódú rendelő");
+    insertCaseEU(home.db(), m.eu, m.patient, "E112", "", "");
+    CaseRow c;
+    c.betegId = m.patient;
+    c.felvDatum = "2026.11.20.";
+    c.rendeloKod = "12345";
+    c.terites = "0E";
+    insertProc(home.db(), {insertCase(home.db(), c)});
+    ReportParams p = november();
+    p.type = ReportType::International;
+    const CollectResult r = collect(home.db(), p);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.rows, 1); // the file has the chosen surgery's case only
+    const QStringList expected = {
+        "Készült: 2026.12.13.",
+        "",
+        "Intézet név: Minta Fogászat Kft.",
+        "Intézet QEB-kód: M092",
+        "",
+        "",
+        "Kísérőjegyzék - 0E térítési kategória jelentése",
+        QString(9, ' ') + "2026.11.01. - 2026.11.30.",
+        "",
+        "",
+        "Rendelő kód,      név    Beküldött rekordok száma",
+        QString(53, '='),
+        "12345 Rövid kódú rendelő      1" + QString(19, ' '),
+        "123456789 Fogászat Kispest    1" + QString(19, ' '),
+        QString(53, '='),
+        "Összesen:" + QString(21, ' ') + "2" + QString(10, ' '),
+    };
+    EXPECT_EQ(r.list.lines(), expected);
+    EXPECT_EQ(r.list.period, "2026.11.01. - 2026.11.30.");
+}
