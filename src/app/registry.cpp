@@ -4,7 +4,10 @@
 // gui::registerWindow / gui::registerStep for what it builds.
 namespace zk {
 
+void registerReportingWindows();
+
 void registerAllWindows() {
+    registerReportingWindows();
 }
 
 } // namespace zk
