@@ -1,0 +1,47 @@
+// Builds a plain (unencrypted) database of the code-table sources from a structure file and data
+// files: the rulebook shipped beside the program and a sample new-master file.
+// Usage: zelkor_mksample OUT.mdb STRUCTURE.sql FILE.tsv[=TABLE] ...
+// A data file fills the table named after it, or the TABLE given after "=".
+#include "data/db.h"
+#include "data/tablefile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: zelkor_mksample OUT.mdb STRUCTURE.sql FILE.tsv[=TABLE] ...\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(QFileInfo(out).absolutePath());
+    QFile::remove(out);
+    try {
+        QFile structure(QString::fromLocal8Bit(argv[2]));
+        if (!structure.open(QIODevice::ReadOnly)) throw zk::DbError(QStringLiteral("cannot read %1").arg(structure.fileName()));
+        zk::Database db;
+        db.create(out, QString()); // no key: a plain file
+        zk::Transaction t(db);
+        db.execScript(QString::fromUtf8(structure.readAll()));
+        for (int i = 3; i < argc; ++i) {
+            const QString arg = QString::fromLocal8Bit(argv[i]);
+            const int eq = arg.lastIndexOf(u'=');
+            const QString file = eq > 0 ? arg.left(eq) : arg;
+            const QString table = eq > 0 ? arg.mid(eq + 1) : QFileInfo(file).completeBaseName();
+            zk::insertRows(db, table, zk::readTableFile(file));
+        }
+        t.commit();
+        db.close();
+        QFile::remove(out + QStringLiteral(".lck"));
+    } catch (const zk::DbError& e) {
+        std::fprintf(stderr, "zelkor_mksample: %s\n", e.what());
+        QFile::remove(out);
+        QFile::remove(out + QStringLiteral(".lck"));
+        return 1;
+    }
+    return 0;
+}
