@@ -42,10 +42,12 @@ add_custom_command(
     VERBATIM)
 add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/bin/samples/ujtorzs.mdb
-    COMMAND zelkor_mksample ${CMAKE_BINARY_DIR}/bin/samples/ujtorzs.mdb ${ZELKOR_SAMPLES}/ujtorzs.sql
-        ${ZELKOR_SAMPLES}/QEB_GyTorzs.tsv ${ZELKOR_SAMPLES}/Utcak.tsv ${ZELKOR_SAMPLES}/Irsz2.tsv
-        ${CMAKE_SOURCE_DIR}/data/tables/BNOtorzs.tsv=BNOTorzs ${CMAKE_SOURCE_DIR}/data/tables/Allampolgar.tsv
-    DEPENDS zelkor_mksample ${ZELKOR_SAMPLES}/ujtorzs.sql ${ZELKOR_SAMPLES}/QEB_GyTorzs.tsv ${ZELKOR_SAMPLES}/Utcak.tsv
+    COMMAND zelkor_mksample ${CMAKE_BINARY_DIR}/bin/samples/ujtorzs.mdb ${CMAKE_SOURCE_DIR}/data/schema.sql
+        ${ZELKOR_SAMPLES}/ujtorzs.sql ${ZELKOR_SAMPLES}/QEB_GyTorzs.tsv ${ZELKOR_SAMPLES}/Utcak.tsv
+        ${ZELKOR_SAMPLES}/Irsz2.tsv ${CMAKE_SOURCE_DIR}/data/tables/BNOtorzs.tsv
+        ${CMAKE_SOURCE_DIR}/data/tables/Allampolgar.tsv
+    DEPENDS zelkor_mksample ${CMAKE_SOURCE_DIR}/data/schema.sql ${ZELKOR_SAMPLES}/ujtorzs.sql
+        ${ZELKOR_SAMPLES}/QEB_GyTorzs.tsv ${ZELKOR_SAMPLES}/Utcak.tsv
         ${ZELKOR_SAMPLES}/Irsz2.tsv ${CMAKE_SOURCE_DIR}/data/tables/BNOtorzs.tsv
         ${CMAKE_SOURCE_DIR}/data/tables/Allampolgar.tsv
     COMMENT "Building the sample new-master file"
