@@ -57,13 +57,14 @@ struct CaseFixture {
 
     static ProcRow row(const QString& kod, const QString& bno, const QString& tooth = {}, const QString& surface = {},
                        int qty = 1) {
-        ProcRow r;
-        r.kod = kod;
-        r.bno = bno;
-        r.fogszam = tooth;
-        r.felszin = surface;
-        r.mennyiseg = qty;
-        return r;
+        return test::procRow(kod, tooth, surface, qty, bno);
+    }
+
+    // Nothing written, not even the sex of step 21.
+    void expectNothingWritten(int casesBefore, const char* name) {
+        EXPECT_EQ(count("SELECT count(*) FROM Eset"), casesBefore) << name;
+        EXPECT_EQ(count("SELECT count(*) FROM VegzettBeav"), 0) << name;
+        EXPECT_EQ(count(QStringLiteral("SELECT nem FROM Betegtorzs WHERE Azonosito=%1").arg(patient)), 0) << name;
     }
 
     int count(const QString& sql) { return db.scalar(sql).toInt(); }
@@ -229,9 +230,7 @@ TEST(CaseSave, QuestionsAnsweredNoStopWithNothingWritten) {
         EXPECT_EQ(r.tab, c.tab) << c.name;
         EXPECT_EQ(ui::script().shown.size(), c.answers.size()) << c.name;
         EXPECT_EQ(ui::script().shown.last().kind, mkQuestion) << c.name;
-        EXPECT_EQ(f.count("SELECT count(*) FROM Eset"), 0) << c.name;
-        EXPECT_EQ(f.count("SELECT count(*) FROM VegzettBeav"), 0) << c.name;
-        EXPECT_EQ(f.count(QStringLiteral("SELECT nem FROM Betegtorzs WHERE Azonosito=%1").arg(f.patient)), 0) << c.name;
+        f.expectNothingWritten(0, c.name);
         f.db.rollback();
     }
 }
@@ -329,10 +328,7 @@ TEST(CaseSave, StopsWithTheirMessagesTabsAndMarks) {
         EXPECT_EQ(ui::script().shown.last().text, c.message) << c.name;
         EXPECT_EQ(ui::script().shown.last().caption, c.caption) << c.name;
         EXPECT_EQ(ui::script().shown.last().kind, mkError) << c.name;
-        EXPECT_EQ(f.count("SELECT count(*) FROM Eset"), casesBefore) << c.name;
-        EXPECT_EQ(f.count("SELECT count(*) FROM VegzettBeav"), 0) << c.name;
-        // Nothing written, not even the sex of step 21.
-        EXPECT_EQ(f.count(QStringLiteral("SELECT nem FROM Betegtorzs WHERE Azonosito=%1").arg(f.patient)), 0) << c.name;
+        f.expectNothingWritten(casesBefore, c.name);
         f.db.rollback();
     }
 }
