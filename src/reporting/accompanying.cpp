@@ -27,28 +27,19 @@ void at(QString& s, int column, const QString& text) {
 
 QString whole(double v) { return QString::number(qint64(std::llround(v))); }
 
+template <class Row, class T>
+T sum(const QVector<Row>& rows, T Row::*field) {
+    T n{};
+    for (const Row& r : rows) n += r.*field;
+    return n;
+}
+
 } // namespace
 
-qlonglong AccompanyingList::totalCases() const {
-    qlonglong n = 0;
-    for (const auto& r : rows) n += r.esetszam;
-    return n;
-}
-qlonglong AccompanyingList::totalServices() const {
-    qlonglong n = 0;
-    for (const auto& r : rows) n += r.szolgszam;
-    return n;
-}
-double AccompanyingList::totalPoints() const {
-    double n = 0;
-    for (const auto& r : rows) n += r.pontszam;
-    return n;
-}
-qlonglong AccompanyingList::totalRecords() const {
-    qlonglong n = 0;
-    for (const auto& r : euRows) n += r.rekordszam;
-    return n;
-}
+qlonglong AccompanyingList::totalCases() const { return sum(rows, &AccompanyingRow::esetszam); }
+qlonglong AccompanyingList::totalServices() const { return sum(rows, &AccompanyingRow::szolgszam); }
+double AccompanyingList::totalPoints() const { return sum(rows, &AccompanyingRow::pontszam); }
+qlonglong AccompanyingList::totalRecords() const { return sum(euRows, &InternationalListRow::rekordszam); }
 
 QStringList AccompanyingList::lines() const {
     QStringList out;

@@ -243,35 +243,90 @@ CollectResult collect(Database& db, const ReportParams& p, const Progress& progr
     ReportParams q = p;
     q.correctionMonths = months;
     const BoundSql st = collectStatement(q);
-    const bool eu = p.type == ReportType::International;
-    const QString table = eu ? QStringLiteral("JelentesEU") : QStringLiteral("Jelentes");
-    {
-        // Jelent / JelentEU: the work table is emptied and refilled together, so that a failure
-        // leaves the last collection in place.
-        ui::BusyCursor busy;
-        try {
-            BusyProgress tick(db, progress);
-            Transaction t(db);
-            db.exec(QStringLiteral("DELETE FROM ") + table);
-            db.exec(st.sql, st.params);
-            t.commit();
-            res.rows = db.scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
-        } catch (const DbError& e) {
-            return fail(CollectFailure::Database, QStringLiteral("Hiba történt az adatok lemezre írásakor!\n") + e.text(),
-                        QStringLiteral("Adatbázis hiba!"));
-        }
-    }
-    if (res.rows == 0) return fail(CollectFailure::NoRecord, QStringLiteral("Nincs érvényes rekord!"), kParamCaption);
+    CollectResult filled =
+        p.type == ReportType::International
+            ? JelentEU(db, st, res.startText, res.endText, app.institutionName, code, progress)
+            : Jelent(db, st, periodText(q), app.institutionName, code, progress);
+    filled.startText = res.startText;
+    filled.endText = res.endText;
+    filled.reportMonth = res.reportMonth;
+    return filled;
+}
 
-    if (eu) {
-        res.periodText = res.startText + QStringLiteral(" - ") + res.endText;
-        res.list = internationalList(db, app.institutionName, code, res.startText, res.endText);
-    } else {
-        res.periodText = periodText(q);
-        res.list = performanceList(db, app.institutionName, code, res.periodText);
+namespace {
+
+// Empties and refills one work table; false (with the message shown) when nothing came of it.
+bool fillWorkTable(Database& db, const QString& table, const BoundSql& st, const Progress& progress,
+                   CollectResult& res) {
+    ui::BusyCursor busy;
+    try {
+        BusyProgress tick(db, progress);
+        Transaction t(db);
+        db.exec(QStringLiteral("DELETE FROM ") + table);
+        db.exec(st.sql, st.params);
+        t.commit();
+        res.rows = db.scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
+    } catch (const DbError& e) {
+        error(QStringLiteral("Hiba történt az adatok lemezre írásakor!\n") + e.text(), QStringLiteral("Adatbázis hiba!"));
+        res.failure = CollectFailure::Database;
+        return false;
     }
+    if (res.rows > 0) return true;
+    error(QStringLiteral("Nincs érvényes rekord!"), kParamCaption);
+    res.failure = CollectFailure::NoRecord;
+    return false;
+}
+
+QStringList items(Database& db, const QString& sql) {
+    QStringList out;
+    const Query q = db.select(sql);
+    for (int i = 0; i < q.size(); ++i) {
+        const QString item = q.text(i, QStringLiteral("kod")) + u' ' + q.text(i, QStringLiteral("nev"));
+        if (!out.contains(item)) out << item;
+    }
+    return out;
+}
+
+} // namespace
+
+CollectResult Jelent(Database& db, const BoundSql& st, const QString& periodText, const QString& name,
+                     const QString& code, const Progress& progress) {
+    CollectResult res;
+    if (!fillWorkTable(db, QStringLiteral("Jelentes"), st, progress, res)) return res;
+    res.periodText = periodText;
+    res.list = performanceList(db, name, code, periodText);
     res.ok = true;
     return res;
+}
+
+CollectResult JelentEU(Database& db, const BoundSql& st, const QString& startText, const QString& endText,
+                       const QString& name, const QString& code, const Progress& progress) {
+    CollectResult res;
+    if (!fillWorkTable(db, QStringLiteral("JelentesEU"), st, progress, res)) return res;
+    res.periodText = startText + QStringLiteral(" - ") + endText;
+    res.list = internationalList(db, name, code, startText, endText);
+    res.ok = true;
+    return res;
+}
+
+QStringList institutionItems(Database& db) {
+    return QStringList{QStringLiteral("Nincs kiválasztva")} +
+           items(db, QStringLiteral("SELECT kod, nev FROM Intezet WHERE torolve=0 ORDER BY nev COLLATE HU"));
+}
+QStringList doctorItems(Database& db) {
+    return items(db, QStringLiteral("SELECT kod, nev FROM Orvosok WHERE torolve=0 ORDER BY nev COLLATE HU"));
+}
+QStringList surgeryItems(Database& db) {
+    return items(db, QStringLiteral("SELECT kod, nev FROM Rendelo WHERE torolve=0 ORDER BY nev COLLATE HU"));
+}
+QStringList categoryItems(Database& db) {
+    return items(db, QStringLiteral("SELECT TerKat AS kod, Leiras AS nev FROM Terites ORDER BY TerKat"));
+}
+
+void reportWindowClosed(Database& db) {
+    Transaction t(db);
+    db.exec(QStringLiteral("UPDATE FOGBEAV SET pont=400 WHERE kod='TA111' OR kod='TA112'"));
+    t.commit();
 }
 
 } // namespace zk::report

@@ -60,6 +60,23 @@ QString periodText(const ReportParams& p);
 // JelentesEU), with every code and date bound.
 BoundSql collectStatement(const ReportParams& p);
 
+// Jelent / JelentEU: empty the work table and refill it with the statement in one transaction,
+// then build the accompanying list. "Nincs érvényes rekord!" when nothing was collected.
+CollectResult Jelent(Database& db, const BoundSql& st, const QString& periodText, const QString& name,
+                     const QString& code, const Progress& progress = {});
+CollectResult JelentEU(Database& db, const BoundSql& st, const QString& startText, const QString& endText,
+                       const QString& name, const QString& code, const Progress& progress = {});
+
+// Entries of the window's lists, "code name", each text once: institutions (after
+// "Nincs kiválasztva"), doctors and surgeries (current rows by name), payment categories.
+QStringList institutionItems(Database& db);
+QStringList doctorItems(Database& db);
+QStringList surgeryItems(Database& db);
+QStringList categoryItems(Database& db);
+
+// What the window does to the database when it closes.
+void reportWindowClosed(Database& db);
+
 // Runs the checks and the statement; shows the messages of the report window. On success the
 // report's institution code, name and month are set in AppState. Progress reports busy (total 0)
 // while the statement runs; the callback may let window events run but must not use the

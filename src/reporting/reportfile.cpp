@@ -199,46 +199,58 @@ private:
     QHash<QString, bool> m_cache;
 };
 
-// Encodes Jelentes in its stored order into the open file; shows the message of a failure.
-bool writeDomestic(Database& db, LocalFile& file, bool statistics, const Progress& progress) {
+// Streams a work table in its stored order through an encoder into the open file; shows the
+// message of a failure.
+template <class Encode>
+bool writeRows(Database& db, LocalFile& file, const QString& table, const QString& columns, const Progress& progress,
+               Encode encode) {
+    const QString writeError = QStringLiteral("File írási hiba!");
     try {
-        const qint64 total = db.scalar(QStringLiteral("SELECT count(*) FROM Jelentes")).toLongLong();
-        PlaceholderDoctors doctors(db);
-        Statement st(db, QStringLiteral(
-                             "SELECT EsetID, IDOSZAK, SZEKOD, ORVKOD, NAPLO, KEDAT, KEIDO, KUKOD, BORV_AZON, BADAT, "
-                             "TAJ, AZ_TIP, ALLAMP, SZUL, NEM, KFJ, KFFJ, BNO, TEVKOD, TERKAT, RTERDIJ, ELSZNYIL, "
-                             "TPBEKOD, KEBVDAT, TEVDB FROM Jelentes ORDER BY rowid"));
+        const qint64 total = db.scalar(QStringLiteral("SELECT count(*) FROM ") + table).toLongLong();
+        Statement st(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(columns, table));
         int no = 0;
         QByteArray records;
         while (st.step()) {
-            ReportRow r;
-            int c = 0;
-            r.esetId = st.column(c++).toLongLong();
-            for (QString* f : {&r.idoszak, &r.szekod, &r.orvkod, &r.naplo, &r.kedat, &r.keido, &r.kukod, &r.borvAzon,
-                               &r.badat, &r.taj, &r.azTip, &r.allamp, &r.szul, &r.nem, &r.kfj, &r.kffj, &r.bno,
-                               &r.tevkod, &r.terkat, &r.rterdij, &r.elsznyil, &r.tpbekod, &r.kebvdat, &r.tevdb})
-                *f = st.column(c++).toString();
             QString err;
             records.clear();
-            if (!encodeReportRow(r, doctors.blank(r.orvkod), statistics, ++no, &records, &err)) {
+            if (!encode(st, ++no, &records, &err)) {
                 error(err, kWriteCaption);
                 return false;
             }
             if (!file.write(records)) {
-                error(QStringLiteral("File írási hiba!"), kWriteCaption);
+                error(writeError, kWriteCaption);
                 return false;
             }
             if (progress) progress(no, total);
         }
     } catch (const DbError&) {
-        error(QStringLiteral("File írási hiba!"), kWriteCaption);
+        error(writeError, kWriteCaption);
         return false;
     }
     if (!file.commit()) {
-        error(QStringLiteral("File írási hiba!"), kWriteCaption);
+        error(writeError, kWriteCaption);
         return false;
     }
     return true;
+}
+
+bool writeDomestic(Database& db, LocalFile& file, bool statistics, const Progress& progress) {
+    PlaceholderDoctors doctors(db);
+    return writeRows(db, file, QStringLiteral("Jelentes"),
+                     QStringLiteral("EsetID, IDOSZAK, SZEKOD, ORVKOD, NAPLO, KEDAT, KEIDO, KUKOD, BORV_AZON, BADAT, "
+                                    "TAJ, AZ_TIP, ALLAMP, SZUL, NEM, KFJ, KFFJ, BNO, TEVKOD, TERKAT, RTERDIJ, ELSZNYIL, "
+                                    "TPBEKOD, KEBVDAT, TEVDB"),
+                     progress, [&](Statement& st, int no, QByteArray* out, QString* err) {
+                         ReportRow r;
+                         int c = 0;
+                         r.esetId = st.column(c++).toLongLong();
+                         for (QString* f : {&r.idoszak, &r.szekod, &r.orvkod, &r.naplo, &r.kedat, &r.keido, &r.kukod,
+                                            &r.borvAzon, &r.badat, &r.taj, &r.azTip, &r.allamp, &r.szul, &r.nem,
+                                            &r.kfj, &r.kffj, &r.bno, &r.tevkod, &r.terkat, &r.rterdij, &r.elsznyil,
+                                            &r.tpbekod, &r.kebvdat, &r.tevdb})
+                             *f = st.column(c++).toString();
+                         return encodeReportRow(r, doctors.blank(r.orvkod), statistics, no, out, err);
+                     });
 }
 
 bool writeInternational(Database& db, LocalFile& file, const Progress& progress) {
@@ -251,38 +263,21 @@ bool writeInternational(Database& db, LocalFile& file, const Progress& progress)
                                {"nem", 1},         {"szuldat", 8},      {"veznev", 31},      {"utonev", 26},
                                {"kbizt_orsz", 3},  {"kbizt_azon", 26},  {"kartya_azon", 20}, {"kartya_dat", 8},
                                {"nyomt_toldat", 8}, {"nyomt_igdat", 8}, {"kbizt_nev", 30},   {"kbizt_cim", 40}};
-    try {
-        const qint64 total = db.scalar(QStringLiteral("SELECT count(*) FROM JelentesEU")).toLongLong();
-        QStringList cols;
-        for (const F& f : fields) cols << QLatin1String(f.name);
-        Statement st(db, QStringLiteral("SELECT EsetID, %1 FROM JelentesEU ORDER BY rowid").arg(cols.join(", ")));
-        int no = 0;
-        while (st.step()) {
-            RecordBuilder rec(kInternationalRecordLength, ++no, st.column(0).toLongLong());
-            int offset = 0, c = 1;
-            for (const F& f : fields) {
-                rec.put(offset, f.width, st.column(c++).toString(), f.name);
-                offset += f.width;
-            }
-            if (!rec.error().isEmpty()) {
-                error(rec.error(), kWriteCaption);
-                return false;
-            }
-            if (!file.write(rec.record())) {
-                error(QStringLiteral("File írási hiba!"), kWriteCaption);
-                return false;
-            }
-            if (progress) progress(no, total);
-        }
-    } catch (const DbError&) {
-        error(QStringLiteral("File írási hiba!"), kWriteCaption);
-        return false;
-    }
-    if (!file.commit()) {
-        error(QStringLiteral("File írási hiba!"), kWriteCaption);
-        return false;
-    }
-    return true;
+    QStringList cols{QStringLiteral("EsetID")};
+    for (const F& f : fields) cols << QLatin1String(f.name);
+    return writeRows(db, file, QStringLiteral("JelentesEU"), cols.join(QStringLiteral(", ")), progress,
+                     [&](Statement& st, int no, QByteArray* out, QString* err) {
+                         RecordBuilder rec(kInternationalRecordLength, no, st.column(0).toLongLong());
+                         int offset = 0, c = 1;
+                         for (const F& f : fields) {
+                             rec.put(offset, f.width, st.column(c++).toString(), f.name);
+                             offset += f.width;
+                         }
+                         *err = rec.error();
+                         if (!err->isEmpty()) return false;
+                         out->append(rec.record());
+                         return true;
+                     });
 }
 
 // The chosen folder must be there and take files.

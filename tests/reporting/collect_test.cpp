@@ -145,6 +145,11 @@ QMap<QString, QString> ordinaryFirstRow(const Month& m) {
             {"RTERDIJ", "1500"},    {"NEM", "1"},            {"ELSZNYIL", "60"},     {"TRANKOD", "TR-1"}};
 }
 
+// The first lines of both accompanying lists of the fixture month.
+QStringList listHead() {
+    return {"Készült: 2026.12.13.", "", "Intézet név: Minta Fogászat Kft.", "Intézet QEB-kód: M092", "", ""};
+}
+
 } // namespace
 
 TEST(Collect, StatementCTakesThePeriodOnly) {
@@ -370,6 +375,22 @@ TEST(Collect, InternationalReport) {
     EXPECT_EQ(row(1)[4], ""); // ellform_azon of a short surgery code
     EXPECT_EQ(row(1)[5], "77");
     EXPECT_EQ(r.periodText, "2026.11.01. - 2026.11.30.");
+
+    // The accompanying list counts every 0E case of the period, with or without its document.
+    const QStringList expected = listHead() + QStringList{
+        "Kísérőjegyzék - 0E térítési kategória jelentése",
+        QString(9, ' ') + "2026.11.01. - 2026.11.30.",
+        "",
+        "",
+        "Rendelő kód,      név    Beküldött rekordok száma",
+        QString(53, '='),
+        "12345 Rövid kódú rendelő      1" + QString(19, ' '),
+        "123456789 Fogászat Kispest    2" + QString(19, ' '),
+        QString(53, '='),
+        "Összesen:" + QString(21, ' ') + "3" + QString(10, ' '),
+    };
+    EXPECT_EQ(r.list.lines(), expected);
+    EXPECT_EQ(r.list.period, "2026.11.01. - 2026.11.30.");
 }
 
 TEST(AccompanyingList, PerformanceListMatchesItsText) {
@@ -384,13 +405,7 @@ TEST(AccompanyingList, PerformanceListMatchesItsText) {
 
     const QString sp45 = QString(19, ' ');
     const QString name = "123456789 Fogászat Kispest" + sp45;
-    const QStringList expected = {
-        "Készült: 2026.12.13.",
-        "",
-        "Intézet név: Minta Fogászat Kft.",
-        "Intézet QEB-kód: M092",
-        "",
-        "",
+    const QStringList expected = listHead() + QStringList{
         QString(14, ' ') + "Kísérőjegyzék",
         QString(14, ' ') + "2026.10,2026.11.01.-2026.11.30.",
         "",
@@ -412,40 +427,22 @@ TEST(AccompanyingList, PerformanceListMatchesItsText) {
     EXPECT_DOUBLE_EQ(r.list.totalPoints(), 550);
 }
 
-TEST(AccompanyingList, InternationalListCountsEveryCaseOfThePeriod) {
+TEST(Collect, ListEntriesOfTheWindow) {
     TestHome home;
-    const Month m = buildMonth(home.db());
-    insertSurgery(home.db(), "12345", "Rövid kódú rendelő");
-    insertCaseEU(home.db(), m.eu, m.patient, "E112", "", "");
-    CaseRow c;
-    c.betegId = m.patient;
-    c.felvDatum = "2026.11.20.";
-    c.rendeloKod = "12345";
-    c.terites = "0E";
-    insertProc(home.db(), {insertCase(home.db(), c)});
-    ReportParams p = november();
-    p.type = ReportType::International;
-    const CollectResult r = collect(home.db(), p);
-    ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.rows, 1); // the file has the chosen surgery's case only
-    const QStringList expected = {
-        "Készült: 2026.12.13.",
-        "",
-        "Intézet név: Minta Fogászat Kft.",
-        "Intézet QEB-kód: M092",
-        "",
-        "",
-        "Kísérőjegyzék - 0E térítési kategória jelentése",
-        QString(9, ' ') + "2026.11.01. - 2026.11.30.",
-        "",
-        "",
-        "Rendelő kód,      név    Beküldött rekordok száma",
-        QString(53, '='),
-        "12345 Rövid kódú rendelő      1" + QString(19, ' '),
-        "123456789 Fogászat Kispest    1" + QString(19, ' '),
-        QString(53, '='),
-        "Összesen:" + QString(21, ' ') + "2" + QString(10, ' '),
-    };
-    EXPECT_EQ(r.list.lines(), expected);
-    EXPECT_EQ(r.list.period, "2026.11.01. - 2026.11.30.");
+    insertDoctor(home.db(), "22222", "Béla Doktor");
+    insertDoctor(home.db(), "11111", "Ábel Doktor");
+    insertDoctor(home.db(), "11111", "Ábel Doktor"); // the same text once
+    insertDoctor(home.db(), "33333", "Aladár Törölt", false, true);
+    home.db().exec("INSERT INTO Intezet (kod, nev) VALUES ('M092', 'Minta Kft.')");
+    insertCategory(home.db(), "02", "Baleset");
+    insertCategory(home.db(), "01", "Normál");
+    EXPECT_EQ(doctorItems(home.db()), QStringList({"11111 Ábel Doktor", "22222 Béla Doktor"}));
+    EXPECT_EQ(institutionItems(home.db()), QStringList({"Nincs kiválasztva", "M092 Minta Kft."}));
+    EXPECT_EQ(categoryItems(home.db()), QStringList({"01 Normál", "02 Baleset"}));
+    EXPECT_EQ(institutionFromItem("M092 Minta Kft."), std::make_pair(QString("M092"), QString("Minta Kft.")));
+    EXPECT_EQ(itemCode("123 Rövid kódú orvos", 5), "123"); // a short code takes no piece of the name
+    EXPECT_EQ(itemCode("1234567890 Rendelő", 9), "123456789");
+    EXPECT_EQ(correctionMonthChoices(QDate(2013, 3, 1)),
+              QStringList({"2013.02", "2013.01", "2012.12", "2012.11", "2012.10", "2012.09"}));
+    EXPECT_EQ(defaultPeriod(QDate(2026, 1, 13)), std::make_pair(QDate(2025, 12, 1), QDate(2025, 12, 31)));
 }
