@@ -313,6 +313,14 @@ void offerFolder(const QString& file, WriteOutcome& out) {
 
 } // namespace
 
+bool chooseCopyTarget(CopyTarget* target, const QString& start) {
+    QString folder;
+    if (!ui::chooseFolder(QStringLiteral("A jelentés másolása ebbe a mappába"), start, &folder) || folder.isEmpty())
+        return false;
+    target->folder = folder;
+    return true;
+}
+
 QString copyButtonCaption(const CopyTarget& target) {
     return target.floppy ? QStringLiteral("Másolás floppy-ra") : QStringLiteral("Másolás lemez-re");
 }

@@ -22,6 +22,9 @@ struct CopyTarget {
     QString folder;
     bool floppy = false; // a small removable medium: free-space test and the "floppy" messages
 };
+// Asks for the folder the report is copied to (the folder chooser starts at start); false when
+// the user cancelled, leaving target as it was.
+bool chooseCopyTarget(CopyTarget* target, const QString& start = QString());
 // Caption of the copy button for the chosen target.
 QString copyButtonCaption(const CopyTarget& target);
 

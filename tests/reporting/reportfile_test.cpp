@@ -250,8 +250,12 @@ TEST(ReportFile, CopyToAChosenFolderWithTheAccompanyingListAndCorrectionStamp) {
     stale.write("régi tartalom, hosszabb mint az új? nem számít");
     stale.close();
     ui::script().messageAnswers = {mrOk, mrYes};
+    ui::script().fileAnswers = {target.path()};
+    CopyTarget chosen;
+    ASSERT_TRUE(chooseCopyTarget(&chosen));
+    EXPECT_EQ(copyButtonCaption(chosen), "Másolás lemez-re");
 
-    const WriteOutcome out = Floppy(home.db(), kId, {target.path(), false});
+    const WriteOutcome out = Floppy(home.db(), kId, chosen);
     ASSERT_TRUE(out.ok);
     EXPECT_EQ(readAll(target.filePath("FM09211.txt")), readAll(out.localPath));
     EXPECT_EQ(readAll(target.filePath("Kisero/FKJM09211.txt")), ".txt");
