@@ -31,10 +31,13 @@ int main(int argc, char** argv) {
     t.start();
     {
         Transaction tr(db);
-        for (const QString& d : doctors) test::insertDoctor(db, d, "Dr " + d);
-        for (const QString& s : surgeries) test::insertSurgery(db, s, "Rendelő " + s);
+        for (const QString& d : doctors)
+            test::insertDoctor(db, d, "Dr " + d);
+        for (const QString& s : surgeries)
+            test::insertSurgery(db, s, "Rendelő " + s);
         test::insertCategory(db, "01", "Normál");
-        for (const QString& c : codes) test::insertCode(db, {c, 100});
+        for (const QString& c : codes)
+            test::insertCode(db, {c, 100});
         Statement pat(db, "INSERT INTO Betegtorzs (TAJ, TajTip, Nev, szuldatum, nem, allampolg) "
                           "VALUES (:taj, '1', :nev, '1970.01.01.', 1, 'HUN')");
         for (int i = 0; i < 10000; ++i) {
@@ -42,9 +45,10 @@ int main(int argc, char** argv) {
             pat.bind({{"taj", QString::number(100000000 + i)}, {"nev", "Beteg " + QString::number(i)}});
             pat.execute();
         }
-        Statement kase(db, "INSERT INTO Eset (BetegID, FelvDatum, FelvIdo, Orvoskod, RendeloKod, Terites, Naplo, "
-                           "kotetszam, korr, torlo, Badat, Rterdij, ElszNyil) VALUES (:b, :d, '10:15', :o, :r, '01', "
-                           ":n, 1, :korr, :torlo, '0', '1500', '60')");
+        Statement kase(
+            db, "INSERT INTO Eset (BetegID, FelvDatum, FelvIdo, Orvoskod, RendeloKod, Terites, Naplo, "
+                "kotetszam, korr, torlo, Badat, Rterdij, ElszNyil) VALUES (:b, :d, '10:15', :o, :r, '01', "
+                ":n, 1, :korr, :torlo, '0', '1500', '60')");
         Statement proc(db, "INSERT INTO VegzettBeav (EsetID, BeavKod, BNO, Fogszam, Felszin, Mennyiseg) "
                            "VALUES (:e, :k, 'K0210', '16', 'MO', :m)");
         int procs = 0;
@@ -61,17 +65,20 @@ int main(int argc, char** argv) {
             const qlonglong e = db.scalar("SELECT last_insert_rowid()").toLongLong();
             for (int k = 0; k < nProcs; ++k) {
                 proc.reset();
-                proc.bind({{"e", e}, {"k", codes[int(rnd.bounded(codes.size()))]}, {"m", 1 + int(rnd.bounded(2))}});
+                proc.bind(
+                    {{"e", e}, {"k", codes[int(rnd.bounded(codes.size()))]}, {"m", 1 + int(rnd.bounded(2))}});
                 proc.execute();
             }
             return nProcs;
         };
-        for (int i = 0; i < 30000; ++i) procs += addCase(i, "2026.11", false, i % 3 == 0 ? 4 : 3);
+        for (int i = 0; i < 30000; ++i)
+            procs += addCase(i, "2026.11", false, i % 3 == 0 ? 4 : 3);
         const int monthProcs = procs;
-        for (int i = 0; i < 1000; ++i) procs += addCase(i, "2026.10", true, 2);
+        for (int i = 0; i < 1000; ++i)
+            procs += addCase(i, "2026.10", true, 2);
         tr.commit();
-        std::printf("synthetic data: 31000 cases, %d procedure rows (%d in the report month), %lld ms\n", procs,
-                    monthProcs, t.elapsed());
+        std::printf("synthetic data: 31000 cases, %d procedure rows (%d in the report month), %lld ms\n",
+                    procs, monthProcs, t.elapsed());
     }
 
     ReportParams p;
@@ -97,8 +104,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const qint64 size = QFileInfo(w.localPath).size();
-    std::printf("collection (statement B, accompanying list included): %lld ms, %d work-table rows\n", collectMs,
-                r.rows);
+    std::printf("collection (statement B, accompanying list included): %lld ms, %d work-table rows\n",
+                collectMs, r.rows);
     std::printf("performance file: %lld ms, %lld bytes (%lld records)\n", writeMs, size, size / 124);
     return 0;
 }

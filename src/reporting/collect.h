@@ -17,12 +17,12 @@ namespace zk::report {
 struct ReportParams {
     ReportType type = ReportType::Performance;
     QDate start, end;
-    QString institutionCode; // "QEB kódja:"
-    QString institutionName; // "Intézet neve:"
-    QStringList doctors;     // ticked doctor codes (5 characters)
-    QStringList surgeries;   // ticked surgery codes (9 characters)
-    bool allCategories = true; // "mindegyik térítési kategória "
-    QStringList categories;  // ticked payment categories (2 characters), used while allCategories is off
+    QString institutionCode;      // "QEB kódja:"
+    QString institutionName;      // "Intézet neve:"
+    QStringList doctors;          // ticked doctor codes (5 characters)
+    QStringList surgeries;        // ticked surgery codes (9 characters)
+    bool allCategories = true;    // "mindegyik térítési kategória "
+    QStringList categories;       // ticked payment categories (2 characters), used while allCategories is off
     QStringList correctionMonths; // ticked "YYYY.MM" months of "Korrekciós időszak :"
     bool onlyCorrection = false;  // "Csak korrekciós esetek"
 };
@@ -35,8 +35,8 @@ enum class CollectFailure {
     NoCategory,
     NoDoctor,
     NoSurgery,
-    NoRecord,        // the statement collected nothing
-    Database,        // the engine failed; the work table is as it was
+    NoRecord, // the statement collected nothing
+    Database, // the engine failed; the work table is as it was
 };
 
 struct CollectResult {
@@ -44,8 +44,8 @@ struct CollectResult {
     CollectFailure failure = CollectFailure::None;
     int rows = 0; // rows of the work table
     QString startText, endText, reportMonth;
-    QString periodText;     // shown on the list and handed to the printed list (tolig)
-    AccompanyingList list;  // the on-screen accompanying list
+    QString periodText;    // shown on the list and handed to the printed list (tolig)
+    AccompanyingList list; // the on-screen accompanying list
 };
 
 // A statement with its bound values.
