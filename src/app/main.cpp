@@ -1,26 +1,34 @@
-// Program entry: resolves the home, lays it out when new, and shows the main window.
+// Program entry: resolves the home (laying it out when new), then the main window runs the
+// start-up checks on its first activation.
+#include "app/application.h"
+#include "app/mainwindow.h"
+#include "app/registry.h"
+#include "app/zoom.h"
 #include "data/appstate.h"
+#include "data/db.h"
 #include "data/home.h"
-
-#include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMessageBox>
+#include "data/ui.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    zk::ZelkorApplication app(argc, argv);
+    zk::installGuiHandlers();
+    zk::registerAllWindows();
     QStringList args = app.arguments();
-    const QString home = zk::resolveHome(args, QCoreApplication::applicationDirPath());
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    const QString home = zk::resolveHome(args, exeDir);
     QString err;
-    if (!zk::layoutHome(home, zk::templateDir(QCoreApplication::applicationDirPath()), &err)) {
-        QMessageBox::critical(nullptr, QStringLiteral("Hiba"), err);
+    if (!zk::layoutHome(home, zk::templateDir(exeDir), &err)) {
+        zk::MyMessage(err, zk::mkError, zk::mbOk, QStringLiteral("Hiba a program indításakor"));
         return 1;
     }
     zk::AppState::instance().setHomeDir(home);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("ZelKor-Fogászati adatgyűjtő és teljesítmény jelentő rendszer"));
-    w.setCentralWidget(new QLabel(home));
-    w.resize(800, 600);
-    w.show();
-    return app.exec();
+    int rc = 0;
+    {
+        zk::TfrmFo w(args);
+        zk::RestoreFormSize(&w);
+        w.show();
+        if (!w.exited()) rc = app.exec();
+    }
+    zk::Database::main().close();
+    return rc;
 }

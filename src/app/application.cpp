@@ -1,0 +1,123 @@
+#include "app/application.h"
+
+#include "app/crashlog.h"
+#include "app/msgbox.h"
+#include "data/db.h"
+#include "data/rutin.h"
+#include "data/ui.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <X11/XKBlib.h>
+#undef Bool
+#undef None
+#undef Status
+
+#include <exception>
+
+namespace zk {
+
+ZelkorApplication::ZelkorApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("ZelKor"));
+}
+
+bool ZelkorApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const DbError& e) {
+        reportUnhandledError(e.text());
+    } catch (const std::exception& e) {
+        reportUnhandledError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        reportUnhandledError(QStringLiteral("Ismeretlen hiba"));
+    }
+    return false;
+}
+
+void reportUnhandledError(const QString& what) {
+    const QString text = maskSecrets(what);
+    const int n = appendCrashLog(text);
+    MyMessage(text + QStringLiteral("\n\n(Hibanapló bejegyzés: #%1)").arg(n), mkError, mbOk, QStringLiteral("Hiba"));
+}
+
+namespace {
+
+bool x11CapsLock() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+    static Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return false;
+    unsigned int state = 0;
+    if (XkbGetIndicatorState(dpy, XkbUseCoreKbd, &state) != 0) return false;
+    return (state & 1u) != 0; // Caps Lock is the first indicator
+}
+
+void showHelpWindow(int context) {
+    static QPointer<QDialog> window;
+    if (!window) {
+        window = new QDialog;
+        window->setObjectName(QStringLiteral("frmHelp"));
+        window->setWindowTitle(QStringLiteral("ZelKor súgó"));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        auto* lay = new QVBoxLayout(window);
+        auto* browser = new QTextBrowser(window);
+        browser->setObjectName(QStringLiteral("Browser"));
+        lay->addWidget(browser);
+        window->resize(700, 500);
+    }
+    auto* browser = window->findChild<QTextBrowser*>(QStringLiteral("Browser"));
+    browser->setSource(QUrl::fromUserInput(HelpUrl(context)));
+    window->show();
+    window->raise();
+}
+
+} // namespace
+
+void installGuiHandlers() {
+    auto& h = ui::handlers();
+    h.message = showMessageBox;
+    h.busy = [](bool on) {
+        if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+        else QApplication::restoreOverrideCursor();
+    };
+    h.capsLock = x11CapsLock;
+    h.alertSound = [] { QApplication::beep(); };
+    h.openDocument = [](const QString& target) {
+        const QUrl url = target.contains(QLatin1String("://")) ? QUrl(target) : QUrl::fromLocalFile(target);
+        return QDesktopServices::openUrl(url);
+    };
+    h.showHelp = showHelpWindow;
+    h.openFile = [](const QString& caption, const QString& dir, const QString& filter, QString* out) {
+        const QString f = QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, dir, filter);
+        if (f.isEmpty()) return false;
+        *out = f;
+        return true;
+    };
+    h.saveFile = [](const QString& caption, const QString& dir, const QString& filter, QString* out) {
+        const QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, dir, filter);
+        if (f.isEmpty()) return false;
+        *out = f;
+        return true;
+    };
+    h.chooseFolder = [](const QString& caption, const QString& dir, QString* out) {
+        const QString f = QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, dir);
+        if (f.isEmpty()) return false;
+        *out = f;
+        return true;
+    };
+    h.inputText = [](const QString& caption, const QString& prompt, QString* inout) {
+        bool ok = false;
+        const QString v =
+            QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, *inout, &ok);
+        if (ok) *inout = v;
+        return ok;
+    };
+}
+
+} // namespace zk

@@ -1,0 +1,21 @@
+#pragma once
+// The program's application object: every error that escapes an event handler is shown to the
+// user and written to the crash log, and the main window stays usable.
+
+#include <QApplication>
+
+namespace zk {
+
+class ZelkorApplication : public QApplication {
+    Q_OBJECT
+public:
+    ZelkorApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Shows an unhandled error and appends it to zkerrlog.LOG.
+void reportUnhandledError(const QString& what);
+// Connects the core's message box, choosers, cursor, sounds, help and documents to real windows.
+void installGuiHandlers();
+
+} // namespace zk

@@ -1,0 +1,37 @@
+#pragma once
+// Login rules: who is offered in the list, the password check (hashes, legacy plain values and the
+// service password) and what a successful login sets.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace zk {
+
+class Database;
+
+// Users offered by the login dialog: only "admin" when the last archive is over two months old.
+QStringList loginUsers(Database& db, const QString& lastsave, const QDateTime& now);
+
+struct LoginResult {
+    bool ok = false;
+    QString user;          // as stored
+    bool serviceLogin = false;
+    QString message;       // on failure
+    QString caption;
+};
+// Checks name and password. A legacy plain password that matches is replaced by its hash.
+LoginResult checkLogin(Database& db, const QString& name, const QString& typed, bool capsLock);
+
+// The failed result with its message (no database, or the name unknown).
+LoginResult checkLoginFailure(bool capsLock);
+
+// The service password: a setting (Egyeb/servicepw) kept as a hash; its first value is the
+// program's fixed one.
+bool isServicePassword(const QString& typed);
+
+// Window title after a login ("ZelKor-… - 3.9-030 NAME") and in rights state 1.
+QString loggedInTitle(const QString& programVersion, const QString& user);
+QString loggedOutTitle();
+
+} // namespace zk

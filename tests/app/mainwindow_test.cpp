@@ -1,0 +1,307 @@
+#include "app/guiactions.h"
+#include "app/login.h"
+#include "app/mainwindow.h"
+#include "app/msgbox.h"
+#include "app/dbpath.h"
+#include "app/zoom.h"
+#include "data/ini.h"
+#include "data/rutin.h"
+#include "data/users.h"
+#include "testhome.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QTimer>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace zk;
+
+namespace {
+
+// Drives the login dialog: records the offered users, types the password and presses OK
+// (or cancels when password is null).
+struct LoginDriver {
+    QString user;
+    QString password;
+    int calls = 0;
+    QStringList offered;
+    bool defaultTicked = false;
+    void install() {
+        gui::setDialogDriver([this](QDialog* d) -> int {
+            auto* login = qobject_cast<TfrmLogin*>(d);
+            if (!login) return QDialog::Rejected;
+            ++calls;
+            login->FormActivate();
+            offered.clear();
+            for (int i = 0; i < login->ComboBox1->count(); ++i) offered << login->ComboBox1->itemText(i);
+            defaultTicked = login->CheckBox1->isChecked();
+            if (password.isNull()) return QDialog::Rejected;
+            if (!user.isEmpty()) login->ComboBox1->setCurrentIndex(login->ComboBox1->findText(user));
+            login->Edit1->setText(password);
+            login->BitBtnOKClick();
+            return login->result.ok ? QDialog::Accepted : QDialog::Rejected;
+        });
+    }
+    ~LoginDriver() { gui::setDialogDriver({}); }
+};
+
+QStringList shownTexts() {
+    QStringList out;
+    for (const auto& m : ui::script().shown) out << m.text;
+    return out;
+}
+
+bool otherProcessCanOpen(const QString& path, const char* mode) {
+    QProcess p;
+    p.start(test::binDir() + "/zelkor_lockholder", {path, DatabasePassword(), mode});
+    p.waitForStarted(5000);
+    p.waitForReadyRead(10000);
+    const bool ok = p.readLine().trimmed() == "ok";
+    p.write("\n");
+    p.closeWriteChannel();
+    p.waitForFinished(5000);
+    return ok;
+}
+
+} // namespace
+
+TEST(MainWindow, FirstStartWithoutSettingsWritesDefaultsAndShowsTheLogin) {
+    test::TestHome home(false);
+    QFile::remove(iniPath());
+    LoginDriver drv;
+    drv.password = QString(); // cancel
+    drv.install();
+    TfrmFo w;
+    w.FormActivate();
+    EXPECT_TRUE(iniExists());
+    EXPECT_EQ(IniRead("Database", "sharing"), "3");
+    EXPECT_EQ(drv.calls, 1);
+    EXPECT_EQ(w.rightsState(), 1);
+    EXPECT_TRUE(Database::main().isOpen());
+    EXPECT_FALSE(Database::main().isExclusive());
+    EXPECT_TRUE(w.timer_minido->isActive());
+}
+
+TEST(MainWindow, MissingDatabaseLeavesOnlyThePathDialog) {
+    test::TestHome home(false);
+    IniWrite("Database", "path", home.file("Data/nincs.dat"));
+    LoginDriver drv;
+    drv.install();
+    TfrmFo w;
+    w.FormActivate();
+    EXPECT_EQ(shownTexts(), QStringList{"Az adatbázis nem található a megadott elérési úton!"});
+    EXPECT_EQ(ui::script().shown[0].caption, "Megnyitási hiba!");
+    EXPECT_EQ(w.rightsState(), 4);
+    EXPECT_EQ(drv.calls, 0);
+    for (const char* n : {"mnuLogin", "B1", "mnuTorzsadatok", "mnuQEBjel", "Statisztikk1", "Sg1"})
+        EXPECT_FALSE(w.item(n)->isEnabled()) << n;
+    EXPECT_TRUE(w.item("mnuKarb")->isEnabled());
+    EXPECT_TRUE(w.item("mnuDBpath")->isEnabled());
+    EXPECT_FALSE(w.item("mnuArchiv")->isEnabled());
+
+    // A path to no file is not saved; an existing file is, and the program returns to state 1.
+    gui::setDialogDriver([&](QDialog* d) {
+        auto* dlg = qobject_cast<TfrmDBPath*>(d);
+        dlg->edit()->setText(home.file("Data/nincs2.dat"));
+        dlg->ok();
+        return 0;
+    });
+    w.showDbPathDialog();
+    EXPECT_EQ(IniRead("Database", "path"), home.file("Data/nincs.dat"));
+    gui::setDialogDriver([&](QDialog* d) {
+        auto* dlg = qobject_cast<TfrmDBPath*>(d);
+        dlg->edit()->setText(home.dbPath());
+        dlg->ok();
+        return 0;
+    });
+    w.showDbPathDialog();
+    EXPECT_EQ(IniRead("Database", "path"), home.dbPath());
+    EXPECT_EQ(w.rightsState(), 1);
+    EXPECT_TRUE(w.item("mnuLogin")->isEnabled());
+}
+
+TEST(MainWindow, AdminHoldsTheFileExclusivelyAndUsersShareIt) {
+    test::TestHome home(false);
+    {
+        Database db;
+        db.open(home.dbPath(), DatabasePassword(), Database::Mode::Exclusive);
+        setUserPassword(db, "admin", "Adm1n");
+        db.exec("INSERT INTO User (user, pass) VALUES ('dr', 'orvos')");
+    }
+    LoginDriver drv;
+    drv.user = "admin";
+    drv.password = "Adm1n";
+    drv.install();
+    TfrmFo w;
+    w.FormActivate();
+    ASSERT_EQ(w.rightsState(), 2);
+    EXPECT_TRUE(Database::main().isExclusive());
+    EXPECT_FALSE(otherProcessCanOpen(home.dbPath(), "shared"));
+    EXPECT_TRUE(w.windowTitle().endsWith(" - 3.9-030 ADMIN"));
+    EXPECT_EQ(w.item("mnuLogin")->text(), "Átjelentkezés");
+    EXPECT_EQ(w.statusPanel(0)->text(), "Bejelentkezett felhasználó : admin");
+    EXPECT_TRUE(w.item("mnuUsers")->isEnabled());
+    EXPECT_FALSE(w.item("mnuBetegek")->isEnabled());
+    EXPECT_FALSE(w.item("B1")->isEnabled());
+
+    drv.user = "dr";
+    drv.password = "orvos";
+    w.loginAction();
+    ASSERT_EQ(w.rightsState(), 3);
+    EXPECT_FALSE(Database::main().isExclusive());
+    EXPECT_TRUE(otherProcessCanOpen(home.dbPath(), "shared"));
+    EXPECT_FALSE(otherProcessCanOpen(home.dbPath(), "exclusive"));
+    EXPECT_FALSE(w.item("mnuKarb")->isEnabled());
+    EXPECT_FALSE(w.item("mnuUsers")->isEnabled());
+    EXPECT_TRUE(w.item("mnuBetegek")->isEnabled());
+    EXPECT_EQ(AppState::instance().sharingMode, "3");
+    // The legacy plain password was replaced by its hash at this login.
+    EXPECT_TRUE(isPasswordHash(Database::main().scalar("SELECT pass FROM User WHERE user='dr'").toString()));
+
+    // A wrong password (Caps Lock on) logs out, the database stays open.
+    ui::script().capsLock = true;
+    drv.password = "ORVOS";
+    w.loginAction();
+    EXPECT_EQ(w.rightsState(), 1);
+    EXPECT_EQ(shownTexts().last(), "Hibás felhasználó név vagy jelszó! Figyelem: A CAPS-LOCK be van kapcsolva!");
+    EXPECT_TRUE(Database::main().isOpen());
+    EXPECT_FALSE(w.item("B1")->isEnabled());
+    ui::script().capsLock = false;
+    w.loginAction();
+    EXPECT_EQ(shownTexts().last(), "Hibás felhasználó név vagy jelszó!");
+}
+
+TEST(MainWindow, ArchiveRemindersAndTheAdminOnlyList) {
+    struct Case {
+        int daysAgo;
+        int reminders;
+        QStringList offered;
+    } cases[] = {{40, 1, {"admin", "dr"}}, {70, 2, {"admin"}}};
+    for (const Case& c : cases) {
+        test::TestHome home(false);
+        {
+            Database db;
+            db.open(home.dbPath(), DatabasePassword(), Database::Mode::Exclusive);
+            db.exec("INSERT INTO User (user, pass) VALUES ('dr', 'orvos')");
+        }
+        IniWrite("Database", "lastsave", dottedDate(Clock::today().addDays(-c.daysAgo)));
+        IniWrite("Database", "defaultuser", "dr");
+        LoginDriver drv;
+        drv.password = QString();
+        drv.install();
+        TfrmFo w;
+        w.FormActivate();
+        int reminders = 0;
+        for (const auto& m : ui::script().shown) reminders += m.caption == "Adatbázis archiválás szükséges!";
+        EXPECT_EQ(reminders, c.reminders) << c.daysAgo;
+        EXPECT_EQ(drv.offered, c.offered) << c.daysAgo;
+        EXPECT_EQ(drv.defaultTicked, c.daysAgo == 40); // the default user is not offered at 70 days
+    }
+}
+
+TEST(MainWindow, SqlItemOnlyWithTheSqlArgument) {
+    for (const auto& [args, visible] : {std::pair{QStringList{"zelkor", "/sql"}, true},
+                                        std::pair{QStringList{"zelkor", "/SQL2"}, false},
+                                        std::pair{QStringList{"zelkor"}, false}}) {
+        test::TestHome home(false);
+        LoginDriver drv;
+        drv.password = QString();
+        drv.install();
+        TfrmFo w(args);
+        w.FormActivate();
+        EXPECT_EQ(w.item("mnuSQL")->isVisible(), visible) << args.join(' ').toStdString();
+    }
+}
+
+TEST(MainWindow, ReportWindowNeedsTheFileExclusively) {
+    test::TestHome home(false);
+    LoginDriver drv;
+    drv.user = "admin";
+    drv.password = "";
+    drv.install();
+    TfrmFo w;
+    w.FormActivate();
+    ASSERT_EQ(w.rightsState(), 2);
+    bool opened = false;
+    gui::registerWindow("TfrmTestReport", [&](QWidget*, int) { opened = Database::main().isExclusive(); });
+    w.openReportWindow("TfrmTestReport");
+    EXPECT_TRUE(opened);
+}
+
+TEST(Zoom, StoredLevelsScaleTheWindowAndSetTheMenu) {
+    test::TestHome home(false);
+    struct Case {
+        const char* stored;
+        int steps;
+        bool zoomOn, shrinkOn;
+    } cases[] = {{"3", 2, true, true}, {"8", 7, false, true}, {"abc", 0, true, false}, {"9", 0, true, false}};
+    for (const Case& c : cases) {
+        QWidget form;
+        form.setObjectName("frmProba");
+        form.resize(1000, 500);
+        installZoomMenu(&form);
+        IniWrite("formSizes", "frmProba", c.stored);
+        RestoreFormSize(&form);
+        double w = 1000;
+        for (int i = 0; i < c.steps; ++i) w = int(w * 110 / 100);
+        EXPECT_EQ(form.width(), int(w)) << c.stored;
+        EXPECT_EQ(zoomAction(&form)->isEnabled(), c.zoomOn) << c.stored;
+        EXPECT_EQ(shrinkAction(&form)->isEnabled(), c.shrinkOn) << c.stored;
+    }
+    // Zoom and shrink store the level; shrinking at 1 changes nothing.
+    QWidget form;
+    form.setObjectName("frmMasik");
+    form.resize(1000, 500);
+    installZoomMenu(&form);
+    IniWrite("formSizes", "frmMasik", "7");
+    ResizeForm(&form, "zoom", true);
+    EXPECT_EQ(IniRead("formSizes", "frmMasik"), "8");
+    EXPECT_FALSE(zoomAction(&form)->isEnabled());
+    ResizeForm(&form, "zoom", true);
+    EXPECT_EQ(IniRead("formSizes", "frmMasik"), "8");
+    ResizeForm(&form, "shrink", true);
+    EXPECT_EQ(IniRead("formSizes", "frmMasik"), "7");
+    EXPECT_EQ(form.width(), 1100 * 91 / 100);
+    EXPECT_EQ(IniRead("formSizes", "frmEset"), ""); // one key per window
+}
+
+TEST(MessageBox, ButtonsFocusAndWidth) {
+    ShownMessage m{"Rögzíti?", mkQuestion, mbYes | mbNo, "", mbYes, 0};
+    TMyMessageForm yes(m);
+    ASSERT_NE(yes.focusedButton(), nullptr);
+    EXPECT_EQ(yes.focusedButton()->text(), "&Igen");
+    EXPECT_EQ(yes.windowTitle(), "Kérdés");
+    EXPECT_FALSE(yes.buttons()[2]->isVisibleTo(&yes));
+    m.defaultButton = mbOk; // not among the shown buttons: the box focuses none
+    TMyMessageForm none(m);
+    EXPECT_EQ(none.focusedButton(), nullptr);
+    m.defaultButton = mbYes | mbNo; // the last one named keeps the focus
+    TMyMessageForm both(m);
+    EXPECT_EQ(both.focusedButton()->text(), "&Nem");
+    // Width: the text's width + 82, at least what the buttons need.
+    ShownMessage wide{QString(200, 'x'), mkError, mbOk, "Saját", mbOk, 0};
+    TMyMessageForm w(wide);
+    EXPECT_EQ(w.width(), w.textLabel()->width() + 82);
+    EXPECT_EQ(w.windowTitle(), "Saját");
+    ShownMessage narrow{"x", mkInfo, mbYes | mbNo | mbOk | mbCancel | mbRetry, "", 0, 0};
+    TMyMessageForm n(narrow);
+    EXPECT_EQ(n.width(), (n.buttons()[0]->width() + 5) * 5 + 21);
+    EXPECT_EQ(n.windowTitle(), "Információ");
+    // Pressing a button returns its code.
+    n.buttons()[4]->click();
+    EXPECT_EQ(n.result(), mrRetry);
+}
+
+TEST(MainWindow, UnbuiltWindowsSayTheyAreNotAvailable) {
+    test::TestHome home;
+    TfrmFo w;
+    gui::openWindow("nincsIlyenAblak", &w);
+    ASSERT_EQ(ui::script().shown.size(), 1);
+    EXPECT_EQ(ui::script().shown[0].caption, "Nem elérhető funkció");
+}

@@ -1,0 +1,92 @@
+#include "app/crashlog.h"
+#include "app/login_core.h"
+#include "app/startup_core.h"
+#include "data/ini.h"
+#include "data/rutin.h"
+#include "data/users.h"
+#include "fixtures.h"
+#include "testhome.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace zk;
+
+TEST(Startup, InstallationWarningFollowsTheVersionAndDirectoryRule) {
+    struct Case {
+        const char* dir;
+        const char* os;
+        bool warned;
+    } cases[] = {
+        {"C:\\Program Files\\ZelKor\\", "6.1", true},
+        {"c:\\program files\\zelkor\\", "10.0", false}, // "10.0" < "5.1" as text
+        {"C:\\Program Files\\ZelKor\\", "5.1", false},
+        {"C:\\ZelKor\\", "6.1", false},
+        {"/opt/PROGRAM_FILES/zelkor/", "6.2", true},
+    };
+    for (const Case& c : cases) {
+        const QString w = installationWarning(c.dir, c.os);
+        EXPECT_EQ(!w.isEmpty(), c.warned) << c.dir << " " << c.os;
+        if (c.warned) {
+            EXPECT_EQ(w, "Figyelem! Windows 7, 8 és Vista operációs rendszeren a program rendellenesen működik a: " +
+                             QString(c.dir).toUpper() + " könyvtárban! ");
+        }
+    }
+    EXPECT_TRUE(databaseLocationWarning("C:\\Program Files\\Z\\Data\\fogadat.dat", "6.1")
+                    .endsWith(" könyvtárban lévő adatbázis rendellenes működést eredményezhet! "));
+}
+
+TEST(Startup, ArchiveRemindersAfterOneAndTwoMonths) {
+    const QDateTime now(QDate(2026, 12, 13), QTime(10, 0));
+    EXPECT_TRUE(archiveReminders("2026.12.01.", now).isEmpty());
+    const QStringList forty = archiveReminders("2026.11.03.", now);
+    ASSERT_EQ(forty.size(), 1);
+    EXPECT_EQ(forty[0], "Figyelem! Az utolsó adatbázis archiválás ideje : 2026.11.03.");
+    EXPECT_FALSE(archiveOverdue("2026.11.03.", now));
+    EXPECT_EQ(archiveReminders("2026.10.04.", now).size(), 2);
+    EXPECT_TRUE(archiveOverdue("2026.10.04.", now));
+    EXPECT_TRUE(archiveReminders("", now).isEmpty());
+    EXPECT_TRUE(archiveReminders("hibás", now).isEmpty());
+}
+
+TEST(Login, ListPasswordsAndTheServicePassword) {
+    test::TestHome home;
+    Database& db = home.db();
+    db.exec("INSERT INTO User (user, pass, torolve) VALUES ('dr', 'Titok', 0), ('regi', 'x', 1)");
+    EXPECT_EQ(loginUsers(db, "2026.12.01.", Clock::now()), (QStringList{"admin", "dr"}));
+    EXPECT_EQ(loginUsers(db, "2026.10.01.", Clock::now()), (QStringList{"admin"}));
+
+    EXPECT_FALSE(checkLogin(db, "dr", "titok", false).ok); // exact, case-sensitive
+    const LoginResult caps = checkLogin(db, "dr", "titok", true);
+    EXPECT_EQ(caps.message, "Hibás felhasználó név vagy jelszó! Figyelem: A CAPS-LOCK be van kapcsolva!");
+    EXPECT_EQ(caps.caption, "Hibás bejelentkezés!");
+    EXPECT_EQ(checkLogin(db, "nincs", "x", false).message, "Hibás felhasználó név vagy jelszó!");
+
+    // The legacy plain password logs in once and is stored hashed from then on.
+    EXPECT_TRUE(checkLogin(db, "dr", "Titok", false).ok);
+    const QString stored = db.scalar("SELECT pass FROM User WHERE user='dr'").toString();
+    EXPECT_TRUE(isPasswordHash(stored));
+    EXPECT_TRUE(checkLogin(db, "dr", "Titok", false).ok);
+
+    // The service password logs in any listed user; the setting only ever holds its hash.
+    const LoginResult svc = checkLogin(db, "admin", "qjz", false);
+    EXPECT_TRUE(svc.ok);
+    EXPECT_TRUE(svc.serviceLogin);
+    EXPECT_TRUE(isPasswordHash(IniRead("Egyeb", "servicepw")));
+    EXPECT_FALSE(checkLogin(db, "regi", "x", false).ok); // deleted users cannot log in
+}
+
+TEST(CrashLog, EntriesAreNumberedAndSecretsMasked) {
+    test::TestHome home(false);
+    AppState::instance().loginPassword = "NagyonTitkos";
+    EXPECT_EQ(appendCrashLog("első hiba"), 1);
+    EXPECT_EQ(appendCrashLog("jelszó: NagyonTitkos, pass=abc123"), 2);
+    QFile f(crashLogPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(log.contains("#1 2026.12.13. 10:00:00\nelső hiba"));
+    EXPECT_TRUE(log.contains("#2 "));
+    EXPECT_FALSE(log.contains("NagyonTitkos"));
+    EXPECT_FALSE(log.contains("abc123"));
+    EXPECT_FALSE(log.contains(DatabasePassword()));
+}
