@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cstdio>
+#include <ctime>
 
 using namespace zk;
 using namespace zk::report;
@@ -90,22 +91,50 @@ int main(int argc, char** argv) {
     p.surgeries = surgeries;
     p.correctionMonths = {"2026.10", "2026.09"};
     t.restart();
+    {
+        // The pieces of the collection on their own: the statement, then the list.
+        const BoundSql st = collectStatement(p);
+        if (qEnvironmentVariableIsSet("ZK_PLAN")) {
+            const Query plan = db.select("EXPLAIN QUERY PLAN " + st.sql, st.params);
+            for (int i = 0; i < plan.size(); ++i)
+                std::printf("    %s\n", qPrintable(plan.text(i, "detail")));
+        }
+        Transaction tr(db);
+        db.exec("DELETE FROM Jelentes");
+        db.exec(st.sql, st.params);
+        const qint64 insertMs = t.elapsed();
+        tr.commit();
+        const qint64 commitMs = t.elapsed() - insertMs;
+        t.restart();
+        performanceList(db, "Minta", "M092", "");
+        std::printf("  statement B %lld ms, commit %lld ms, accompanying list %lld ms\n", insertMs, commitMs,
+                    t.elapsed());
+    }
+    // Wall time and the process's CPU time (the machine may be shared).
+    auto cpuMs = [] { return qint64(std::clock()) * 1000 / CLOCKS_PER_SEC; };
+    t.restart();
+    qint64 cpu = cpuMs();
     const CollectResult r = collect(db, p);
     const qint64 collectMs = t.elapsed();
+    const qint64 collectCpu = cpuMs() - cpu;
     if (!r.ok) {
         std::fprintf(stderr, "collection failed\n");
         return 1;
     }
     t.restart();
+    cpu = cpuMs();
     const WriteOutcome w = Floppy(db, {"M092", r.reportMonth}, {});
     const qint64 writeMs = t.elapsed();
+    const qint64 writeCpu = cpuMs() - cpu;
     if (!w.ok) {
         std::fprintf(stderr, "writing failed\n");
         return 1;
     }
     const qint64 size = QFileInfo(w.localPath).size();
-    std::printf("collection (statement B, accompanying list included): %lld ms, %d work-table rows\n",
-                collectMs, r.rows);
-    std::printf("performance file: %lld ms, %lld bytes (%lld records)\n", writeMs, size, size / 124);
+    std::printf(
+        "collection (statement B, accompanying list included): %lld ms (CPU %lld ms), %d work-table rows\n",
+        collectMs, collectCpu, r.rows);
+    std::printf("performance file: %lld ms (CPU %lld ms), %lld bytes (%lld records)\n", writeMs, writeCpu,
+                size, size / 124);
     return 0;
 }

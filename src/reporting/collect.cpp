@@ -26,8 +26,10 @@ QString inList(const QString& prefix, const QStringList& values, Params& params)
     return u'(' + names.join(u',') + u')';
 }
 
+// Date text YYYY.MM.DD. as YYYYMMDD. The month's statements use the engine's own substr for Left
+// and Mid: the same values, without a call into our functions for every field of 100,000 rows.
 QString ymd(const QString& f) {
-    return QStringLiteral("Left(%1,4)||Mid(%1,6,2)||Mid(%1,9,2)").arg(f);
+    return QStringLiteral("substr(%1,1,4)||substr(%1,6,2)||substr(%1,9,2)").arg(f);
 }
 
 // The columns of one procedure record. In the correction part a storno case keeps only its key
@@ -37,11 +39,11 @@ QString recordColumns(bool stornoReduced) {
         return stornoReduced ? QStringLiteral("IIF(Eset.torlo=1,'',%1)").arg(expr) : expr;
     };
     return QStringLiteral(
-               "Eset.EsetID AS esetid, Left(Eset.felvdatum,4)||Mid(Eset.felvdatum,6,2) AS idoszak, "
+               "Eset.EsetID AS esetid, substr(Eset.felvdatum,1,4)||substr(Eset.felvdatum,6,2) AS idoszak, "
                "Eset.Rendelokod AS szekod, Eset.Orvoskod AS orvkod, "
                "ifnull(CAST(Eset.kotetszam AS TEXT),'')||CAST(Eset.naplo AS TEXT) AS naplos, ") +
            ymd(QStringLiteral("Eset.felvdatum")) + QStringLiteral(" AS kedat, ") +
-           QStringLiteral("Left(Eset.felvido,2)||Mid(Eset.felvido,4,2) AS keido, ") +
+           QStringLiteral("substr(Eset.felvido,1,2)||substr(Eset.felvido,4,2) AS keido, ") +
            v(QStringLiteral("Eset.Kuldokod")) + QStringLiteral(" AS kukod, ") +
            v(QStringLiteral("Eset.Borv_azon")) + QStringLiteral(" AS borv_azon, ") +
            v(QStringLiteral("Eset.Badat")) + QStringLiteral(" AS badat, ") +
@@ -156,8 +158,9 @@ BoundSql collectStatement(const ReportParams& p) {
             months << m.left(7);
         const QString m = inList(QStringLiteral("m"), months, b.params);
         inner += QStringLiteral(" UNION ALL SELECT 1 AS part, VegzettBeav.BeavID AS beavid, ") +
-                 recordColumns(true) + u' ' + kJoins + QStringLiteral("WHERE Mid(Eset.felvdatum,1,7) IN ") +
-                 m + QStringLiteral(" AND Eset.korr=1 ") + kJoinCond + c + filter;
+                 recordColumns(true) + u' ' + kJoins +
+                 QStringLiteral("WHERE substr(Eset.felvdatum,1,7) IN ") + m +
+                 QStringLiteral(" AND Eset.korr=1 ") + kJoinCond + c + filter;
     }
     b.sql = kInsertHead +
             QStringLiteral(
@@ -212,7 +215,7 @@ CollectResult collect(Database& db, const ReportParams& p, const Progress& progr
         const QString list = inList(QStringLiteral("m"), m7, mp);
         try {
             const int n = db.scalar(QStringLiteral("SELECT COUNT(*) AS korrdb FROM Eset WHERE "
-                                                   "Left(felvdatum,4)||'.'||Mid(felvdatum,6,2) IN ") +
+                                                   "substr(felvdatum,1,4)||'.'||substr(felvdatum,6,2) IN ") +
                                         list + QStringLiteral(" AND Eset.korr=1"),
                                     mp)
                               .toInt();

@@ -37,8 +37,8 @@ Month buildMonth(Database& db) {
     insertCategory(db, "01", "Normál");
     insertCategory(db, "02", "Baleset");
     insertCategory(db, "0E", "EU");
-    insertCode(db, {"TA111", 100});
-    insertCode(db, {"TA112", 50});
+    replaceCode(db, {"TA111", 100});
+    replaceCode(db, {"TA112", 50});
 
     m.patient = insertPatient(db);
     PatientRow gone;
@@ -510,6 +510,7 @@ TEST(Collect, ListEntriesOfTheWindow) {
     insertDoctor(home.db(), "11111", "Ábel Doktor"); // the same text once
     insertDoctor(home.db(), "33333", "Aladár Törölt", false, true);
     home.db().exec("INSERT INTO Intezet (kod, nev) VALUES ('M092', 'Minta Kft.')");
+    home.db().exec("DELETE FROM Terites");
     insertCategory(home.db(), "02", "Baleset");
     insertCategory(home.db(), "01", "Normál");
     EXPECT_EQ(doctorItems(home.db()), QStringList({"11111 Ábel Doktor", "22222 Béla Doktor"}));

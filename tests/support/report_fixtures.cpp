@@ -1,5 +1,7 @@
 #include "report_fixtures.h"
 
+#include "fixtures.h"
+
 namespace zk::test {
 
 void insertJelentes(Database& db, const JelentesRow& r) {
@@ -27,8 +29,14 @@ void insertSurgery(Database& db, const QString& kod, const QString& nev, bool to
 }
 
 void insertCategory(Database& db, const QString& terkat, const QString& leiras) {
-    db.exec(QStringLiteral("INSERT INTO Terites (TerKat, Leiras) VALUES (:k, :l)"),
-            {{"k", terkat}, {"l", leiras}});
+    // The shipped table may hold the category already.
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM Terites WHERE TerKat=:k"), {{"k", terkat}}).toInt() > 0) return;
+    db.exec(QStringLiteral("INSERT INTO Terites (TerKat, Leiras) VALUES (:k, :l)"), {{"k", terkat}, {"l", leiras}});
+}
+
+void replaceCode(Database& db, const CodeRow& c) {
+    db.exec(QStringLiteral("DELETE FROM FOGBEAV WHERE KOD=:k"), {{"k", c.kod}});
+    insertCode(db, c);
 }
 
 void setFields(Database& db, const QString& table, const QString& keyField, qlonglong key,

@@ -3,6 +3,7 @@
 // shared fixtures leave out. Every value is bound.
 
 #include "data/db.h"
+#include "fixtures.h"
 
 #include <QString>
 #include <initializer_list>
@@ -29,7 +30,10 @@ void insertJelentes(Database& db, const JelentesRow& r);
 void insertDoctor(Database& db, const QString& kod, const QString& nev, bool fiktiv = false,
                   bool torolve = false);
 void insertSurgery(Database& db, const QString& kod, const QString& nev, bool torolve = false);
+// Adds a payment category unless the table holds it.
 void insertCategory(Database& db, const QString& terkat, const QString& leiras);
+// A procedure code with these points instead of the shipped row of that code.
+void replaceCode(Database& db, const CodeRow& c);
 
 // Sets further fields of one row: fields are the test's own literal column names, values bound.
 void setFields(Database& db, const QString& table, const QString& keyField, qlonglong key,
