@@ -1,10 +1,13 @@
 #include "app/registry.h"
 
+#include "patients/karbantart.h"
+
 // Each subsystem offers one registration function (declared here, one line each) that calls
 // gui::registerWindow / gui::registerStep for what it builds.
 namespace zk {
 
 void registerAllWindows() {
+    registerPatientWindows();
 }
 
 } // namespace zk
