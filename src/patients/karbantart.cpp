@@ -15,15 +15,27 @@
 #include <QVBoxLayout>
 
 // The chart picture and the cursors are compiled into the windows library.
-static void initPatientResources() { Q_INIT_RESOURCE(patients); }
+static void initPatientResources() {
+    Q_INIT_RESOURCE(patients);
+}
 
 namespace zk {
 
 namespace {
-const char* const kPageCaptions[pgCount] = {
-    "Betegtörzs", "Rendelő adatok", "Beutaló intézetek", "Orvosok", "Beavatkozás kódok", "Térítési kategóriák",
-    "BNO", "Állampolgárság", "Irányítószámok", "Intézet adatok", "Felhasználók", "Előre definiált tevékenységek",
-    "Recept szöveg", "DUNO-Zelkor "};
+const char* const kPageCaptions[pgCount] = {"Betegtörzs",
+                                            "Rendelő adatok",
+                                            "Beutaló intézetek",
+                                            "Orvosok",
+                                            "Beavatkozás kódok",
+                                            "Térítési kategóriák",
+                                            "BNO",
+                                            "Állampolgárság",
+                                            "Irányítószámok",
+                                            "Intézet adatok",
+                                            "Felhasználók",
+                                            "Előre definiált tevékenységek",
+                                            "Recept szöveg",
+                                            "DUNO-Zelkor "};
 } // namespace
 
 KrbPage::KrbPage(TfrmKarbantart* frame, int index) : QWidget(nullptr), m_frame(frame), m_index(index) {
@@ -92,18 +104,26 @@ TfrmKarbantart::TfrmKarbantart(QWidget* parent, int page, qlonglong preselectedP
     connect(PageControl1, &QTabWidget::currentChanged, this, &TfrmKarbantart::pageChanged);
 
     installZoomMenu(this);
-    resize(1000, 760);
+    resize(1100, 780);
 }
 
 TfrmKarbantart::~TfrmKarbantart() = default;
 
-TPatientPage* TfrmKarbantart::patientPage() const { return static_cast<TPatientPage*>(m_pages[pgBetegtorzs]); }
+TPatientPage* TfrmKarbantart::patientPage() const {
+    return static_cast<TPatientPage*>(m_pages[pgBetegtorzs]);
+}
 
-int TfrmKarbantart::currentPage() const { return PageControl1->currentIndex(); }
+int TfrmKarbantart::currentPage() const {
+    return PageControl1->currentIndex();
+}
 
-qlonglong TfrmKarbantart::currentPatientId() const { return patientPage()->currentId(); }
+qlonglong TfrmKarbantart::currentPatientId() const {
+    return patientPage()->currentId();
+}
 
-bool TfrmKarbantart::hideDeleted() const { return chkTorolt->isChecked(); }
+bool TfrmKarbantart::hideDeleted() const {
+    return chkTorolt->isChecked();
+}
 
 void TfrmKarbantart::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
@@ -120,7 +140,8 @@ void TfrmKarbantart::FormActivate() {
     int page = m_requestedPage;
     if (page < 0 || page >= pgCount || !PageControl1->isTabEnabled(page)) {
         page = 0;
-        while (page < pgCount && !PageControl1->isTabEnabled(page)) ++page;
+        while (page < pgCount && !PageControl1->isTabEnabled(page))
+            ++page;
     }
     if (PageControl1->currentIndex() == page)
         pageChanged(page);
@@ -150,11 +171,14 @@ void TfrmKarbantart::pageChanged(int index) {
     ui::BusyCursor busy;
     BitBtnKepek->setEnabled(false);
     BitBtnKortortenet->setEnabled(false);
-    for (KrbPage* p : m_pages) p->setEditing(false);
+    for (KrbPage* p : m_pages)
+        p->setEditing(false);
     m_pages[index]->setup();
 }
 
-void TfrmKarbantart::selectPage(int page) { PageControl1->setCurrentIndex(page); }
+void TfrmKarbantart::selectPage(int page) {
+    PageControl1->setCurrentIndex(page);
+}
 
 void TfrmKarbantart::setBrowseButtons() {
     BitBtnUj->setEnabled(true);
@@ -171,8 +195,8 @@ void TfrmKarbantart::setRowButtons(bool hasRow, bool rowDeleted, bool printable)
 }
 
 void TfrmKarbantart::setAllButtonsOff() {
-    for (QPushButton* b : {BitBtnUj, BitBtnModosit, BitBtnTorol, BitBtnVisszaallit, BitBtnMegsem, BitBtnRogzit,
-                           BitBtnKepek, BitBtnNyomtat, BitBtnKortortenet})
+    for (QPushButton* b : {BitBtnUj, BitBtnModosit, BitBtnTorol, BitBtnVisszaallit, BitBtnMegsem,
+                           BitBtnRogzit, BitBtnKepek, BitBtnNyomtat, BitBtnKortortenet})
         b->setEnabled(false);
     chkTorolt->setEnabled(false);
 }
@@ -181,7 +205,8 @@ void TfrmKarbantart::setMode(EditMode m) {
     m_mode = m;
     const bool edit = m != EditMode::Browse;
     if (edit) {
-        for (QPushButton* b : {BitBtnUj, BitBtnModosit, BitBtnTorol, BitBtnVisszaallit, BitBtnKortortenet, BitBtnNyomtat})
+        for (QPushButton* b :
+             {BitBtnUj, BitBtnModosit, BitBtnTorol, BitBtnVisszaallit, BitBtnKortortenet, BitBtnNyomtat})
             b->setEnabled(false);
         BitBtnRogzit->setEnabled(true);
         BitBtnMegsem->setEnabled(true);
@@ -226,13 +251,17 @@ void TfrmKarbantart::BitBtnNyomtatClick() {
     if (!editing()) m_pages[currentPage()]->print();
 }
 
-void TfrmKarbantart::BitBtnKepekClick() { m_pages[currentPage()]->pictures(); }
+void TfrmKarbantart::BitBtnKepekClick() {
+    m_pages[currentPage()]->pictures();
+}
 
 void TfrmKarbantart::BitBtnKortortenetClick() {
     if (!editing()) m_pages[currentPage()]->history();
 }
 
-void TfrmKarbantart::BitBtnBezarClick() { close(); }
+void TfrmKarbantart::BitBtnBezarClick() {
+    close();
+}
 
 void TfrmKarbantart::closeEvent(QCloseEvent* e) {
     // Closing drops an unsaved edit and keeps the current patient for the caller.
@@ -258,7 +287,8 @@ qlonglong KrbPatient(QWidget* parent, qlonglong patientId) {
 
 void registerPatientWindows() {
     initPatientResources();
-    gui::registerWindow(QStringLiteral("TfrmKarbantart"), [](QWidget* parent, int page) { Krb(parent, page); });
+    gui::registerWindow(QStringLiteral("TfrmKarbantart"),
+                        [](QWidget* parent, int page) { Krb(parent, page); });
 }
 
 } // namespace zk

@@ -18,8 +18,20 @@ enum class EditMode { Browse, New, Modify };
 
 // Page positions as Krb(page) numbers them.
 enum KrbPageIndex {
-    pgBetegtorzs = 0, pgRendelo = 1, pgKuldo = 2, pgOrvosok = 3, pgBeavatkozas = 4, pgTerites = 5, pgBNO = 6,
-    pgAllampolgar = 7, pgIrszam = 8, pgIntezet = 9, pgFelhasznalok = 10, pgMacros = 11, pgRecept = 12, pgDUNO = 13,
+    pgBetegtorzs = 0,
+    pgRendelo = 1,
+    pgKuldo = 2,
+    pgOrvosok = 3,
+    pgBeavatkozas = 4,
+    pgTerites = 5,
+    pgBNO = 6,
+    pgAllampolgar = 7,
+    pgIrszam = 8,
+    pgIntezet = 9,
+    pgFelhasznalok = 10,
+    pgMacros = 11,
+    pgRecept = 12,
+    pgDUNO = 13,
     pgCount = 14
 };
 
@@ -27,14 +39,14 @@ enum KrbPageIndex {
 // current page to do the work; a page without content keeps every button but help and close off.
 class KrbPage : public QWidget {
     Q_OBJECT
-public:
+  public:
     KrbPage(TfrmKarbantart* frame, int index);
     int index() const { return m_index; }
 
-    virtual void setup();          // the page set-up: opens the list, sets the buttons
-    virtual void startNew() {}     // "Új felvitel": empty controls
-    virtual void startModify() {}  // "Módosítás": current values, key fields locked
-    virtual void backToBrowse() {} // after "Mégsem" or a saved edit: show the current row again
+    virtual void setup();                 // the page set-up: opens the list, sets the buttons
+    virtual void startNew() {}            // "Új felvitel": empty controls
+    virtual void startModify() {}         // "Módosítás": current values, key fields locked
+    virtual void backToBrowse() {}        // after "Mégsem" or a saved edit: show the current row again
     virtual bool save() { return false; } // "Rögzít": true when saved (back to browse)
     virtual void toggleDeleted() {}       // "Törlés" / "Visszaállít"
     virtual void print() {}
@@ -43,10 +55,10 @@ public:
     virtual void hideDeletedChanged() {}
     virtual void setEditing(bool on) { Q_UNUSED(on); }
 
-protected:
+  protected:
     TfrmKarbantart* frame() const { return m_frame; }
 
-private:
+  private:
     TfrmKarbantart* m_frame;
     int m_index;
 };
@@ -55,7 +67,7 @@ class TPatientPage;
 
 class TfrmKarbantart : public QDialog {
     Q_OBJECT
-public:
+  public:
     // page: the page to open (Krb number); preselectedPatient: a patient the caller has chosen
     // (0 from the menu) - the list is positioned on it and "Törlés" stays off.
     explicit TfrmKarbantart(QWidget* parent = nullptr, int page = 0, qlonglong preselectedPatient = 0);
@@ -98,12 +110,12 @@ public:
         *BitBtnKepek, *BitBtnNyomtat, *BitBtnKortortenet, *BitBtnSugo, *BitBtnBezar;
     QCheckBox* chkTorolt; // "Töröltek / elrejtése"
 
-protected:
+  protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
 
-private:
+  private:
     void setMode(EditMode m);
     void applyRights();
     void pageChanged(int index);

@@ -35,8 +35,8 @@ PatientListRow rowFrom(const QVector<QVariant>& v) {
     return r;
 }
 
-const QString kListColumns = QStringLiteral(
-    "SELECT Azonosito, TAJ, Nev, szuldatum, irszam, varos, utca, telefonszam, allampolg, torolve, user FROM Betegtorzs");
+const QString kListColumns = QStringLiteral("SELECT Azonosito, TAJ, Nev, szuldatum, irszam, varos, utca, "
+                                            "telefonszam, allampolg, torolve, user FROM Betegtorzs");
 } // namespace
 
 QString patientListSql(const QString& sharingMode, bool hideDeleted) {
@@ -53,7 +53,8 @@ void PatientList::load(Database& db, bool hideDeleted) {
     load(db, app.sharingMode, app.currentUser, hideDeleted);
 }
 
-void PatientList::load(Database& db, const QString& sharingMode, const QString& currentUser, bool hideDeleted) {
+void PatientList::load(Database& db, const QString& sharingMode, const QString& currentUser,
+                       bool hideDeleted) {
     QVector<PatientListRow> rows;
     // Read unordered and put in Hungarian order here: one sort key per name is far cheaper than
     // the engine calling the collation for every comparison.
@@ -63,13 +64,15 @@ void PatientList::load(Database& db, const QString& sharingMode, const QString& 
     if (sharingMode == QLatin1String("1")) st.bind(QStringLiteral("mvUser"), currentUser);
     QVector<QVariant> values(11);
     while (st.step()) {
-        for (int i = 0; i < 11; ++i) values[i] = st.column(i);
+        for (int i = 0; i < 11; ++i)
+            values[i] = st.column(i);
         rows.push_back(rowFrom(values));
     }
 
     QVector<QCollatorSortKey> keys;
     keys.reserve(rows.size());
-    for (const PatientListRow& r : rows) keys.push_back(nameCollator().sortKey(r.nev));
+    for (const PatientListRow& r : rows)
+        keys.push_back(nameCollator().sortKey(r.nev));
     QVector<int> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
@@ -88,7 +91,6 @@ void PatientList::load(Database& db, const QString& sharingMode, const QString& 
     }
 }
 
-
 bool PatientList::before(const QString& a, const QString& b) const {
     const int c = nameCollator().compare(a, b);
     return c != 0 ? c < 0 : a.compare(b) < 0;
@@ -96,8 +98,9 @@ bool PatientList::before(const QString& a, const QString& b) const {
 
 int PatientList::put(const PatientListRow& row) {
     remove(row.id);
-    const auto it = std::upper_bound(m_rows.begin(), m_rows.end(), row.nev,
-                                     [this](const QString& nev, const PatientListRow& r) { return before(nev, r.nev); });
+    const auto it =
+        std::upper_bound(m_rows.begin(), m_rows.end(), row.nev,
+                         [this](const QString& nev, const PatientListRow& r) { return before(nev, r.nev); });
     const int at = int(it - m_rows.begin());
     m_rows.insert(at, row);
     m_folded.insert(at, row.nev.toCaseFolded());
@@ -140,9 +143,9 @@ int PatientList::findNamePrefix(const QString& text, int from) const {
 }
 
 QString districtPrefix(const QString& irszam) {
-    static const char* const roman[] = {"I",    "II",    "III", "IV",  "V",   "VI",   "VII",   "VIII",
-                                        "IX",   "X",     "XI",  "XII", "XIII", "XIV", "XV",    "XVI",
-                                        "XVII", "XVIII", "XIX", "XX",  "XXI", "XXII", "XXIII"};
+    static const char* const roman[] = {"I",    "II",    "III", "IV",  "V",    "VI",   "VII",  "VIII",
+                                        "IX",   "X",     "XI",  "XII", "XIII", "XIV",  "XV",   "XVI",
+                                        "XVII", "XVIII", "XIX", "XX",  "XXI",  "XXII", "XXIII"};
     if (!irszam.startsWith(u'1') || irszam.size() < 3) return QString();
     bool ok = false;
     const int district = irszam.mid(1, 2).toInt(&ok);
@@ -155,15 +158,21 @@ void AddressBook::load(Database& db) {
     m_byCode.clear();
     m_towns.clear();
     m_countries.clear();
-    const Query pc = db.select(QStringLiteral("SELECT Irszam, Telepules FROM IRSZ2 ORDER BY Telepules COLLATE HU, Irszam"));
-    for (int i = 0; i < pc.size(); ++i) m_byTown.push_back({pc.value(i, 0).toString(), pc.value(i, 1).toString()});
+    const Query pc = db.select(
+        QStringLiteral("SELECT Irszam, Telepules FROM IRSZ2 ORDER BY Telepules COLLATE HU, Irszam"));
+    for (int i = 0; i < pc.size(); ++i)
+        m_byTown.push_back({pc.value(i, 0).toString(), pc.value(i, 1).toString()});
     m_byCode = m_byTown;
     std::stable_sort(m_byCode.begin(), m_byCode.end(),
                      [](const PostCode& a, const PostCode& b) { return a.irszam < b.irszam; });
-    const Query t = db.select(QStringLiteral("SELECT DISTINCT Telepules FROM irsz2 ORDER By Telepules COLLATE HU"));
-    for (int i = 0; i < t.size(); ++i) m_towns << t.value(i, 0).toString();
-    const Query c = db.select(QStringLiteral("SELECT kod, ORSZAG FROM Allampolgar ORDER BY ORSZAG COLLATE HU"));
-    for (int i = 0; i < c.size(); ++i) m_countries.push_back({c.value(i, 0).toString(), c.value(i, 1).toString()});
+    const Query t =
+        db.select(QStringLiteral("SELECT DISTINCT Telepules FROM irsz2 ORDER By Telepules COLLATE HU"));
+    for (int i = 0; i < t.size(); ++i)
+        m_towns << t.value(i, 0).toString();
+    const Query c =
+        db.select(QStringLiteral("SELECT kod, ORSZAG FROM Allampolgar ORDER BY ORSZAG COLLATE HU"));
+    for (int i = 0; i < c.size(); ++i)
+        m_countries.push_back({c.value(i, 0).toString(), c.value(i, 1).toString()});
 }
 
 bool AddressBook::findTown(const QString& prefix, PostCode* out) const {
@@ -194,9 +203,11 @@ QString AddressBook::postCodeOfTown(const QString& town) const {
 
 QStringList AddressBook::streets(Database& db, const QString& irszam) {
     QStringList out;
-    const Query q = db.select(
-        QStringLiteral("SELECT Utcak.irszam, Utcak.utca FROM Utcak WHERE Utcak.irszam=:irszam"), {{"irszam", irszam}});
-    for (int i = 0; i < q.size(); ++i) out << q.value(i, 1).toString();
+    const Query q =
+        db.select(QStringLiteral("SELECT Utcak.irszam, Utcak.utca FROM Utcak WHERE Utcak.irszam=:irszam"),
+                  {{"irszam", irszam}});
+    for (int i = 0; i < q.size(); ++i)
+        out << q.value(i, 1).toString();
     return out;
 }
 

@@ -22,7 +22,7 @@ struct PatientListRow {
 QString patientListSql(const QString& sharingMode, bool hideDeleted);
 
 class PatientList {
-public:
+  public:
     // Reads the list for the current user and sharing mode of the application state.
     void load(Database& db, bool hideDeleted);
     void load(Database& db, const QString& sharingMode, const QString& currentUser, bool hideDeleted);
@@ -47,7 +47,7 @@ public:
     // One patient's list columns; false when there is no such patient.
     static bool readRow(Database& db, qlonglong id, PatientListRow* out);
 
-private:
+  private:
     bool before(const QString& a, const QString& b) const;
 
     QVector<PatientListRow> m_rows;
@@ -61,7 +61,7 @@ QString districtPrefix(const QString& irszam);
 // Post codes, towns, streets and countries for the address and citizenship fields. The small
 // tables are read once per window; streets per post code.
 class AddressBook {
-public:
+  public:
     void load(Database& db);
 
     // Distinct towns in name order ("SELECT DISTINCT Telepules FROM irsz2 ORDER By Telepules").
@@ -92,7 +92,7 @@ public:
     // First country whose name begins with the text, ignoring case; -1 when none.
     int countryOfName(const QString& prefix) const;
 
-private:
+  private:
     QVector<PostCode> m_byTown, m_byCode;
     QStringList m_towns;
     QVector<Country> m_countries;

@@ -27,22 +27,37 @@ namespace zk {
 
 namespace {
 
-const char* const kDiseaseFields[16] = {"b_sziv",        "b_gyomor",      "b_gyogysz", "b_nemi",    "b_tbc",
-                                        "b_vese",        "b_izulet",      "b_asztma",  "b_verzekeny", "b_vernyomas_m",
-                                        "b_vernyomas_a", "b_rak",         "b_diabetes", "b_aids",   "b_legzes",
-                                        "b_pszich"};
-const char* const kDiseaseCaptions[16] = {
-    "Szívbetegségek",  "Gyomorproblémák",    "Gyógyszerérzékenység", "Nemi betegségek", "TBC",
-    "Veseproblémák",   "Ízületi problémák",  "Asztma",               "Vérzékenység",    "Magas vérnyomás",
-    "Alacsony vérnyomás", "Rákos megbetegedés", "Diabetes",          "AIDS",            "Légzési problémák",
-    "Pszichológiai problémák"};
+const char* const kDiseaseFields[16] = {"b_sziv",      "b_gyomor",      "b_gyogysz",     "b_nemi",
+                                        "b_tbc",       "b_vese",        "b_izulet",      "b_asztma",
+                                        "b_verzekeny", "b_vernyomas_m", "b_vernyomas_a", "b_rak",
+                                        "b_diabetes",  "b_aids",        "b_legzes",      "b_pszich"};
+const char* const kDiseaseCaptions[16] = {"Szívbetegségek",
+                                          "Gyomorproblémák",
+                                          "Gyógyszerérzékenység",
+                                          "Nemi betegségek",
+                                          "TBC",
+                                          "Veseproblémák",
+                                          "Ízületi problémák",
+                                          "Asztma",
+                                          "Vérzékenység",
+                                          "Magas vérnyomás",
+                                          "Alacsony vérnyomás",
+                                          "Rákos megbetegedés",
+                                          "Diabetes",
+                                          "AIDS",
+                                          "Légzési problémák",
+                                          "Pszichológiai problémák"};
 
 enum SubPage { spPersonal = 0, spDiseases = 1, spTeeth = 2, spRecalls = 3, spInternational = 4 };
 
 const QString kNothingChosen = QStringLiteral("Nincs kiválasztva");
 
-QVariant textOrNull(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
-QVariant positionOrNull(int i) { return i > 0 ? QVariant(i) : QVariant(); }
+QVariant textOrNull(const QString& s) {
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
+QVariant positionOrNull(int i) {
+    return i > 0 ? QVariant(i) : QVariant();
+}
 
 QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength = 0) {
     auto* e = new QLineEdit(parent);
@@ -76,7 +91,9 @@ NullableDateEdit::NullableDateEdit(QWidget* parent) : QDateEdit(parent) {
     setNull();
 }
 
-QString NullableDateEdit::dotted() const { return isNull() ? QString() : dottedDate(date()); }
+QString NullableDateEdit::dotted() const {
+    return isNull() ? QString() : dottedDate(date());
+}
 
 void NullableDateEdit::setDotted(const QString& text) {
     const QDate d = parseDottedDate(text.trimmed());
@@ -94,15 +111,24 @@ QVariant PatientListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
-        case 0: return r.taj;
-        case 1: return r.nev;
-        case 2: return r.szuldatum;
-        case 3: return r.irszam;
-        case 4: return r.varos;
-        case 5: return r.utca;
-        case 6: return r.telefonszam;
-        case 7: return r.allampolg;
-        case 8: return r.id;
+        case 0:
+            return r.taj;
+        case 1:
+            return r.nev;
+        case 2:
+            return r.szuldatum;
+        case 3:
+            return r.irszam;
+        case 4:
+            return r.varos;
+        case 5:
+            return r.utca;
+        case 6:
+            return r.telefonszam;
+        case 7:
+            return r.allampolg;
+        case 8:
+            return r.id;
         }
         return {};
     case Qt::ForegroundRole:
@@ -115,8 +141,9 @@ QVariant PatientListModel::data(const QModelIndex& index, int role) const {
 
 QVariant PatientListModel::headerData(int section, Qt::Orientation o, int role) const {
     if (role != Qt::DisplayRole || o != Qt::Horizontal) return {};
-    static const char* const captions[] = {"TAJ",         "Név",         "Születés dátum", "Irányítószám",    "Település",
-                                           "Utca",        "Telefonszám", "Állampolgárság", "Belső azonositó"};
+    static const char* const captions[] = {
+        "TAJ",  "Név",         "Születés dátum", "Irányítószám",   "Település",
+        "Utca", "Telefonszám", "Állampolgárság", "Belső azonositó"};
     return section >= 0 && section < 9 ? QString::fromUtf8(captions[section]) : QVariant();
 }
 
@@ -149,11 +176,14 @@ TPatientPage::TPatientPage(TfrmKarbantart* frame) : KrbPage(frame, pgBetegtorzs)
     DBGrid1->verticalHeader()->setVisible(false);
     DBGrid1->verticalHeader()->setDefaultSectionSize(20);
     DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    const int widths[] = {85, 200, 95, 80, 120, 180, 110, 95, 100};
-    for (int i = 0; i < 9; ++i) DBGrid1->setColumnWidth(i, widths[i]);
+    const int widths[] = {80, 170, 110, 95, 110, 150, 105, 105, 105};
+    for (int i = 0; i < 9; ++i)
+        DBGrid1->setColumnWidth(i, widths[i]);
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBGrid1->setMinimumHeight(160);
     layout->addWidget(DBGrid1, 2);
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { rowChanged(); });
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { rowChanged(); });
     connect(edKerTaj, &QLineEdit::textChanged, this, &TPatientPage::edKerTajChange);
     connect(edKerNev, &QLineEdit::textChanged, this, &TPatientPage::edKerNevChange);
 
@@ -166,7 +196,9 @@ TPatientPage::TPatientPage(TfrmKarbantart* frame) : KrbPage(frame, pgBetegtorzs)
     personal->setObjectName(QStringLiteral("tsSzemelyi"));
     auto* g = new QGridLayout(personal);
     int row = 0;
-    auto label = [&](const char* text, int r, int c) { g->addWidget(new QLabel(QString::fromUtf8(text), personal), r, c); };
+    auto label = [&](const char* text, int r, int c) {
+        g->addWidget(new QLabel(QString::fromUtf8(text), personal), r, c);
+    };
     label("TAJ típus*:", row, 0);
     cmbTajTip = comboBox(personal, "cmbTajTip", tajTypeItems());
     cmbTajTip->setMinimumContentsLength(20);
@@ -213,7 +245,8 @@ TPatientPage::TPatientPage(TfrmKarbantart* frame) : KrbPage(frame, pgBetegtorzs)
     edTelefon = lineEdit(personal, "edTelefon", 50);
     g->addWidget(edTelefon, row++, 5);
     label("Nem:", row, 0);
-    cmbNem = comboBox(personal, "cmbNem", {kNothingChosen, QStringLiteral("1-Férfi"), QStringLiteral("2-Nő")});
+    cmbNem =
+        comboBox(personal, "cmbNem", {kNothingChosen, QStringLiteral("1-Férfi"), QStringLiteral("2-Nő")});
     g->addWidget(cmbNem, row, 1, 1, 2);
     label("Foglalkozás:", row, 4);
     edJob = lineEdit(personal, "edJob", 50);
@@ -234,7 +267,8 @@ TPatientPage::TPatientPage(TfrmKarbantart* frame) : KrbPage(frame, pgBetegtorzs)
     label("Családi állapot:", row, 0);
     cmbCsaladiall = comboBox(personal, "cmbCsaladiall",
                              {kNothingChosen, QStringLiteral("Hajadon/nőtlen"), QStringLiteral("Házas"),
-                              QStringLiteral("Élettársi kapcsolatban"), QStringLiteral("Elvált"), QStringLiteral("Özvegy")});
+                              QStringLiteral("Élettársi kapcsolatban"), QStringLiteral("Elvált"),
+                              QStringLiteral("Özvegy")});
     g->addWidget(cmbCsaladiall, row, 1, 1, 2);
     label("Leánykori név:", row, 4);
     edLkNev = lineEdit(personal, "edLkNev", 80);
@@ -261,8 +295,8 @@ TPatientPage::TPatientPage(TfrmKarbantart* frame) : KrbPage(frame, pgBetegtorzs)
         dg->addWidget(chkBetegseg[i], i % 8, i / 8);
     }
     cmbHepatitis = comboBox(diseases, "cmbHepatitis",
-                            {QStringLiteral("Hepatitis"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
-                             QStringLiteral("D"), QStringLiteral("E")});
+                            {QStringLiteral("Hepatitis"), QStringLiteral("A"), QStringLiteral("B"),
+                             QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E")});
     dg->addWidget(cmbHepatitis, 0, 2);
     dg->setColumnStretch(3, 1);
     dg->setRowStretch(8, 1);
@@ -273,7 +307,9 @@ TPatientPage::TPatientPage(TfrmKarbantart* frame) : KrbPage(frame, pgBetegtorzs)
     teeth->setObjectName(QStringLiteral("tsFogstatusz"));
     auto* tl = new QHBoxLayout(teeth);
     auto* tg = new QGridLayout;
-    auto tlabel = [&](const char* text, int r) { tg->addWidget(new QLabel(QString::fromUtf8(text), teeth), r, 0); };
+    auto tlabel = [&](const char* text, int r) {
+        tg->addWidget(new QLabel(QString::fromUtf8(text), teeth), r, 0);
+    };
     tlabel("Utolsó kezelés dátuma:", 0);
     dtpUtolsokezeles = new NullableDateEdit(teeth);
     dtpUtolsokezeles->setObjectName(QStringLiteral("dtpUtolsokezeles"));
@@ -287,14 +323,16 @@ TPatientPage::TPatientPage(TfrmKarbantart* frame) : KrbPage(frame, pgBetegtorzs)
     edNapiciga->setValidator(new QIntValidator(0, 999, edNapiciga));
     tg->addWidget(edNapiciga, 2, 1);
     tlabel("Fogak érzékenysége:", 3);
-    cmbFogerzekeny = comboBox(teeth, "cmbFogerzekeny",
-                              {kNothingChosen, QStringLiteral("Nem érzékeny"), QStringLiteral("Kissé érzékeny"),
-                               QStringLiteral("Érzékeny"), QStringLiteral("Nagyon érzékeny")});
+    cmbFogerzekeny =
+        comboBox(teeth, "cmbFogerzekeny",
+                 {kNothingChosen, QStringLiteral("Nem érzékeny"), QStringLiteral("Kissé érzékeny"),
+                  QStringLiteral("Érzékeny"), QStringLiteral("Nagyon érzékeny")});
     tg->addWidget(cmbFogerzekeny, 3, 1);
     tlabel("Fogszín:", 4);
     QStringList shades{kNothingChosen};
     for (QChar letter : QStringLiteral("ABCD"))
-        for (int n = 1; n <= 5; ++n) shades << QString(letter) + QString::number(n);
+        for (int n = 1; n <= 5; ++n)
+            shades << QString(letter) + QString::number(n);
     cmbFogszin = comboBox(teeth, "cmbFogszin", shades);
     tg->addWidget(cmbFogszin, 4, 1);
     chkVerzofoginy = new QCheckBox(QStringLiteral("Vérző fogíny"), teeth);
@@ -336,7 +374,8 @@ TPatientPage::TPatientPage(TfrmKarbantart* frame) : KrbPage(frame, pgBetegtorzs)
     auto* intl = new QWidget;
     intl->setObjectName(QStringLiteral("tsNemzetkozi"));
     auto* il = new QVBoxLayout(intl);
-    auto* group = new QGroupBox(QStringLiteral("Az Európai Gazdasági Térség és Svájc állampolgárainak biztosítási adatai"), intl);
+    auto* group = new QGroupBox(
+        QStringLiteral("Az Európai Gazdasági Térség és Svájc állampolgárainak biztosítási adatai"), intl);
     auto* ig = new QGridLayout(group);
     int ir = 0;
     auto irow = [&](const char* text, QWidget* w) {
@@ -349,7 +388,8 @@ TPatientPage::TPatientPage(TfrmKarbantart* frame) : KrbPage(frame, pgBetegtorzs)
     dtpEUSzuldatum->setObjectName(QStringLiteral("dtpEUSzuldatum"));
     dtpEUSzuldatum->setEnabled(false);
     irow("Születés dátum*:", dtpEUSzuldatum);
-    cmbEUNem = comboBox(group, "cmbEUNem", {kNothingChosen, QStringLiteral("1-Férfi"), QStringLiteral("2-Nő")});
+    cmbEUNem =
+        comboBox(group, "cmbEUNem", {kNothingChosen, QStringLiteral("1-Férfi"), QStringLiteral("2-Nő")});
     cmbEUNem->setEnabled(false);
     irow("Nem*:", cmbEUNem);
     irow("Biztosítási/személyi azonosító szám*:", edBiztAzon = lineEdit(group, "edBiztAzon", 20));
@@ -357,7 +397,8 @@ TPatientPage::TPatientPage(TfrmKarbantart* frame) : KrbPage(frame, pgBetegtorzs)
     edEUAllam->setEnabled(false);
     irow("Külföldi biztosító állam azonosító jele*:", edEUAllam);
     irow("Külföldi biztosító azonosító száma*:", edKbiztAzon = lineEdit(group, "edKbiztAzon", 26));
-    irow("Ellátott biztosítási kártyájának azonosító száma*:", edKartyaAzon = lineEdit(group, "edKartyaAzon", 20));
+    irow("Ellátott biztosítási kártyájának azonosító száma*:",
+         edKartyaAzon = lineEdit(group, "edKartyaAzon", 20));
     dtpKartyaDat = new NullableDateEdit(group);
     dtpKartyaDat->setObjectName(QStringLiteral("dtpKartyaDat"));
     irow("Ellátott biztosítási kártyájának lejárati ideje*:", dtpKartyaDat);
@@ -381,18 +422,56 @@ TPatientPage::TPatientPage(TfrmKarbantart* frame) : KrbPage(frame, pgBetegtorzs)
     connect(edKgyigszam, &QLineEdit::textEdited, this, &TPatientPage::edKgyigszamChange);
     connect(edTAJ, &QLineEdit::editingFinished, this, &TPatientPage::edTAJExit);
 
-    m_editors = {cmbTajTip,     edTAJ,       edNev,       dtpSzuldatum, edIrszam,       cmbVaros,         edUtca,
-                 cmbUtca,       edAllampolg, cmbAllampolg, edTelefon,   cmbNem,         edJob,            edEmail,
-                 cmbTerkat,     edKgyigszam, dtpKgyigdat, cmbCsaladiall, edLkNev,       edANev,           memMegj,
-                 edKerHelyseg,  edKerUtca,   cmbHepatitis, dtpUtolsokezeles, dtpFelulvizsgalva, edNapiciga,
-                 cmbFogerzekeny, cmbFogszin, chkVerzofoginy, dtpVissza, dtpVisszaIdo, btnVisszaHozzaad,
-                 btnVisszaTorol, edLastName, edFirstName, edBiztAzon,  edKbiztAzon,    edKartyaAzon,     dtpKartyaDat,
-                 edKbiztNev,    edKbiztCim};
-    for (QCheckBox* c : chkBetegseg) m_editors << c;
+    m_editors = {cmbTajTip,
+                 edTAJ,
+                 edNev,
+                 dtpSzuldatum,
+                 edIrszam,
+                 cmbVaros,
+                 edUtca,
+                 cmbUtca,
+                 edAllampolg,
+                 cmbAllampolg,
+                 edTelefon,
+                 cmbNem,
+                 edJob,
+                 edEmail,
+                 cmbTerkat,
+                 edKgyigszam,
+                 dtpKgyigdat,
+                 cmbCsaladiall,
+                 edLkNev,
+                 edANev,
+                 memMegj,
+                 edKerHelyseg,
+                 edKerUtca,
+                 cmbHepatitis,
+                 dtpUtolsokezeles,
+                 dtpFelulvizsgalva,
+                 edNapiciga,
+                 cmbFogerzekeny,
+                 cmbFogszin,
+                 chkVerzofoginy,
+                 dtpVissza,
+                 dtpVisszaIdo,
+                 btnVisszaHozzaad,
+                 btnVisszaTorol,
+                 edLastName,
+                 edFirstName,
+                 edBiztAzon,
+                 edKbiztAzon,
+                 edKartyaAzon,
+                 dtpKartyaDat,
+                 edKbiztNev,
+                 edKbiztCim};
+    for (QCheckBox* c : chkBetegseg)
+        m_editors << c;
     setEditing(false);
 }
 
-int TPatientPage::currentRow() const { return m_list.indexOfId(m_currentId); }
+int TPatientPage::currentRow() const {
+    return m_list.indexOfId(m_currentId);
+}
 
 void TPatientPage::setup() {
     TfrmKarbantart* f = frame();
@@ -407,7 +486,8 @@ void TPatientPage::setup() {
         cmbVaros->addItems(m_address.towns());
         cmbVaros->setCurrentIndex(-1);
         cmbAllampolg->clear();
-        for (const AddressBook::Country& c : m_address.countries()) cmbAllampolg->addItem(c.orszag);
+        for (const AddressBook::Country& c : m_address.countries())
+            cmbAllampolg->addItem(c.orszag);
         cmbTerkat->clear();
         cmbTerkat->addItem(kNothingChosen);
         const Query t = db.select(QStringLiteral("SELECT terkat, leiras FROM terites order by terkat"));
@@ -435,7 +515,7 @@ void TPatientPage::loadList(qlonglong keepId) {
 
 void TPatientPage::goToRow(int row) {
     if (row < 0 || row >= m_list.size()) return;
-    DBGrid1->scrollTo(m_model->index(row, 1));
+    DBGrid1->scrollTo(m_model->index(row, 0));
     if (DBGrid1->currentIndex().row() == row && m_list.row(row).id == m_currentId) return;
     showRow(row);
 }
@@ -450,9 +530,9 @@ void TPatientPage::showRow(int row) {
     {
         const QSignalBlocker block(DBGrid1->selectionModel());
         if (row >= 0) {
-            DBGrid1->selectionModel()->setCurrentIndex(m_model->index(row, 1), QItemSelectionModel::ClearAndSelect |
-                                                                                   QItemSelectionModel::Rows);
-            DBGrid1->scrollTo(m_model->index(row, 1));
+            DBGrid1->selectionModel()->setCurrentIndex(
+                m_model->index(row, 1), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            DBGrid1->scrollTo(m_model->index(row, 0));
         } else {
             DBGrid1->selectionModel()->clear();
         }
@@ -471,7 +551,8 @@ void TPatientPage::showRow(int row) {
         m_currentId = r.id;
         m_currentUser = r.user;
         m_currentDeleted = r.torolve;
-        const Query q = Database::main().select(QStringLiteral("SELECT * FROM Betegtorzs WHERE Azonosito=:id"), {{"id", r.id}});
+        const Query q = Database::main().select(
+            QStringLiteral("SELECT * FROM Betegtorzs WHERE Azonosito=:id"), {{"id", r.id}});
         if (q.isEmpty())
             clearControls();
         else
@@ -514,7 +595,8 @@ void TPatientPage::showPatient(const Query& q) {
     edLkNev->setText(s("lkNev"));
     edANev->setText(s("aNev"));
     memMegj->setPlainText(s("megj"));
-    for (int i = 0; i < 16; ++i) chkBetegseg[i]->setChecked(n(kDiseaseFields[i]) != 0);
+    for (int i = 0; i < 16; ++i)
+        chkBetegseg[i]->setChecked(n(kDiseaseFields[i]) != 0);
     const int hep = n("b_hepatitis");
     cmbHepatitis->setCurrentIndex(hep > 0 && hep < cmbHepatitis->count() ? hep : 0);
     dtpUtolsokezeles->setDotted(s("utolsokezeles"));
@@ -526,7 +608,8 @@ void TPatientPage::showPatient(const Query& q) {
     cmbFogszin->setCurrentIndex(szin > 0 && szin < cmbFogszin->count() ? szin : 0);
     chkVerzofoginy->setChecked(n("b_verzofoginy") != 0);
     QStringList teeth;
-    for (int i = 1; i <= kChartPositions; ++i) teeth << q.text(0, QStringLiteral("fog%1").arg(i));
+    for (int i = 1; i <= kChartPositions; ++i)
+        teeth << q.text(0, QStringLiteral("fog%1").arg(i));
     Fogstatusz->showValues(teeth);
     edVisszarendelve->setText(s("visszarendelve"));
     edLastName->setText(s("LastName"));
@@ -543,9 +626,10 @@ void TPatientPage::showPatient(const Query& q) {
 
 void TPatientPage::clearControls() {
     m_loading = true;
-    for (QLineEdit* e : {edTAJ, edNev, edIrszam, edUtca, edAllampolg, edTelefon, edJob, edEmail, edKgyigszam, edLkNev,
-                         edANev, edKerHelyseg, edKerUtca, edNapiciga, edVisszarendelve, edLastName, edFirstName,
-                         edBiztAzon, edKbiztAzon, edKartyaAzon, edKbiztNev, edKbiztCim, edUser})
+    for (QLineEdit* e : {edTAJ,       edNev,        edIrszam,         edUtca,     edAllampolg, edTelefon,
+                         edJob,       edEmail,      edKgyigszam,      edLkNev,    edANev,      edKerHelyseg,
+                         edKerUtca,   edNapiciga,   edVisszarendelve, edLastName, edFirstName, edBiztAzon,
+                         edKbiztAzon, edKartyaAzon, edKbiztNev,       edKbiztCim, edUser})
         e->clear();
     cmbTajTip->setCurrentIndex(-1);
     dtpSzuldatum->setDate(QDate(1900, 1, 1));
@@ -557,9 +641,11 @@ void TPatientPage::clearControls() {
     cmbAllampolg->setCurrentIndex(-1);
     for (QComboBox* c : {cmbNem, cmbTerkat, cmbCsaladiall, cmbHepatitis, cmbFogerzekeny, cmbFogszin})
         c->setCurrentIndex(0);
-    for (NullableDateEdit* d : {dtpKgyigdat, dtpUtolsokezeles, dtpFelulvizsgalva, dtpKartyaDat}) d->setNull();
+    for (NullableDateEdit* d : {dtpKgyigdat, dtpUtolsokezeles, dtpFelulvizsgalva, dtpKartyaDat})
+        d->setNull();
     memMegj->clear();
-    for (QCheckBox* c : chkBetegseg) c->setChecked(false);
+    for (QCheckBox* c : chkBetegseg)
+        c->setChecked(false);
     chkVerzofoginy->setChecked(false);
     Fogstatusz->clear();
     m_loading = false;
@@ -635,11 +721,13 @@ PatientEdit TPatientPage::collect() const {
     f.insert(QStringLiteral("lkNev"), textOrNull(edLkNev->text()));
     f.insert(QStringLiteral("aNev"), textOrNull(edANev->text()));
     f.insert(QStringLiteral("megj"), textOrNull(memMegj->toPlainText()));
-    for (int i = 0; i < 16; ++i) f.insert(QString::fromLatin1(kDiseaseFields[i]), chkBetegseg[i]->isChecked() ? 1 : 0);
+    for (int i = 0; i < 16; ++i)
+        f.insert(QString::fromLatin1(kDiseaseFields[i]), chkBetegseg[i]->isChecked() ? 1 : 0);
     f.insert(QStringLiteral("b_hepatitis"), positionOrNull(cmbHepatitis->currentIndex()));
     f.insert(QStringLiteral("utolsokezeles"), textOrNull(dtpUtolsokezeles->dotted()));
     f.insert(QStringLiteral("felulvizsgalva"), textOrNull(dtpFelulvizsgalva->dotted()));
-    f.insert(QStringLiteral("napiciga"), edNapiciga->text().isEmpty() ? QVariant() : QVariant(edNapiciga->text().toInt()));
+    f.insert(QStringLiteral("napiciga"),
+             edNapiciga->text().isEmpty() ? QVariant() : QVariant(edNapiciga->text().toInt()));
     f.insert(QStringLiteral("fogerzekeny"), positionOrNull(cmbFogerzekeny->currentIndex()));
     f.insert(QStringLiteral("fogszin"), positionOrNull(cmbFogszin->currentIndex()));
     f.insert(QStringLiteral("b_verzofoginy"), chkVerzofoginy->isChecked() ? 1 : 0);
@@ -654,7 +742,8 @@ PatientEdit TPatientPage::collect() const {
     f.insert(QStringLiteral("kbizt_cim"), textOrNull(edKbiztCim->text()));
     // The tooth fields are written from the chart: every position first emptied, then the marks.
     const QStringList teeth = Fogstatusz->values();
-    for (int i = 0; i < kChartPositions; ++i) f.insert(QStringLiteral("fog%1").arg(i + 1), textOrNull(teeth[i]));
+    for (int i = 0; i < kChartPositions; ++i)
+        f.insert(QStringLiteral("fog%1").arg(i + 1), textOrNull(teeth[i]));
     return e;
 }
 
@@ -665,13 +754,26 @@ bool TPatientPage::save() {
     if (!r.saved) {
         if (r.failure.ok) return true; // a write error: reported, back to browse with the old row
         switch (r.failure.field) {
-        case PatientField::TajType: markField(cmbTajTip, spPersonal); break;
-        case PatientField::Taj: markField(edTAJ, spPersonal); break;
-        case PatientField::Name: markField(edNev, spPersonal); break;
-        case PatientField::BirthDate: markField(dtpSzuldatum, spPersonal); break;
-        case PatientField::Citizenship: markField(edAllampolg, spPersonal); break;
-        case PatientField::Sex: markField(cmbNem, spPersonal); break;
-        case PatientField::None: break;
+        case PatientField::TajType:
+            markField(cmbTajTip, spPersonal);
+            break;
+        case PatientField::Taj:
+            markField(edTAJ, spPersonal);
+            break;
+        case PatientField::Name:
+            markField(edNev, spPersonal);
+            break;
+        case PatientField::BirthDate:
+            markField(dtpSzuldatum, spPersonal);
+            break;
+        case PatientField::Citizenship:
+            markField(edAllampolg, spPersonal);
+            break;
+        case PatientField::Sex:
+            markField(cmbNem, spPersonal);
+            break;
+        case PatientField::None:
+            break;
         }
         return false;
     }
@@ -688,7 +790,8 @@ bool TPatientPage::save() {
         if (IniRead(QStringLiteral("Egyeb"), QStringLiteral("DUNO_export")) == QLatin1String("1"))
             gui::runStep(QStringLiteral("dunoExport"), f);
         if (IniRead(QStringLiteral("Egyeb"), QStringLiteral("porvalix_export")) == QLatin1String("1") &&
-            IniRead(QStringLiteral("Database"), QStringLiteral("defaultintezet")).startsWith(QLatin1String("K517")))
+            IniRead(QStringLiteral("Database"), QStringLiteral("defaultintezet"))
+                .startsWith(QLatin1String("K517")))
             gui::runStep(QStringLiteral("porvalixExport"), f);
     }
     return true;
@@ -702,7 +805,8 @@ void TPatientPage::markField(QWidget* w, int subPage) {
 }
 
 void TPatientPage::clearMarks() {
-    for (QWidget* w : m_marked) w->setStyleSheet(QString());
+    for (QWidget* w : m_marked)
+        w->setStyleSheet(QString());
     m_marked.clear();
 }
 
@@ -729,7 +833,8 @@ void TPatientPage::print() {
 }
 
 void TPatientPage::pictures() {
-    gui::openWindow(QStringLiteral("TfrmKepek"), frame(), frame()->mode() == EditMode::New ? 0 : int(m_currentId));
+    gui::openWindow(QStringLiteral("TfrmKepek"), frame(),
+                    frame()->mode() == EditMode::New ? 0 : int(m_currentId));
 }
 
 void TPatientPage::history() {
@@ -749,7 +854,8 @@ void TPatientPage::edKerTajChange(const QString& text) {
 
 void TPatientPage::edKerNevChange(const QString& text) {
     // Typing on extends the previous text: the next hit cannot lie before the previous one.
-    const bool extends = m_lastNameHit >= 0 && !m_lastNameSearch.isEmpty() && text.startsWith(m_lastNameSearch);
+    const bool extends =
+        m_lastNameHit >= 0 && !m_lastNameSearch.isEmpty() && text.startsWith(m_lastNameSearch);
     const int row = m_list.findNamePrefix(text, extends ? m_lastNameHit : 0);
     m_lastNameSearch = text;
     m_lastNameHit = row;
@@ -836,10 +942,13 @@ void TPatientPage::edTAJExit() {
 }
 
 void TPatientPage::btnVisszaHozzaadClick() {
-    edVisszarendelve->setText(dottedDate(dtpVissza->date()) + dtpVisszaIdo->time().toString(QStringLiteral("HH:mm:ss")));
+    edVisszarendelve->setText(dottedDate(dtpVissza->date()) +
+                              dtpVisszaIdo->time().toString(QStringLiteral("HH:mm:ss")));
 }
 
-void TPatientPage::btnVisszaTorolClick() { edVisszarendelve->clear(); }
+void TPatientPage::btnVisszaTorolClick() {
+    edVisszarendelve->clear();
+}
 
 void TPatientPage::selectCategory(const QString& code) {
     int index = 0;

@@ -25,35 +25,38 @@ struct PatientEdit;
 // A date box that may also be empty: the lowest date stands for "no date" and shows blank.
 class NullableDateEdit : public QDateEdit {
     Q_OBJECT
-public:
+  public:
     explicit NullableDateEdit(QWidget* parent = nullptr);
     bool isNull() const { return date() == minimumDate(); }
     void setNull() { setDate(minimumDate()); }
-    QString dotted() const; // "yyyy.mm.dd." or ""
+    QString dotted() const;              // "yyyy.mm.dd." or ""
     void setDotted(const QString& text); // empty or unreadable text: no date
 };
 
 // The grid's view of the list: nine columns, deleted patients yellow on grey.
 class PatientListModel : public QAbstractTableModel {
     Q_OBJECT
-public:
-    explicit PatientListModel(PatientList* list, QObject* parent = nullptr) : QAbstractTableModel(parent), m_list(list) {}
+  public:
+    explicit PatientListModel(PatientList* list, QObject* parent = nullptr)
+        : QAbstractTableModel(parent), m_list(list) {}
     void reload() {
         beginResetModel();
         endResetModel();
     }
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_list->size(); }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : m_list->size();
+    }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 9; }
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
-private:
+  private:
     PatientList* m_list;
 };
 
 class TPatientPage : public KrbPage {
     Q_OBJECT
-public:
+  public:
     explicit TPatientPage(TfrmKarbantart* frame);
 
     void setup() override;
@@ -97,11 +100,11 @@ public:
     // Controls, named as the window names them.
     QLineEdit *edKerTaj, *edKerNev, *edUser;
     QTableView* DBGrid1;
-    QComboBox *cmbTajTip, *cmbVaros, *cmbUtca, *cmbAllampolg, *cmbNem, *cmbTerkat, *cmbCsaladiall, *cmbHepatitis,
-        *cmbFogerzekeny, *cmbFogszin, *cmbEUNem;
-    QLineEdit *edTAJ, *edNev, *edIrszam, *edUtca, *edAllampolg, *edTelefon, *edJob, *edEmail, *edKgyigszam, *edLkNev,
-        *edANev, *edKerHelyseg, *edKerUtca, *edNapiciga, *edVisszarendelve, *edLastName, *edFirstName, *edBiztAzon,
-        *edEUAllam, *edKbiztAzon, *edKartyaAzon, *edKbiztNev, *edKbiztCim;
+    QComboBox *cmbTajTip, *cmbVaros, *cmbUtca, *cmbAllampolg, *cmbNem, *cmbTerkat, *cmbCsaladiall,
+        *cmbHepatitis, *cmbFogerzekeny, *cmbFogszin, *cmbEUNem;
+    QLineEdit *edTAJ, *edNev, *edIrszam, *edUtca, *edAllampolg, *edTelefon, *edJob, *edEmail, *edKgyigszam,
+        *edLkNev, *edANev, *edKerHelyseg, *edKerUtca, *edNapiciga, *edVisszarendelve, *edLastName,
+        *edFirstName, *edBiztAzon, *edEUAllam, *edKbiztAzon, *edKartyaAzon, *edKbiztNev, *edKbiztCim;
     QDateEdit* dtpSzuldatum;
     NullableDateEdit *dtpKgyigdat, *dtpUtolsokezeles, *dtpFelulvizsgalva, *dtpKartyaDat, *dtpEUSzuldatum;
     QDateEdit* dtpVissza;
@@ -113,7 +116,7 @@ public:
     TToothChart* Fogstatusz;
     class QTabWidget* PageControl2;
 
-private:
+  private:
     void loadList(qlonglong keepId);
     void showRow(int row);
     void showPatient(const Query& q);
@@ -128,15 +131,15 @@ private:
     PatientListModel* m_model;
     AddressBook m_address;
     qlonglong m_currentId = 0;
-    QString m_currentUser;      // user of the shown row
+    QString m_currentUser; // user of the shown row
     bool m_currentDeleted = false;
-    bool m_loading = false;     // controls are being filled, not typed into
+    bool m_loading = false; // controls are being filled, not typed into
     bool m_setUp = false;
     QString m_lastNameSearch;
     int m_lastNameHit = -1;
-    bool m_declined7K = false;  // the 7K question was answered No during this edit
+    bool m_declined7K = false; // the 7K question was answered No during this edit
     QStringList m_streets;
-    QList<QWidget*> m_editors;  // enabled only while editing
+    QList<QWidget*> m_editors; // enabled only while editing
     QList<QWidget*> m_marked;
 };
 

@@ -22,16 +22,24 @@ constexpr int kTable[kChartPositions][6] = {
     {145, 172, 303, 328, 155, 339}, {140, 180, 329, 353, 173, 365},
 };
 
-const char* const kHints[] = {"", "Foghiány", "Lyukas fog", "Tömött fog", "fogbél gyulladás", "Protézis", "Korona",
-                              "Jelölés törlése"};
-const char* const kFiles[] = {"", "FOGHIANY.BMP", "AMALGAM.BMP", "TOMOTT.BMP", "FOGBEL.BMP", "PROTESIS.BMP",
-                              "CORONA.BMP", ""};
+const char* const kHints[] = {"",         "Foghiány", "Lyukas fog",     "Tömött fog", "fogbél gyulladás",
+                              "Protézis", "Korona",   "Jelölés törlése"};
+const char* const kFiles[] = {"",           "FOGHIANY.BMP", "AMALGAM.BMP", "TOMOTT.BMP",
+                              "FOGBEL.BMP", "PROTESIS.BMP", "CORONA.BMP",  ""};
 } // namespace
 
-QSize chartPictureSize() { return {203, 369}; }
-QPoint chartPictureOffset() { return {10, 38}; }
-QSize chartPanelSize() { return {213, 407}; }
-QSize chartSymbolSize() { return {28, 28}; }
+QSize chartPictureSize() {
+    return {203, 369};
+}
+QPoint chartPictureOffset() {
+    return {10, 38};
+}
+QSize chartPanelSize() {
+    return {213, 407};
+}
+QSize chartSymbolSize() {
+    return {28, 28};
+}
 
 const std::array<ChartPosition, kChartPositions>& chartPositions() {
     static const std::array<ChartPosition, kChartPositions> positions = [] {
@@ -52,8 +60,12 @@ int chartPositionAt(const QPoint& pt) {
     return 0;
 }
 
-QString toolHint(int tool) { return tool >= 1 && tool <= 7 ? QString::fromUtf8(kHints[tool]) : QString(); }
-QString symbolFileName(int tool) { return tool >= 1 && tool <= 7 ? QString::fromLatin1(kFiles[tool]) : QString(); }
+QString toolHint(int tool) {
+    return tool >= 1 && tool <= 7 ? QString::fromUtf8(kHints[tool]) : QString();
+}
+QString symbolFileName(int tool) {
+    return tool >= 1 && tool <= 7 ? QString::fromLatin1(kFiles[tool]) : QString();
+}
 
 QString symbolPath(const QString& imagesDir, int tool) {
     const QString name = symbolFileName(tool);
@@ -89,7 +101,8 @@ void ToothStatus::load(const QStringList& values, const std::function<bool(int)>
 
 QStringList ToothStatus::values() const {
     QStringList out;
-    for (int m : m_marks) out << (m ? QString::number(m) : QString());
+    for (int m : m_marks)
+        out << (m ? QString::number(m) : QString());
     return out;
 }
 

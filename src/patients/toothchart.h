@@ -13,8 +13,16 @@
 namespace zk {
 
 // Findings, numbered as they are stored; the clearing tool is number 7.
-enum ToothFinding { tfNone = 0, tfMissing = 1, tfCaries = 2, tfFilled = 3, tfPulpitis = 4, tfProsthesis = 5,
-                    tfCrown = 6, tfClear = 7 };
+enum ToothFinding {
+    tfNone = 0,
+    tfMissing = 1,
+    tfCaries = 2,
+    tfFilled = 3,
+    tfPulpitis = 4,
+    tfProsthesis = 5,
+    tfCrown = 6,
+    tfClear = 7
+};
 constexpr int kChartPositions = 32;
 
 struct ChartPosition {
@@ -43,7 +51,7 @@ QString symbolPath(const QString& imagesDir, int tool);
 
 // Marks of one patient: finding 1-6 per position, 0 for an empty one.
 class ToothStatus {
-public:
+  public:
     int at(int position) const { return m_marks[position - 1]; }
     void clear() { m_marks.fill(0); }
     // Marking with a tool: the old symbol goes; a finding 1-6 whose symbol can be drawn takes its
@@ -58,7 +66,7 @@ public:
     // fog1 … fog32 for saving: the finding's number as text, "" for an empty position.
     QStringList values() const;
 
-private:
+  private:
     std::array<int, kChartPositions> m_marks{};
 };
 

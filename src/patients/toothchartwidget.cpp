@@ -15,9 +15,12 @@
 namespace zk {
 
 namespace {
-const char* const kCursorNames[] = {"", "FOGHIANY", "AMALGAM", "TOMOTT", "FOGBEL", "PROTESIS", "CORONA", "TOROL"};
+const char* const kCursorNames[] = {"",       "FOGHIANY", "AMALGAM", "TOMOTT",
+                                    "FOGBEL", "PROTESIS", "CORONA",  "TOROL"};
 
-QString imagesDir() { return AppState::instance().homePath(QStringLiteral("Images")); }
+QString imagesDir() {
+    return AppState::instance().homePath(QStringLiteral("Images"));
+}
 
 // Symbols are drawn transparent: the colour of the bottom-left pixel is left out.
 QPixmap transparentPixmap(const QImage& img) {
@@ -101,8 +104,9 @@ void TToothChart::chooseTool(int tool) {
     m_tool = tool == m_tool || tool < tfMissing || tool > tfClear ? 0 : tool;
     updateToolPictures();
     if (m_tool)
-        m_panel->setCursor(QCursor(QPixmap(QStringLiteral(":/patients/cursors/%1.png").arg(QLatin1String(kCursorNames[m_tool]))),
-                                   16, 16));
+        m_panel->setCursor(QCursor(
+            QPixmap(QStringLiteral(":/patients/cursors/%1.png").arg(QLatin1String(kCursorNames[m_tool]))), 16,
+            16));
     else
         m_panel->unsetCursor();
 }
@@ -118,11 +122,12 @@ void TToothChart::markAt(const QPoint& pt) {
 
 void TToothChart::showValues(const QStringList& values) {
     m_rejected.clear();
-    m_status.load(values, [this](int t) { return symbolAvailable(t); }, &m_rejected);
+    m_status.load(
+        values, [this](int t) { return symbolAvailable(t); }, &m_rejected);
     // A stored value that is no finding number cannot be drawn; say which, without stopping.
     m_note->setText(m_rejected.isEmpty() ? QString()
-                                          : QStringLiteral("Nem megjeleníthető fogstátusz-érték: ") +
-                                                m_rejected.join(QStringLiteral(", ")));
+                                         : QStringLiteral("Nem megjeleníthető fogstátusz-érték: ") +
+                                               m_rejected.join(QStringLiteral(", ")));
     m_note->setVisible(!m_rejected.isEmpty());
     m_panel->update();
 }
@@ -138,7 +143,8 @@ void TToothChart::clear() {
 void TToothChart::setMarkingEnabled(bool on) {
     m_marking = on;
     if (!on && m_tool) chooseTool(m_tool); // puts the tool down
-    for (int t = tfMissing; t <= tfClear; ++t) m_buttons[t]->setEnabled(on);
+    for (int t = tfMissing; t <= tfClear; ++t)
+        m_buttons[t]->setEnabled(on);
 }
 
 ToothChartPanel::ToothChartPanel(TToothChart* chart) : QWidget(chart), m_chart(chart) {

@@ -16,7 +16,7 @@ class ToothChartPanel;
 
 class TToothChart : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TToothChart(QWidget* parent = nullptr);
 
     // Reads the symbol files from the Images directory of the home (again on every call, so that
@@ -46,10 +46,10 @@ public:
     ToothChartPanel* panel() const { return m_panel; }
     QToolButton* toolButton(int tool) const { return m_buttons[tool]; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void changed();
 
-private:
+  private:
     void updateToolPictures();
 
     ToothChartPanel* m_panel;
@@ -66,19 +66,19 @@ private:
 // The picture with the drawn symbols; clicks go to the chart.
 class ToothChartPanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit ToothChartPanel(TToothChart* chart);
     QSize sizeHint() const override { return chartPanelSize(); }
     QSize minimumSizeHint() const override { return chartPanelSize(); }
     // Panel coordinates of a point of the picture.
     static QPoint toPanel(const QPoint& picturePoint) { return picturePoint + chartPictureOffset(); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 
-private:
+  private:
     TToothChart* m_chart;
     QPixmap m_picture;
 };

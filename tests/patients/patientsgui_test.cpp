@@ -33,38 +33,51 @@ namespace {
 // A valid TAJ number from its first eight digits.
 QString taj(const char* eight) {
     int sum = 0;
-    for (int i = 0; i < 8; ++i) sum += (i % 2 == 0 ? 3 : 7) * (eight[i] - '0');
+    for (int i = 0; i < 8; ++i)
+        sum += (i % 2 == 0 ? 3 : 7) * (eight[i] - '0');
     return QString::fromLatin1(eight) + QString::number(sum % 10);
 }
 
 QStringList shownTexts() {
     QStringList out;
-    for (const auto& m : ui::script().shown) out << m.text;
+    for (const auto& m : ui::script().shown)
+        out << m.text;
     return out;
 }
 
 class PatientWindow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         AppState::instance().currentUser = "dr";
         AppState::instance().sharingMode = "3";
         Database& db = home.db();
-        for (const auto& [kod, leiras] : {std::pair{"01", "Biztosított"}, {"0E", "EU kártyás"}, {"7G", "Gyermek"},
-                                          {"7I", "Idős"}, {"7K", "Közgyógyellátott"}})
+        for (const auto& [kod, leiras] : {std::pair{"01", "Biztosított"},
+                                          {"0E", "EU kártyás"},
+                                          {"7G", "Gyermek"},
+                                          {"7I", "Idős"},
+                                          {"7K", "Közgyógyellátott"}})
             db.exec("INSERT INTO Terites (TerKat, Leiras) VALUES (:k, :l)", {{"k", kod}, {"l", leiras}});
-        for (const auto& [kod, orszag] : {std::pair{"HUN", "Magyarország"}, {"DEU", "Németország"}, {"AUT", "Ausztria"},
-                                          {"NER", "Niger"}, {"NGA", "Nigéria"}})
+        for (const auto& [kod, orszag] : {std::pair{"HUN", "Magyarország"},
+                                          {"DEU", "Németország"},
+                                          {"AUT", "Ausztria"},
+                                          {"NER", "Niger"},
+                                          {"NGA", "Nigéria"}})
             db.exec("INSERT INTO Allampolgar (kod, ORSZAG) VALUES (:k, :o)", {{"k", kod}, {"o", orszag}});
-        for (const auto& [irsz, tel] : {std::pair{"6721", "Szeged"}, {"6720", "Szeged"}, {"1114", "Budapest"},
-                                        {"1011", "Budapest"}, {"6000", "Kecskemét"}})
+        for (const auto& [irsz, tel] : {std::pair{"6721", "Szeged"},
+                                        {"6720", "Szeged"},
+                                        {"1114", "Budapest"},
+                                        {"1011", "Budapest"},
+                                        {"6000", "Kecskemét"}})
             db.exec("INSERT INTO IRSZ2 (Irszam, Telepules) VALUES (:i, :t)", {{"i", irsz}, {"t", tel}});
-        for (const auto& [irsz, utca] : {std::pair{"6720", "Kárász utca"}, {"6720", "Bartók tér"}, {"6721", "Dugonics tér"},
-                                         {"1114", "XI. Bocskai út"}, {"1114", "XI. Bartók Béla út"}, {"1114", "Bartha utca"}})
+        for (const auto& [irsz, utca] : {std::pair{"6720", "Kárász utca"},
+                                         {"6720", "Bartók tér"},
+                                         {"6721", "Dugonics tér"},
+                                         {"1114", "XI. Bocskai út"},
+                                         {"1114", "XI. Bartók Béla út"},
+                                         {"1114", "Bartha utca"}})
             db.exec("INSERT INTO Utcak (Irszam, Utca) VALUES (:i, :u)", {{"i", irsz}, {"u", utca}});
     }
-    void TearDown() override {
-        gui::setDialogDriver({});
-    }
+    void TearDown() override { gui::setDialogDriver({}); }
 
     // A window opened on page 0 as the main menu does.
     std::unique_ptr<TfrmKarbantart> open(qlonglong preselected = 0) {
@@ -108,7 +121,8 @@ TEST_F(PatientWindow, NewPatientIsRefusedCheckByCheckThenSavedAndExported) {
     EXPECT_FALSE(w->BitBtnRogzit->isEnabled());
     w->BitBtnUjClick();
     EXPECT_EQ(w->mode(), EditMode::New);
-    for (QPushButton* b : {w->BitBtnUj, w->BitBtnModosit, w->BitBtnTorol, w->BitBtnKortortenet, w->BitBtnNyomtat})
+    for (QPushButton* b :
+         {w->BitBtnUj, w->BitBtnModosit, w->BitBtnTorol, w->BitBtnKortortenet, w->BitBtnNyomtat})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_TRUE(w->BitBtnRogzit->isEnabled());
     EXPECT_TRUE(w->BitBtnKepek->isEnabled());
@@ -127,11 +141,20 @@ TEST_F(PatientWindow, NewPatientIsRefusedCheckByCheckThenSavedAndExported) {
     const QString good = taj("10203040");
     const Step steps[] = {
         {[] {}, "Nem megfelelő TAJ-típus!", p->cmbTajTip},
-        {[&] { p->cmbTajTip->setCurrentIndex(1); p->edTAJ->setText("123456788"); }, "Már létező TAJ szám! 123456788: Meglévő Beteg", p->edTAJ},
+        {[&] {
+             p->cmbTajTip->setCurrentIndex(1);
+             p->edTAJ->setText("123456788");
+         },
+         "Már létező TAJ szám! 123456788: Meglévő Beteg", p->edTAJ},
         {[&] { p->edTAJ->setText("123456781"); }, "Hibásan kitöltött TAJ-szám mező!  123456781", p->edTAJ},
-        {[&] { p->edTAJ->setText(good); p->edAllampolg->clear(); }, "Kitöltendő beviteli mező: állampolgárság", p->edAllampolg},
+        {[&] {
+             p->edTAJ->setText(good);
+             p->edAllampolg->clear();
+         },
+         "Kitöltendő beviteli mező: állampolgárság", p->edAllampolg},
         {[&] { p->edAllampolg->setText("HUN"); }, "Kitöltendő beviteli mező: beteg neve", p->edNev},
-        {[&] { p->edNev->setText("Új Páciens"); }, "Kitöltendő beviteli mező: születési dátum", p->dtpSzuldatum},
+        {[&] { p->edNev->setText("Új Páciens"); }, "Kitöltendő beviteli mező: születési dátum",
+         p->dtpSzuldatum},
         {[&] { p->dtpSzuldatum->setDate(QDate(1990, 2, 3)); }, "Kitöltendő beviteli mező: nem", p->cmbNem},
     };
     for (const Step& s : steps) {
@@ -218,7 +241,9 @@ TEST_F(PatientWindow, CategoryFollowsTheBirthDateAndCertificateAsksFor7K) {
     EXPECT_EQ(ui::script().shown.size(), 1); // already 7K
     w->BitBtnMegsemClick();
 
-    test::insertPatient(home.db(), {.taj = taj("11111111"), .nev = "Aladár Kész", .szuldatum = "1986.12.13.", .terkat2 = "7K"});
+    test::insertPatient(
+        home.db(),
+        {.taj = taj("11111111"), .nev = "Aladár Kész", .szuldatum = "1986.12.13.", .terkat2 = "7K"});
     w->chkTorolt->setChecked(false); // reopens the list
     ASSERT_EQ(p->list().size(), 1);
     EXPECT_EQ(p->chosenCategory(), "7K"); // showing a patient keeps the stored category
@@ -251,7 +276,8 @@ TEST_F(PatientWindow, Category0EMayHaveNoNameAndAnEmptyNumberIsGenerated) {
 }
 
 TEST_F(PatientWindow, SharingModesDecideWhatTheListShowsAndWhoMayChangeOrDelete) {
-    const qlonglong own = test::insertPatient(home.db(), {.taj = taj("30000000"), .nev = "Saját Beteg", .user = "dr"});
+    const qlonglong own =
+        test::insertPatient(home.db(), {.taj = taj("30000000"), .nev = "Saját Beteg", .user = "dr"});
     const qlonglong theirs =
         test::insertPatient(home.db(), {.taj = taj("40000000"), .nev = "Más Betege", .user = "asszisztens"});
     for (const char* mode : {"1", "2", "3"}) {
@@ -278,7 +304,10 @@ TEST_F(PatientWindow, SharingModesDecideWhatTheListShowsAndWhoMayChangeOrDelete)
         w->BitBtnModositClick();
         p->edTelefon->setText("555");
         w->BitBtnRogzitClick();
-        const QString phone = home.db().scalar("SELECT telefonszam FROM Betegtorzs WHERE Azonosito=:i", {{"i", other}}).toString();
+        const QString phone =
+            home.db()
+                .scalar("SELECT telefonszam FROM Betegtorzs WHERE Azonosito=:i", {{"i", other}})
+                .toString();
         if (separated) {
             EXPECT_EQ(shownTexts(), QStringList{"Másik felhasználó adatai nem módosíthatók!"});
             EXPECT_EQ(w->mode(), EditMode::Modify);
@@ -287,8 +316,9 @@ TEST_F(PatientWindow, SharingModesDecideWhatTheListShowsAndWhoMayChangeOrDelete)
         } else {
             EXPECT_TRUE(shownTexts().isEmpty());
             EXPECT_EQ(phone, "555");
-            EXPECT_EQ(home.db().scalar("SELECT user FROM Betegtorzs WHERE Azonosito=:i", {{"i", other}}).toString(),
-                      "asszisztens");
+            EXPECT_EQ(
+                home.db().scalar("SELECT user FROM Betegtorzs WHERE Azonosito=:i", {{"i", other}}).toString(),
+                "asszisztens");
         }
 
         ui::script().shown.clear();
@@ -296,7 +326,8 @@ TEST_F(PatientWindow, SharingModesDecideWhatTheListShowsAndWhoMayChangeOrDelete)
         w->BitBtnTorolClick();
         ASSERT_EQ(shownTexts(), QStringList{"Másik felhasználó adatai nem módosíthatók!"});
         EXPECT_EQ(ui::script().shown[0].caption, "Jogosultsági hiba");
-        EXPECT_EQ(home.db().scalar("SELECT torolve FROM Betegtorzs WHERE Azonosito=:i", {{"i", other}}).toInt(), 0);
+        EXPECT_EQ(
+            home.db().scalar("SELECT torolve FROM Betegtorzs WHERE Azonosito=:i", {{"i", other}}).toInt(), 0);
         ui::script().messageAnswers.clear();
         home.db().exec("UPDATE Betegtorzs SET telefonszam=NULL");
     }
@@ -345,16 +376,22 @@ TEST_F(PatientWindow, DeleteAndRestoreFollowTheHideDeletedBox) {
 }
 
 TEST_F(PatientWindow, SearchesPositionTheList) {
-    for (const auto& [t, n] : {std::pair{"70000000", "Kovács Ödön"}, {"70000001", "kovácsné Éva"}, {"70000002", "Kozma Ágnes"},
-                               {"70000003", "Ádám Péter"}, {"70000004", "Zala Zoé"}, {"70000005", "Kovács Béla"}})
+    for (const auto& [t, n] : {std::pair{"70000000", "Kovács Ödön"},
+                               {"70000001", "kovácsné Éva"},
+                               {"70000002", "Kozma Ágnes"},
+                               {"70000003", "Ádám Péter"},
+                               {"70000004", "Zala Zoé"},
+                               {"70000005", "Kovács Béla"}})
         test::insertPatient(home.db(), {.taj = taj(t), .nev = n});
     auto w = open();
     TPatientPage* p = w->patientPage();
     auto current = [&] { return p->list().row(p->currentRow()).nev; };
     // Hungarian order: Á after A, case ignored.
     QStringList names;
-    for (int i = 0; i < p->list().size(); ++i) names << p->list().row(i).nev;
-    EXPECT_EQ(names, (QStringList{"Ádám Péter", "Kovács Béla", "Kovács Ödön", "kovácsné Éva", "Kozma Ágnes", "Zala Zoé"}));
+    for (int i = 0; i < p->list().size(); ++i)
+        names << p->list().row(i).nev;
+    EXPECT_EQ(names, (QStringList{"Ádám Péter", "Kovács Béla", "Kovács Ödön", "kovácsné Éva", "Kozma Ágnes",
+                                  "Zala Zoé"}));
 
     // TAJ: only a nine-character text moves the list.
     p->goToRow(0);
@@ -372,8 +409,9 @@ TEST_F(PatientWindow, SearchesPositionTheList) {
     const struct {
         const char* text;
         const char* expected;
-    } typing[] = {{"k", "Kovács Béla"}, {"ko", "Kovács Béla"}, {"KOVÁCSN", "kovácsné Éva"}, {"koz", "Kozma Ágnes"},
-                  {"ko", "Kovács Béla"}, {"kovács ö", "Kovács Ödön"}, {"x", "Kovács Ödön"}, {"á", "Ádám Péter"}};
+    } typing[] = {{"k", "Kovács Béla"},   {"ko", "Kovács Béla"}, {"KOVÁCSN", "kovácsné Éva"},
+                  {"koz", "Kozma Ágnes"}, {"ko", "Kovács Béla"}, {"kovács ö", "Kovács Ödön"},
+                  {"x", "Kovács Ödön"},   {"á", "Ádám Péter"}};
     for (const auto& t : typing) {
         p->edKerNev->setText(QString::fromUtf8(t.text));
         EXPECT_EQ(current(), QString::fromUtf8(t.expected)) << t.text;
@@ -386,7 +424,8 @@ TEST_F(PatientWindow, AddressAndCitizenshipFields) {
     w->BitBtnUjClick();
     auto items = [](QComboBox* c) {
         QStringList out;
-        for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
         return out;
     };
     // Post code typed: its town is chosen and its streets offered, the first one selected.
@@ -432,7 +471,8 @@ TEST_F(PatientWindow, AddressAndCitizenshipFields) {
 
 TEST_F(PatientWindow, EveryFieldIsSavedAndShownAgain) {
     const qlonglong id = test::insertPatient(home.db(), {.taj = taj("80000000"), .nev = "Teljes Tamás"});
-    home.db().exec("UPDATE Betegtorzs SET EU='E1', ENY='123', ZELKOR_azon='Z9' WHERE Azonosito=:i", {{"i", id}});
+    home.db().exec("UPDATE Betegtorzs SET EU='E1', ENY='123', ZELKOR_azon='Z9' WHERE Azonosito=:i",
+                   {{"i", id}});
     {
         auto w = open();
         TPatientPage* p = w->patientPage();
@@ -513,7 +553,8 @@ TEST_F(PatientWindow, EveryFieldIsSavedAndShownAgain) {
     w->BitBtnModositClick();
     p->btnVisszaTorolClick();
     w->BitBtnRogzitClick();
-    EXPECT_TRUE(home.db().scalar("SELECT visszarendelve FROM Betegtorzs WHERE Azonosito=:i", {{"i", id}}).isNull());
+    EXPECT_TRUE(
+        home.db().scalar("SELECT visszarendelve FROM Betegtorzs WHERE Azonosito=:i", {{"i", id}}).isNull());
 }
 
 TEST_F(PatientWindow, LeavingTheNumberFieldChecksIt) {
@@ -550,7 +591,8 @@ TEST_F(PatientWindow, RightsSplitPagesAndTheWindowIsRegistered) {
     EXPECT_EQ(w.PageControl1->count(), 14);
     EXPECT_EQ(w.PageControl1->tabText(0), "Betegtörzs");
     EXPECT_EQ(w.PageControl1->tabText(13), "DUNO-Zelkor ");
-    for (int i = 0; i < pgCount; ++i) EXPECT_EQ(w.PageControl1->isTabEnabled(i), i != pgFelhasznalok) << i;
+    for (int i = 0; i < pgCount; ++i)
+        EXPECT_EQ(w.PageControl1->isTabEnabled(i), i != pgFelhasznalok) << i;
     EXPECT_EQ(w.currentPage(), int(pgOrvosok));
     // The page cannot change while a patient is being edited.
     w.selectPage(0);
@@ -580,7 +622,8 @@ TEST_F(PatientWindow, RightsSplitPagesAndTheWindowIsRegistered) {
     main.Krb(0);
     EXPECT_EQ(opened, 1);
     EXPECT_FALSE(deleteOff);
-    EXPECT_EQ(KrbPatient(nullptr, second), home.db().scalar("SELECT Azonosito FROM Betegtorzs WHERE Nev='Első'").toLongLong());
+    EXPECT_EQ(KrbPatient(nullptr, second),
+              home.db().scalar("SELECT Azonosito FROM Betegtorzs WHERE Nev='Első'").toLongLong());
     EXPECT_EQ(shownPatient, second);
     EXPECT_TRUE(deleteOff);
 
@@ -602,7 +645,9 @@ TEST_F(PatientWindow, ChartMarksByClickSavesAndShowsTheMarksAgain) {
     TPatientPage* p = w->patientPage();
     TToothChart* chart = p->Fogstatusz;
     ToothChartPanel* panel = chart->panel();
-    auto click = [&](QPoint picturePoint) { QTest::mouseClick(panel, Qt::LeftButton, {}, ToothChartPanel::toPanel(picturePoint)); };
+    auto click = [&](QPoint picturePoint) {
+        QTest::mouseClick(panel, Qt::LeftButton, {}, ToothChartPanel::toPanel(picturePoint));
+    };
 
     // Browsing: the chart cannot be marked.
     EXPECT_FALSE(chart->toolButton(tfCrown)->isEnabled());
@@ -617,7 +662,7 @@ TEST_F(PatientWindow, ChartMarksByClickSavesAndShowsTheMarksAgain) {
     const struct {
         QPoint pt;
         int position;
-    } clicks[] = {{{37, 37}, 1}, {{88, 165}, 8}, {{110, 164}, 9}, {{164, 40}, 16},
+    } clicks[] = {{{37, 37}, 1},   {{88, 165}, 8},  {{110, 164}, 9},  {{164, 40}, 16},
                   {{34, 333}, 17}, {{93, 219}, 24}, {{108, 221}, 25}, {{160, 341}, 32}};
     for (const auto& c : clicks) {
         click(c.pt);
@@ -626,7 +671,8 @@ TEST_F(PatientWindow, ChartMarksByClickSavesAndShowsTheMarksAgain) {
     click({100, 180}); // between the arches
     click({0, 0});
     QStringList expected(kChartPositions);
-    for (const auto& c : clicks) expected[c.position - 1] = "6";
+    for (const auto& c : clicks)
+        expected[c.position - 1] = "6";
     EXPECT_EQ(chart->values(), expected);
 
     // fog3: a crown, then a missing tooth in its place; the clearing tool empties fog16.
@@ -654,9 +700,11 @@ TEST_F(PatientWindow, ChartMarksByClickSavesAndShowsTheMarksAgain) {
 
     auto again = open();
     const ToothStatus& shown = again->patientPage()->Fogstatusz->status();
-    for (int pos : {1, 8, 9, 17, 24, 25}) EXPECT_EQ(shown.at(pos), int(tfCrown)) << pos;
+    for (int pos : {1, 8, 9, 17, 24, 25})
+        EXPECT_EQ(shown.at(pos), int(tfCrown)) << pos;
     EXPECT_EQ(shown.at(3), int(tfMissing));
-    for (int pos : {2, 16, 32}) EXPECT_EQ(shown.at(pos), 0) << pos;
+    for (int pos : {2, 16, 32})
+        EXPECT_EQ(shown.at(pos), 0) << pos;
 
     // "Mégsem" drops marks made during an edit.
     again->BitBtnModositClick();
@@ -693,7 +741,8 @@ TEST_F(PatientWindow, ChartSurvivesValuesItCannotShowAndMissingSymbols) {
     chart->markAt(chartPositions()[3].click.center());
     EXPECT_EQ(chart->status().at(4), int(tfCaries));
     w->BitBtnRogzitClick();
-    const Query q = home.db().select("SELECT fog2, fog4, fog5, fog6 FROM Betegtorzs WHERE Azonosito=:i", {{"i", id}});
+    const Query q =
+        home.db().select("SELECT fog2, fog4, fog5, fog6 FROM Betegtorzs WHERE Azonosito=:i", {{"i", id}});
     EXPECT_TRUE(q.value(0, "fog2").isNull());
     EXPECT_EQ(q.text(0, "fog4"), "2");
     EXPECT_TRUE(q.value(0, "fog5").isNull());

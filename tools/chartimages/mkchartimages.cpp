@@ -23,17 +23,17 @@ struct Tooth {
     double x, y, angle, along, across;
 };
 constexpr Tooth kTeeth[kChartPositions] = {
-    {37.0, 37.0, 90, 22.7, 32},    {37.9, 60.3, 86, 24.0, 33},    {40.8, 85.5, 81, 26.7, 34},
-    {45.4, 107.0, 75, 17.3, 26},   {50.8, 124.1, 69, 18.7, 25},   {58.9, 141.7, 60, 20.0, 24},
-    {70.2, 156.5, 43, 17.3, 18},   {88.0, 164.5, 0, 22.7, 17},    {110.0, 164.0, 180, 22.5, 17},
-    {128.1, 156.8, 141, 17.2, 18}, {140.1, 142.8, 123, 19.9, 24}, {149.0, 125.7, 113, 18.5, 25},
-    {154.8, 108.9, 106, 17.2, 26}, {159.8, 87.6, 100, 26.5, 34},  {163.1, 62.6, 95, 23.8, 33},
-    {164.0, 39.5, 90, 22.5, 32},   {34.5, 333.5, -90, 24.8, 30},  {36.0, 308.2, -83, 26.0, 31},
-    {40.9, 282.0, -75, 27.2, 32},  {48.0, 260.9, -67, 17.3, 24},  {56.0, 245.5, -58, 17.3, 22},
-    {66.7, 232.0, -45, 17.3, 22},  {79.7, 222.6, -25, 14.9, 17},  {93.5, 219.5, 0, 13.6, 16},
-    {108.5, 221.0, 180, 13.7, 16}, {122.0, 225.2, -148, 14.9, 17}, {133.7, 236.3, -127, 17.4, 22},
+    {37.0, 37.0, 90, 22.7, 32},     {37.9, 60.3, 86, 24.0, 33},     {40.8, 85.5, 81, 26.7, 34},
+    {45.4, 107.0, 75, 17.3, 26},    {50.8, 124.1, 69, 18.7, 25},    {58.9, 141.7, 60, 20.0, 24},
+    {70.2, 156.5, 43, 17.3, 18},    {88.0, 164.5, 0, 22.7, 17},     {110.0, 164.0, 180, 22.5, 17},
+    {128.1, 156.8, 141, 17.2, 18},  {140.1, 142.8, 123, 19.9, 24},  {149.0, 125.7, 113, 18.5, 25},
+    {154.8, 108.9, 106, 17.2, 26},  {159.8, 87.6, 100, 26.5, 34},   {163.1, 62.6, 95, 23.8, 33},
+    {164.0, 39.5, 90, 22.5, 32},    {34.5, 333.5, -90, 24.8, 30},   {36.0, 308.2, -83, 26.0, 31},
+    {40.9, 282.0, -75, 27.2, 32},   {48.0, 260.9, -67, 17.3, 24},   {56.0, 245.5, -58, 17.3, 22},
+    {66.7, 232.0, -45, 17.3, 22},   {79.7, 222.6, -25, 14.9, 17},   {93.5, 219.5, 0, 13.6, 16},
+    {108.5, 221.0, 180, 13.7, 16},  {122.0, 225.2, -148, 14.9, 17}, {133.7, 236.3, -127, 17.4, 22},
     {142.6, 251.2, -116, 17.4, 22}, {149.2, 267.4, -108, 17.4, 24}, {154.9, 289.1, -102, 27.4, 32},
-    {158.8, 315.5, -95, 26.2, 31}, {160.0, 341.0, -90, 24.9, 30},
+    {158.8, 315.5, -95, 26.2, 31},  {160.0, 341.0, -90, 24.9, 30},
 };
 
 // Kind by place from the midline: 1-2 incisors, 3 canine, 4-5 premolars, 6-8 molars.
@@ -45,7 +45,8 @@ int placeFromMidline(int position) {
 void drawArchBand(QPainter& p, int first) {
     QPainterPath path;
     path.moveTo(kTeeth[first].x, kTeeth[first].y);
-    for (int i = first + 1; i < first + 16; ++i) path.lineTo(kTeeth[i].x, kTeeth[i].y);
+    for (int i = first + 1; i < first + 16; ++i)
+        path.lineTo(kTeeth[i].x, kTeeth[i].y);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(240, 190, 195), 40, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(path);
@@ -89,7 +90,8 @@ QImage chart() {
     p.setRenderHint(QPainter::Antialiasing);
     drawArchBand(p, 0);
     drawArchBand(p, 16);
-    for (int pos = 1; pos <= kChartPositions; ++pos) drawTooth(p, pos);
+    for (int pos = 1; pos <= kChartPositions; ++pos)
+        drawTooth(p, pos);
     // Midline and the sides of the patient.
     p.setPen(QPen(QColor(150, 150, 150), 1, Qt::DashLine));
     p.drawLine(QPointF(99.5, 17), QPointF(99.5, 351));
@@ -238,7 +240,8 @@ int main(int argc, char** argv) {
     bool ok = save(chart(), data + QStringLiteral("/images/fogstatusz.png"), "PNG");
     const char* cursors[] = {"", "FOGHIANY", "AMALGAM", "TOMOTT", "FOGBEL", "PROTESIS", "CORONA", "TOROL"};
     for (int tool = tfMissing; tool <= tfClear; ++tool) {
-        ok &= save(cursor(tool), data + QStringLiteral("/images/cursors/%1.png").arg(QString::fromLatin1(cursors[tool])),
+        ok &= save(cursor(tool),
+                   data + QStringLiteral("/images/cursors/%1.png").arg(QString::fromLatin1(cursors[tool])),
                    "PNG");
         if (tool <= tfCrown)
             ok &= save(symbol(tool), data + QStringLiteral("/home/Images/") + symbolFileName(tool), "BMP");
