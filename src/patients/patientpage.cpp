@@ -753,28 +753,15 @@ bool TPatientPage::save() {
     const PatientSaveResult r = savePatient(e);
     if (!r.saved) {
         if (r.failure.ok) return true; // a write error: reported, back to browse with the old row
-        switch (r.failure.field) {
-        case PatientField::TajType:
-            markField(cmbTajTip, spPersonal);
-            break;
-        case PatientField::Taj:
-            markField(edTAJ, spPersonal);
-            break;
-        case PatientField::Name:
-            markField(edNev, spPersonal);
-            break;
-        case PatientField::BirthDate:
-            markField(dtpSzuldatum, spPersonal);
-            break;
-        case PatientField::Citizenship:
-            markField(edAllampolg, spPersonal);
-            break;
-        case PatientField::Sex:
-            markField(cmbNem, spPersonal);
-            break;
-        case PatientField::None:
-            break;
-        }
+        // The field the failed check names turns red and gets the focus.
+        const std::pair<PatientField, QWidget*> fields[] = {{PatientField::TajType, cmbTajTip},
+                                                            {PatientField::Taj, edTAJ},
+                                                            {PatientField::Name, edNev},
+                                                            {PatientField::BirthDate, dtpSzuldatum},
+                                                            {PatientField::Citizenship, edAllampolg},
+                                                            {PatientField::Sex, cmbNem}};
+        for (const auto& [field, widget] : fields)
+            if (field == r.failure.field) markField(widget, spPersonal);
         return false;
     }
     m_currentId = r.id;

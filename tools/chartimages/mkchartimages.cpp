@@ -106,6 +106,14 @@ QImage chart() {
     return img;
 }
 
+// A shape given in fractions of the symbol's size.
+QPolygonF scaled(std::initializer_list<QPointF> points, double size) {
+    QPolygonF out;
+    for (const QPointF& pt : points)
+        out << pt * size;
+    return out;
+}
+
 // The finding symbols, 28 × 28 on white (white is drawn transparent).
 void drawSymbol(QPainter& p, int tool, double s) {
     p.setRenderHint(QPainter::Antialiasing);
@@ -136,37 +144,19 @@ void drawSymbol(QPainter& p, int tool, double s) {
         p.setBrush(QColor(210, 0, 30));
         p.drawEllipse(QPointF(c, c), s * 0.16, s * 0.16);
         break;
-    case tfProsthesis: { // a green bridge
+    case tfProsthesis: // a green bridge
         p.setPen(QPen(QColor(0, 110, 50), s / 12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(QColor(120, 200, 140));
-        QPainterPath path;
-        path.moveTo(s * 0.15, s * 0.65);
-        path.lineTo(s * 0.15, s * 0.3);
-        path.lineTo(s * 0.85, s * 0.3);
-        path.lineTo(s * 0.85, s * 0.65);
-        path.lineTo(s * 0.65, s * 0.65);
-        path.lineTo(s * 0.65, s * 0.48);
-        path.lineTo(s * 0.35, s * 0.48);
-        path.lineTo(s * 0.35, s * 0.65);
-        path.closeSubpath();
-        p.drawPath(path);
+        p.drawPolygon(scaled(
+            {{.15, .65}, {.15, .3}, {.85, .3}, {.85, .65}, {.65, .65}, {.65, .48}, {.35, .48}, {.35, .65}},
+            s));
         break;
-    }
-    case tfCrown: { // a golden crown
+    case tfCrown: // a golden crown
         p.setPen(QPen(QColor(150, 100, 0), s / 14, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(QColor(245, 195, 40));
-        QPainterPath path;
-        path.moveTo(s * 0.15, s * 0.75);
-        path.lineTo(s * 0.12, s * 0.3);
-        path.lineTo(s * 0.32, s * 0.5);
-        path.lineTo(s * 0.5, s * 0.22);
-        path.lineTo(s * 0.68, s * 0.5);
-        path.lineTo(s * 0.88, s * 0.3);
-        path.lineTo(s * 0.85, s * 0.75);
-        path.closeSubpath();
-        p.drawPath(path);
+        p.drawPolygon(
+            scaled({{.15, .75}, {.12, .3}, {.32, .5}, {.5, .22}, {.68, .5}, {.88, .3}, {.85, .75}}, s));
         break;
-    }
     case tfClear: { // an eraser
         p.save();
         p.translate(c, c);
