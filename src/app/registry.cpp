@@ -6,8 +6,11 @@
 // gui::registerWindow / gui::registerStep for what it builds.
 namespace zk {
 
+void registerReportingWindows();
+
 void registerAllWindows() {
     registerPatientWindows();
+    registerReportingWindows();
 }
 
 } // namespace zk

@@ -51,6 +51,8 @@ class PatientWindow : public ::testing::Test {
         AppState::instance().currentUser = "dr";
         AppState::instance().sharingMode = "3";
         Database& db = home.db();
+        // The tests own their code-table rows, whatever the shipped tables hold.
+        db.execScript("DELETE FROM Terites; DELETE FROM Allampolgar; DELETE FROM IRSZ2; DELETE FROM Utcak;");
         for (const auto& [kod, leiras] : {std::pair{"01", "Biztosított"},
                                           {"0E", "EU kártyás"},
                                           {"7G", "Gyermek"},
