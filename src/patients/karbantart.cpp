@@ -243,7 +243,7 @@ void TfrmKarbantart::BitBtnRogzitClick() {
 }
 
 void TfrmKarbantart::BitBtnTorolClick() {
-    if (editing()) return;
+    if (editing() || !(BitBtnTorol->isEnabled() || BitBtnVisszaallit->isEnabled())) return;
     m_pages[currentPage()]->toggleDeleted();
 }
 

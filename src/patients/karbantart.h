@@ -135,7 +135,11 @@ void Krb(QWidget* parent, int page);
 // the patient current when the window closes (0 when none).
 qlonglong KrbPatient(QWidget* parent, qlonglong patientId);
 
-// Registers "TfrmKarbantart" (argument: the page).
+// Registers "TfrmKarbantart" (argument: the page). The patient page hands its work to other
+// subsystems by name: "print:patientSheet" and "print:patientHistory" (argument: Azonosito),
+// "TfrmKepek" (Azonosito, 0 for a patient not yet saved), and after a new patient the steps
+// "dunoExport" and "porvalixExport", run with the window as parent while its property
+// "patientId" holds the new patient's Azonosito.
 void registerPatientWindows();
 
 } // namespace zk

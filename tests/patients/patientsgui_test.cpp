@@ -385,6 +385,8 @@ TEST_F(PatientWindow, SearchesPositionTheList) {
                                {"70000004", "Zala Zoé"},
                                {"70000005", "Kovács Béla"}})
         test::insertPatient(home.db(), {.taj = taj(t), .nev = n});
+    // A passport number of eight characters is not found by an eight-character search either.
+    test::insertPatient(home.db(), {.taj = "AB123456", .tajTip = "3", .nev = "Útleveles Ulla"});
     auto w = open();
     TPatientPage* p = w->patientPage();
     auto current = [&] { return p->list().row(p->currentRow()).nev; };
@@ -393,11 +395,13 @@ TEST_F(PatientWindow, SearchesPositionTheList) {
     for (int i = 0; i < p->list().size(); ++i)
         names << p->list().row(i).nev;
     EXPECT_EQ(names, (QStringList{"Ádám Péter", "Kovács Béla", "Kovács Ödön", "kovácsné Éva", "Kozma Ágnes",
-                                  "Zala Zoé"}));
+                                  "Útleveles Ulla", "Zala Zoé"}));
 
     // TAJ: only a nine-character text moves the list.
     p->goToRow(0);
     p->edKerTaj->setText(taj("70000004").left(8));
+    EXPECT_EQ(current(), "Ádám Péter");
+    p->edKerTaj->setText("AB123456");
     EXPECT_EQ(current(), "Ádám Péter");
     p->edKerTaj->setText(taj("70000004"));
     EXPECT_EQ(current(), "Zala Zoé");
