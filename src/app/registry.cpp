@@ -5,10 +5,12 @@
 namespace zk {
 
 void registerDataSteps();
+void registerPatientWindows();
 void registerReportingWindows();
 
 void registerAllWindows() {
     registerDataSteps();
+    registerPatientWindows();
     registerReportingWindows();
 }
 

@@ -1,0 +1,5 @@
+zelkor_test(test_patientlist SOURCES ${CMAKE_CURRENT_LIST_DIR}/patientlist_test.cpp)
+if(ZELKOR_GUI)
+    find_package(Qt6 REQUIRED COMPONENTS Test)
+    zelkor_test(test_patientsgui GUI SOURCES ${CMAKE_CURRENT_LIST_DIR}/patientsgui_test.cpp LIBS Qt6::Test)
+endif()
