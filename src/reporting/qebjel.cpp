@@ -58,7 +58,6 @@ void setAll(QListWidget* list, bool on) {
     for (int i = 0; i < list->count(); ++i) list->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
 }
 
-const char kNoInstitution[] = "Nincs kiválasztva";
 } // namespace
 
 TfrmQEBjel::TfrmQEBjel(QWidget* parent) : QDialog(parent) {
@@ -203,13 +202,7 @@ TfrmQEBjel::TfrmQEBjel(QWidget* parent) : QDialog(parent) {
     chooseTarget(0);
     for (QWidget* w : std::initializer_list<QWidget*>{btnFloppy, JvDriveCombo1, btnKisero, btnHibalista})
         w->setEnabled(false);
-    try {
-        const Query cats = OpenSql(QStringLiteral("SELECT TerKat, Leiras FROM Terites ORDER BY TerKat"));
-        for (int i = 0; i < cats.size(); ++i)
-            addUnique(CheckListBox3, cats.text(i, QStringLiteral("TerKat")) + u' ' + cats.text(i, QStringLiteral("Leiras")),
-                      true);
-    } catch (const DbError&) {
-    }
+    for (const QString& item : categoryItems(Database::main())) addUnique(CheckListBox3, item, true);
     CheckBox3->setChecked(true);
     CheckListBox3->setEnabled(false);
     chkTALVE->setChecked(IniRead(QStringLiteral("Egyeb"), QStringLiteral("TALVE_hl")) == QLatin1String("I"));
@@ -276,35 +269,27 @@ void TfrmQEBjel::showEvent(QShowEvent* e) {
 }
 
 void TfrmQEBjel::FormActivate() {
-    // Institutions
+    Database& db = Database::main();
+    // Institutions; the default one is chosen on the first activation.
     const QString defInst = IniRead(QStringLiteral("Database"), QStringLiteral("defaultIntezet")).left(4).trimmed();
-    if (cmbIntezet->count() == 0) cmbIntezet->addItem(QString::fromUtf8(kNoInstitution));
-    const Query inst = OpenSql(QStringLiteral("SELECT kod, nev FROM Intezet WHERE torolve=0 ORDER BY nev COLLATE HU"));
     int preselect = -1;
-    for (int i = 0; i < inst.size(); ++i) {
-        const QString text = inst.text(i, QStringLiteral("kod")) + u' ' + inst.text(i, QStringLiteral("nev"));
+    for (const QString& text : institutionItems(db)) {
         if (cmbIntezet->findText(text) < 0) cmbIntezet->addItem(text);
-        if (preselect < 0 && !defInst.isEmpty() && inst.text(i, QStringLiteral("kod")) == defInst)
+        if (preselect < 0 && cmbIntezet->count() > 1 && !defInst.isEmpty() && institutionFromItem(text).first == defInst)
             preselect = cmbIntezet->findText(text);
     }
     if (m_firstActivation) {
-        cmbIntezet->setCurrentIndex(preselect >= 0 ? preselect : 0);
-        if (preselect >= 0) institutionChanged();
+        cmbIntezet->setCurrentIndex(preselect > 0 ? preselect : 0);
+        if (preselect > 0) institutionChanged();
         else JvDriveCombo1->setEnabled(false);
     }
-    // Doctors and surgeries, the defaults ticked
+    // Doctors and surgeries, the defaults ticked.
     const QString defDoctor = IniRead(QStringLiteral("Database"), QStringLiteral("defaultOrvos")).trimmed();
     const QString defSurgery = IniRead(QStringLiteral("Database"), QStringLiteral("defaultRendelo")).left(9).trimmed();
-    const Query docs = OpenSql(QStringLiteral("SELECT kod, nev FROM Orvosok WHERE torolve=0 ORDER BY nev COLLATE HU"));
-    for (int i = 0; i < docs.size(); ++i) {
-        const QString kod = docs.text(i, QStringLiteral("kod"));
-        addUnique(CheckListBox1, kod + u' ' + docs.text(i, QStringLiteral("nev")), m_firstActivation && kod == defDoctor);
-    }
-    const Query surg = OpenSql(QStringLiteral("SELECT kod, nev FROM Rendelo WHERE torolve=0 ORDER BY nev COLLATE HU"));
-    for (int i = 0; i < surg.size(); ++i) {
-        const QString kod = surg.text(i, QStringLiteral("kod"));
-        addUnique(CheckListBox2, kod + u' ' + surg.text(i, QStringLiteral("nev")), m_firstActivation && kod == defSurgery);
-    }
+    for (const QString& text : doctorItems(db))
+        addUnique(CheckListBox1, text, m_firstActivation && itemCode(text, 5) == defDoctor);
+    for (const QString& text : surgeryItems(db))
+        addUnique(CheckListBox2, text, m_firstActivation && itemCode(text, 9) == defSurgery);
     if (m_firstActivation) buildCorrectionMonths();
     m_firstActivation = false;
 }
@@ -473,9 +458,8 @@ void TfrmQEBjel::btnKiseroClick() {
 void TfrmQEBjel::btnHibalistaClick() { gui::openWindow(QStringLiteral("print:errorList"), this); }
 
 void TfrmQEBjel::done(int r) {
-    // The window's closing also restores the two codes' points.
     try {
-        ExecSql(QStringLiteral("UPDATE fogbeav SET pont=400 WHERE kod='TA111' or kod='TA112'"));
+        reportWindowClosed(Database::main());
     } catch (const DbError&) {
     }
     QDialog::done(r);
