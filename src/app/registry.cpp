@@ -5,9 +5,11 @@
 namespace zk {
 
 void registerReportingWindows();
+void registerCodeTableSteps();
 
 void registerAllWindows() {
     registerReportingWindows();
+    registerCodeTableSteps();
 }
 
 } // namespace zk
