@@ -4,6 +4,7 @@
 #include "data/db.h"
 #include "data/ini.h"
 #include "data/rutin.h"
+#include "data/upgrade.h"
 
 #include <QFileInfo>
 #include <QSysInfo>
@@ -38,17 +39,10 @@ QString osVersionText() {
     return parts[0] + u'.' + parts[1];
 }
 
-bool structureUpgradeNeeded() {
-    const bool a = FieldExists(QStringLiteral("Fogbeav"), QStringLiteral("t2"));
-    const bool b = FieldExists(QStringLiteral("eset"), QStringLiteral("korr"));
-    const bool c = FieldExists(QStringLiteral("Fogbeav"), QStringLiteral("t21"));
-    return (a == b) != c;
-}
+// The marker probes belong to the structure upgrade.
+bool structureUpgradeNeeded() { return StructureUpgradeNeeded(); }
 
-bool structureIncomplete() {
-    return FieldExists(QStringLiteral("Fogbeav"), QStringLiteral("t2")) !=
-           FieldExists(QStringLiteral("Fogbeav"), QStringLiteral("t21"));
-}
+bool structureIncomplete() { return !StructureUpgradeSucceeded(); }
 
 namespace {
 QDateTime lastSaveMoment(const QString& lastsave) {
