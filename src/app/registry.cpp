@@ -4,12 +4,12 @@
 // gui::registerWindow / gui::registerStep for what it builds.
 namespace zk {
 
-void registerDataSteps();
+void registerCodeTableSteps();
 void registerPatientWindows();
 void registerReportingWindows();
 
 void registerAllWindows() {
-    registerDataSteps();
+    registerCodeTableSteps();
     registerPatientWindows();
     registerReportingWindows();
 }

@@ -4,6 +4,7 @@
 #include "data/db.h"
 #include "data/ini.h"
 #include "data/rutin.h"
+#include "data/upgrade.h"
 
 #include <QFileInfo>
 #include <QSysInfo>
@@ -38,6 +39,14 @@ QString osVersionText() {
     return parts[0] + u'.' + parts[1];
 }
 
+<<<<<<< HEAD
+=======
+// The marker probes belong to the structure upgrade.
+bool structureUpgradeNeeded() { return StructureUpgradeNeeded(); }
+
+bool structureIncomplete() { return !StructureUpgradeSucceeded(); }
+
+>>>>>>> codetables
 namespace {
 QDateTime lastSaveMoment(const QString& lastsave) {
     if (lastsave.trimmed().isEmpty()) return {};

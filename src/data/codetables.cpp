@@ -63,7 +63,8 @@ RefreshFiles refreshFiles(CodeRefresh which) {
 
 // One UPDATE per data row: by KOD when the file has that column, else every row of FOGBEAV.
 // Field names come from the shipped file and must be fields of FOGBEAV; values are bound.
-void applyFile(Database& db, const TableFile& tf, const QStringList& only, const std::function<void(int, int)>& rowDone) {
+void applyFile(Database& db, const TableFile& tf, const QStringList& only, bool skipMissing,
+               const std::function<void(int, int)>& rowDone) {
     const int kodCol = tf.column(QStringLiteral("KOD"));
     const QStringList fogbeav = db.fields(QStringLiteral("FOGBEAV"));
     QStringList sets;
@@ -72,11 +73,14 @@ void applyFile(Database& db, const TableFile& tf, const QStringList& only, const
         if (i == kodCol) continue;
         const QString& c = tf.columns[i];
         if (!only.isEmpty() && !only.contains(c, Qt::CaseInsensitive)) continue;
-        if (!fogbeav.contains(c, Qt::CaseInsensitive))
+        if (!fogbeav.contains(c, Qt::CaseInsensitive)) {
+            if (skipMissing) continue;
             throw DbError(QStringLiteral("A FOGBEAV táblában nincs %1 mező").arg(c));
+        }
         sets << QStringLiteral("%1=:p%2").arg(quoteIdent(c)).arg(i);
         cols << i;
     }
+    if (sets.isEmpty()) return;
     const QString where = kodCol >= 0 ? QStringLiteral(" WHERE kod=:kod") : QString();
     Statement st(db, QStringLiteral("UPDATE FOGBEAV SET %1%2").arg(sets.join(QStringLiteral(", ")), where));
     for (int r = 0; r < tf.rows.size(); ++r) {
@@ -104,7 +108,7 @@ QStringList refreshFields(CodeRefresh which) {
 
 TableFile shippedTable(const QString& fileName) { return readTableFile(QDir(tableFilesDir()).filePath(fileName)); }
 
-void applyCodeRefresh(CodeRefresh which, ProgressSink& progress) {
+void applyCodeRefresh(CodeRefresh which, ProgressSink& progress, bool skipMissingFields) {
     Database& db = Database::main();
     const RefreshFiles rf = refreshFiles(which);
     QVector<TableFile> files;
@@ -114,7 +118,7 @@ void applyCodeRefresh(CodeRefresh which, ProgressSink& progress) {
     int lastStep = 0;
     Transaction t(db);
     for (int i = 0; i < files.size(); ++i) {
-        applyFile(db, files[i], rf.fields, [&](int done, int total) {
+        applyFile(db, files[i], rf.fields, skipMissingFields, [&](int done, int total) {
             if (!moves || i != 0) return;
             // Steps of 10 between groups of rows.
             const int step = done * 10 / total;

@@ -42,7 +42,8 @@ enum class CodeRefresh { R1, R2, R3, R5 };
 QStringList refreshFields(CodeRefresh which);
 // Applies a procedure-code refresh to FOGBEAV in one transaction. Codes missing from the
 // surgery's table are left alone. R5 moves the bar from 1 to 100 and hides the group at its end.
-void applyCodeRefresh(CodeRefresh which, ProgressSink& progress);
+// A field the table lacks is an error, or passed over when skipMissingFields.
+void applyCodeRefresh(CodeRefresh which, ProgressSink& progress, bool skipMissingFields = false);
 // Rebuilds the country table from Allampolgar.tsv and moves patients from GFR to DEU.
 void refreshCountries(ProgressSink& progress);
 

@@ -3,3 +3,6 @@ list(APPEND ZELKOR_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/schemaops.cpp
     ${CMAKE_CURRENT_LIST_DIR}/upgrade.cpp
 )
+list(APPEND ZELKOR_GUI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/upgrade_steps.cpp
+)

@@ -402,10 +402,13 @@ void Upgrade::run() {
     // 46. The t21 generation, then the refreshes deferred until their fields existed, newest
     // last so that their values stand; the point refreshes follow the category refresh R1
     // whose values trigger them.
-    if (m_r5Due) applyCodeRefresh(CodeRefresh::R5, m_progress);
-    if (m_r1Pending) applyCodeRefresh(CodeRefresh::R1, m_progress);
-    if (m_r2Pending || (m_r1Pending && pointsRefreshDue())) applyCodeRefresh(CodeRefresh::R2, m_progress);
-    if (m_r3Pending || ((m_r1Pending || m_r2Pending) && pointValuesDue())) applyCodeRefresh(CodeRefresh::R3, m_progress);
+    // A field that no step has added (a table of an odd shape) is passed over rather than
+    // failing every later start.
+    if (m_r5Due) applyCodeRefresh(CodeRefresh::R5, m_progress, true);
+    if (m_r1Pending) applyCodeRefresh(CodeRefresh::R1, m_progress, true);
+    if (m_r2Pending || (m_r1Pending && pointsRefreshDue())) applyCodeRefresh(CodeRefresh::R2, m_progress, true);
+    if (m_r3Pending || ((m_r1Pending || m_r2Pending) && pointValuesDue()))
+        applyCodeRefresh(CodeRefresh::R3, m_progress, true);
     // Step 6 stands after the refreshes, as it does when they run at their own steps.
     if (m_r1Pending || m_r2Pending || m_r3Pending) alwaysStatements();
     if (m_progress.visible()) m_progress.hide();

@@ -316,3 +316,15 @@ TEST(StructureUpgrade, MarkerFields) {
         EXPECT_EQ(StructureUpgradeSucceeded(), c.succeeded);
     }
 }
+
+TEST(StructureUpgrade, DeferredRefreshPassesOverAFieldNoStepAdds) {
+    // Categories of the t26 generation present but its field missing: no step adds t26, so the
+    // deferred category refresh writes every other field instead of failing at each start.
+    test::TestHome home;
+    Database& db = home.db();
+    oldShape(db, "FOGBEAV", tFields(21, 31));
+    StructureUpgrade();
+    EXPECT_FALSE(FieldExists("FOGBEAV", "t26"));
+    EXPECT_EQ(one(db, "SELECT t13 || t25 || t31 || t21 FROM FOGBEAV WHERE KOD='FA002'"), "08080S7R");
+    EXPECT_NO_THROW(StructureUpgrade());
+}
