@@ -39,14 +39,6 @@ QString osVersionText() {
     return parts[0] + u'.' + parts[1];
 }
 
-<<<<<<< HEAD
-=======
-// The marker probes belong to the structure upgrade.
-bool structureUpgradeNeeded() { return StructureUpgradeNeeded(); }
-
-bool structureIncomplete() { return !StructureUpgradeSucceeded(); }
-
->>>>>>> codetables
 namespace {
 QDateTime lastSaveMoment(const QString& lastsave) {
     if (lastsave.trimmed().isEmpty()) return {};

@@ -49,11 +49,7 @@ struct ProcRow {
 qlonglong insertProc(Database& db, const ProcRow& p);
 
 // A procedure code with every payment category and level allowed, valid until 2099; it replaces
-<<<<<<< HEAD
 // the shipped row of the same code.
-=======
-// a shipped row of the same code.
->>>>>>> codetables
 struct CodeRow {
     QString kod;
     double pont = 100;
