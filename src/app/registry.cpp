@@ -1,10 +1,13 @@
 #include "app/registry.h"
 
+#include "printing/prints.h"
+
 // Each subsystem offers one registration function (declared here, one line each) that calls
 // gui::registerWindow / gui::registerStep for what it builds.
 namespace zk {
 
 void registerAllWindows() {
+    registerPrintingWindows();
 }
 
 } // namespace zk
