@@ -161,11 +161,7 @@ bool printEForm(QWidget* parent, qlonglong esetId, qlonglong betegId) {
                 return QVector<QVariant>{dayMonthYear(q.text(r, QStringLiteral("szuldatum"))),
                                          dayMonthYear(q.text(r, QStringLiteral("kartya_dotted")))};
             });
-        // The visit date shown is the case's.
-        Query shown = withColumns(data, {QStringLiteral("Felvdatum")}, [](const Query& q, int r) {
-            return QVector<QVariant>{q.value(r, QStringLiteral("EsetFelvdatum"))};
-        });
-        return RunReport(QStringLiteral("Eadatlap.rav"), QString(), QVariant(), QStringLiteral("RvEadatlap"), shown,
+        return RunReport(QStringLiteral("Eadatlap.rav"), QString(), QVariant(), QStringLiteral("RvEadatlap"), data,
                          parent);
     });
 }
