@@ -179,13 +179,24 @@ private:
             sql += QStringLiteral(" AND Vegzettbeav.felszin=:mvfelszin");
             p.append({QStringLiteral("mvfelszin"), kffj});
         }
-        return m_db.scalar(sql, p).toDouble();
+        // The statement of each variant is prepared once and reused for every row.
+        auto& st = m_repeat[(kfj.isEmpty() ? 0 : 1) | (kffj.isEmpty() ? 0 : 2)];
+        if (!st) st = std::make_unique<Statement>(m_db, sql);
+        return single(*st, p).toDouble();
+    }
+
+    static QVariant single(Statement& st, const Params& p) {
+        st.bind(p);
+        const QVariant v = st.step() ? st.column(0) : QVariant();
+        st.reset();
+        return v;
     }
 
     bool insuranceLogged(const QString& date, const QString& taj) {
-        return m_db.scalar(QStringLiteral("SELECT count(*) FROM Talvelog WHERE sysdate=:nap AND taj=:taj"),
-                           {{QStringLiteral("nap"), date}, {QStringLiteral("taj"), taj}})
-                   .toLongLong() > 0;
+        if (!m_talve)
+            m_talve = std::make_unique<Statement>(
+                m_db, QStringLiteral("SELECT count(*) FROM Talvelog WHERE sysdate=:nap AND taj=:taj"));
+        return single(*m_talve, {{QStringLiteral("nap"), date}, {QStringLiteral("taj"), taj}}).toLongLong() > 0;
     }
 
     void checkRow(const Row& r, const QStringList& dayList) {
@@ -319,6 +330,8 @@ private:
     QHash<QString, Code> m_codes;
     QHash<QString, Patient> m_patients;
     QHash<QString, QString> m_categories, m_doctors, m_surgeries, m_levels;
+    std::unique_ptr<Statement> m_repeat[4];
+    std::unique_ptr<Statement> m_talve;
 };
 
 } // namespace
