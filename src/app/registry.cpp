@@ -6,7 +6,10 @@
 // gui::registerWindow / gui::registerStep for what it builds.
 namespace zk {
 
+void registerReportingWindows();
+
 void registerAllWindows() {
+    registerReportingWindows();
     registerPrintingWindows();
 }
 

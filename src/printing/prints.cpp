@@ -7,8 +7,10 @@
 #include "printing/printframe.h"
 #include "reporting/errorlist.h"
 #include "reporting/listdata.h"
+#include "reporting/qebjel.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -18,6 +20,8 @@
 #include <memory>
 
 namespace zk::print {
+
+using report::AccompanyingList;
 
 namespace {
 
@@ -226,15 +230,18 @@ bool Kisero(QWidget* parent, report::ReportType type, const report::ReportId& id
     const QString snapshot = report::listSnapshotPath(id);
     QFile::remove(snapshot); // only this run's document may turn into the files
     const bool printed = guarded([&] {
+        Database& db = Database::main();
         ReportRun run;
+        AccompanyingList list;
         if (type == ReportType::Performance) {
             run.projectFile = QStringLiteral("Qebjel.rav");
             run.project = QStringLiteral("RvQebjel");
-            run.data = report::accompanyingRows(Database::main());
+            list = report::performanceList(db, intnev, id.code, tolig);
         } else {
             run.project = QStringLiteral("RvQebjelEU");
-            run.data = report::internationalRows(Database::main(), kezdo, zaro);
+            list = report::internationalList(db, intnev, id.code, kezdo, zaro);
         }
+        run.data = report::listRows(list);
         run.params = makeParams({{QStringLiteral("intnev"), intnev},
                                  {QStringLiteral("qebkod"), id.code},
                                  {QStringLiteral("tolig"), tolig}});
@@ -313,7 +320,7 @@ namespace zk {
 void registerPrintingWindows() {
     using namespace zk::print;
     installFontMeasure();
-    gui::registerWindow(QStringLiteral("printPatientSheet"), [](QWidget* parent, int id) {
+    gui::registerWindow(QStringLiteral("print:patientSheet"), [](QWidget* parent, int id) {
         try {
             const QString taj = Database::main()
                                     .scalar(QStringLiteral("SELECT TAJ FROM Betegtorzs WHERE Azonosito=:id"),
@@ -324,9 +331,9 @@ void registerPrintingWindows() {
             MyMessage(e.text(), mkError, mbOk, QStringLiteral("Adatbázis hiba!"));
         }
     });
-    gui::registerWindow(QStringLiteral("printHistory"), [](QWidget* parent, int id) { printHistory(parent, id); });
-    gui::registerWindow(QStringLiteral("printCaseSheet"), [](QWidget* parent, int id) { printCaseSheet(parent, id); });
-    gui::registerWindow(QStringLiteral("printEForm"), [](QWidget* parent, int id) {
+    gui::registerWindow(QStringLiteral("print:history"), [](QWidget* parent, int id) { printHistory(parent, id); });
+    gui::registerWindow(QStringLiteral("print:caseSheet"), [](QWidget* parent, int id) { printCaseSheet(parent, id); });
+    gui::registerWindow(QStringLiteral("print:eForm"), [](QWidget* parent, int id) {
         try {
             const qlonglong beteg = Database::main()
                                         .scalar(QStringLiteral("SELECT BetegID FROM Eset_EU WHERE EsetID=:id"),
@@ -337,17 +344,38 @@ void registerPrintingWindows() {
             MyMessage(e.text(), mkError, mbOk, QStringLiteral("Adatbázis hiba!"));
         }
     });
-    gui::registerWindow(QStringLiteral("printMasterList"), [](QWidget* parent, int page) { printMasterList(parent, page); });
-    gui::registerWindow(QStringLiteral("Hibalista"),
-                        [](QWidget* parent, int watch) { Hibalista(parent, watch != 0, nullptr); });
-    gui::registerWindow(QStringLiteral("Kiserojegyzek"), [](QWidget* parent, int eu) {
-        const AppState& app = AppState::instance();
-        const QDate first = QDate::fromString(app.reportMonth + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
-        const QString kezdo = dottedDate(first), zaro = dottedDate(first.addMonths(1).addDays(-1));
-        Kisero(parent, eu ? report::ReportType::International : report::ReportType::Performance,
-               {app.institutionCode, app.reportMonth}, app.institutionName, kezdo + QStringLiteral(" - ") + zaro,
-               kezdo, zaro);
+    gui::registerWindow(QStringLiteral("print:masterList"),
+                        [](QWidget* parent, int page) { printMasterList(parent, page); });
+
+    // The report window's buttons: the window's own state when it is the caller, else the
+    // current report month of the application state.
+    gui::registerWindow(QStringLiteral("print:errorList"), [](QWidget* parent, int watch) {
+        if (auto* w = qobject_cast<TfrmQEBjel*>(parent))
+            Hibalista(parent, w->chkTALVE->isChecked(), w->ProgressBar1);
+        else
+            Hibalista(parent, watch != 0, nullptr);
     });
+    auto accompanying = [](QWidget* parent, bool eu) {
+        const AppState& app = AppState::instance();
+        QString kezdo, zaro, tolig;
+        if (auto* w = qobject_cast<TfrmQEBjel*>(parent)) {
+            const report::ReportParams p = w->params();
+            kezdo = dottedDate(p.start);
+            zaro = dottedDate(p.end);
+            tolig = eu ? kezdo + QStringLiteral(" - ") + zaro : report::periodText(p);
+        } else {
+            const QDate first = QDate::fromString(app.reportMonth + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
+            kezdo = dottedDate(first);
+            zaro = dottedDate(first.addMonths(1).addDays(-1));
+            tolig = kezdo + QStringLiteral(" - ") + zaro;
+        }
+        Kisero(parent, eu ? report::ReportType::International : report::ReportType::Performance,
+               {app.institutionCode, app.reportMonth}, app.institutionName, tolig, kezdo, zaro);
+    };
+    gui::registerWindow(QStringLiteral("print:accompanyingList"),
+                        [accompanying](QWidget* parent, int) { accompanying(parent, false); });
+    gui::registerWindow(QStringLiteral("print:accompanyingListEU"),
+                        [accompanying](QWidget* parent, int) { accompanying(parent, true); });
 }
 
 } // namespace zk

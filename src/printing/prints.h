@@ -1,13 +1,17 @@
 #pragma once
 // The printouts other windows call, each filling its report definition through the print frame.
 // Registered window names (gui::openWindow(name, parent, arg)):
-//   "printPatientSheet"  arg = Betegtorzs.Azonosito       patient sheet
-//   "printHistory"       arg = Betegtorzs.Azonosito       patient history
-//   "printCaseSheet"     arg = Eset.EsetID                case sheet
-//   "printEForm"         arg = Eset.EsetID                foreign-insurance data sheet
-//   "printMasterList"    arg = master data page 1-8       master-data list (non-deleted rows)
-//   "Hibalista"          arg = 1 with the insurance watch preliminary error list of Jelentes
-//   "Kiserojegyzek"      arg = 0 performance, 1 "EU"      accompanying list of the current report month
+//   "print:patientSheet"        arg = Betegtorzs.Azonosito   patient sheet
+//   "print:history"             arg = Betegtorzs.Azonosito   patient history
+//   "print:caseSheet"           arg = Eset.EsetID            case sheet
+//   "print:eForm"               arg = Eset.EsetID            foreign-insurance data sheet
+//   "print:masterList"          arg = master data page 1-8   master-data list (non-deleted rows)
+//   "print:errorList"           preliminary error list; from the report window with its insurance
+//                               watch box and progress bar, else arg 1 = watch on
+//   "print:accompanyingList"    accompanying list of the performance report
+//   "print:accompanyingListEU"  accompanying list of the international report
+// The last two take the period from the report window when it is the caller, else the whole
+// report month of the application state.
 
 #include "reporting/reportcommon.h"
 

@@ -6,9 +6,11 @@
 #include "printing/prints.h"
 #include "report_fixtures.h"
 #include "reporting/listdata.h"
+#include "reporting/qebjel.h"
 #include "reporting/reportfile.h"
 #include "testhome.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -186,19 +188,19 @@ TEST(Prints, EveryLayoutCarriesItsDataAndHungarianLettersIntoEveryFormat) {
     const QString inst = QStringLiteral("Győri Fogászati Kft.");
     const PrintCase cases[] = {
         {"patient sheet",
-         [](const Surgery& s) { gui::openWindow(QStringLiteral("printPatientSheet"), nullptr, int(s.beteg)); return true; },
+         [](const Surgery& s) { gui::openWindow(QStringLiteral("print:patientSheet"), nullptr, int(s.beteg)); return true; },
          {inst, "Betegadatlap", "Őri Ödönné", "123456788", "1961.02.28.", "9021 Győr, Árpád út 12.", "Nő",
           "Szívbetegségek, Asztma", "Penicillin-érzékeny"}},
         {"patient history",
-         [](const Surgery& s) { gui::openWindow(QStringLiteral("printHistory"), nullptr, int(s.beteg)); return true; },
+         [](const Surgery& s) { gui::openWindow(QStringLiteral("print:history"), nullptr, int(s.beteg)); return true; },
          {inst, "Kórtörténet", "Őri Ödönné", "2026.11.12.", "2026.11.10.", "TA111", "Tömés két felszínen",
           "Dentinszuvasodás", "MOD", "300", "Érzéstelenítés", "Kontroll két hét múlva"}},
         {"case sheet",
-         [](const Surgery& s) { gui::openWindow(QStringLiteral("printCaseSheet"), nullptr, int(s.eset)); return true; },
+         [](const Surgery& s) { gui::openWindow(QStringLiteral("print:caseSheet"), nullptr, int(s.eset)); return true; },
          {inst, "Esetfelvételi lap", "Őri Ödönné", "Fő utcai fogászat", "Dr. Kőműves Ágnes", "Tömés két felszínen",
           "K0210", "Dentinszuvasodás", "340", "Kontroll két hét múlva", "4711"}},
         {"E-form sheet",
-         [](const Surgery& s) { gui::openWindow(QStringLiteral("printEForm"), nullptr, int(s.esetEU)); return true; },
+         [](const Surgery& s) { gui::openWindow(QStringLiteral("print:eForm"), nullptr, int(s.esetEU)); return true; },
          {"Szűcs", "Júlia", "28.02.1961", "31.03.2027", "DE-778812", "AOK Bayern", "E112", "2026.11.12.", "4712"}},
         {"surgeries", [](const Surgery&) { return printMasterList(nullptr, 1); }, {"Rendelők", "Fő utcai fogászat", "123456789"}},
         {"referrers", [](const Surgery&) { return printMasterList(nullptr, 2); }, {"Szájsebészet Ügyelet", "Pécs"}},
@@ -437,4 +439,49 @@ TEST(Hibalista, NoticeCheckAndPrintedFindings) {
     EXPECT_TRUE(text.contains(QStringLiteral("Érvénytelen beavatkozás kód!")));
     EXPECT_TRUE(text.contains(QStringLiteral("111111110")));
     EXPECT_TRUE(text.contains(QStringLiteral("202611")));
+}
+
+TEST(ReportWindow, ItsListAndErrorListButtonsReachThePrints) {
+    test::TestHome home(true, Database::Mode::Exclusive);
+    Database& db = home.db();
+    db.exec("INSERT INTO Intezet (kod, nev, talve_u) VALUES ('K517', 'Mosoly Fogászat Kft.', 'tu')");
+    test::insertDoctor(db, "12345", "Dr. Fog Elek");
+    test::insertSurgery(db, "123456789", "Fogászat Kispest");
+    test::insertCategory(db, "01", "Normál");
+    test::insertCode(db, {QStringLiteral("TA111"), 100});
+    test::CaseRow c;
+    c.betegId = test::insertPatient(db);
+    const qlonglong eset = test::insertCase(db, c);
+    test::insertProc(db, {eset, QStringLiteral("TA111"), QStringLiteral("K0210"), "16", "MO", 2});
+    IniWrite("Database", "defaultIntezet", "K517tu");
+    IniWrite("Database", "defaultOrvos", "12345");
+    IniWrite("Database", "defaultRendelo", "123456789");
+    IniWrite("Egyeb", "TALVE_hl", "N");
+
+    TfrmQEBjel w;
+    w.FormActivate();
+    w.btnProcessClick();
+    ASSERT_TRUE(w.btnKisero->isEnabled());
+    {
+        PrintDriver drv;
+        drv.preview = true;
+        w.btnKisero->click();
+        EXPECT_EQ(drv.previews, 1);
+    }
+    const QString base = home.file(QStringLiteral("Jelentesek/202611/Kisero/FKJK51711"));
+    for (const char* ext : {".pdf", ".html", ".txt", ".rtf"}) EXPECT_TRUE(QFile::exists(base + ext)) << ext;
+    const QString txt = squeeze(readAs(base + QStringLiteral(".txt"), FileFormat::Text));
+    EXPECT_TRUE(txt.contains(QStringLiteral("Mosoly Fogászat Kft."))) << txt.toStdString();
+    EXPECT_TRUE(txt.contains(QStringLiteral("2026.11.01"))) << txt.toStdString();
+    EXPECT_TRUE(txt.contains(QStringLiteral("Fogászat Kispest 01 1 2 200"))) << txt.toStdString();
+
+    ui::script().shown.clear();
+    PrintDriver drv;
+    drv.preview = true;
+    w.btnHibalista->click();
+    ASSERT_FALSE(ui::script().shown.isEmpty());
+    EXPECT_EQ(ui::script().shown[0].caption, QStringLiteral("Hibalista"));
+    EXPECT_FALSE(w.ProgressBar1->isVisible());
+    // Either the clean message or the printed list follows the notice.
+    EXPECT_TRUE(drv.options == 1 || ui::script().shown.last().text == QStringLiteral("Az ellenőrzés nem talált hibát!"));
 }

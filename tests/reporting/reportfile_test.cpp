@@ -96,9 +96,10 @@ TEST(ReportFile, FieldRulesOfThePerformanceRecord) {
         {"BADAT 0", [](JelentesRow& r) { r.badat = "0"; }, 54, 9, "         "},
         {"over-long KFFJ cut", [](JelentesRow& r) { r.kffj = "MODBLPX"; }, 87, 7, "MODBLPK"},
     };
+    TestHome home;
+    insertDoctor(home.db(), "12345", "Dr Valós");
     for (const Case& c : cases) {
-        TestHome home;
-        insertDoctor(home.db(), "12345", "Dr Valós");
+        home.db().exec("DELETE FROM Jelentes");
         JelentesRow r;
         c.set(r);
         insertJelentes(home.db(), r);
