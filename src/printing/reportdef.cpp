@@ -152,7 +152,7 @@ Measure estimateMeasure() {
             else if (c.isDigit()) em += 0.64;
             else if (c.isUpper()) em += 0.70;
             else if (c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char(':') || c == QLatin1Char('i') ||
-                     c == QLatin1Char('l') || c == QLatin1Char('í'))
+                     c == QLatin1Char('l') || c == QChar(u'í'))
                 em += 0.30;
             else em += 0.58;
         }

@@ -299,6 +299,7 @@ TEST(Preview, KeysAndButtonsTurnThePages) {
     }
     TMyPreview w(doc, {});
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Nyomtatási kép - Próba"));
+    EXPECT_EQ(w.btnPrint->isEnabled(), hasPrinter());
     auto key = [&w](int k, const QString& text = QString()) {
         QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, text);
         QCoreApplication::sendEvent(&w, &e);
@@ -401,6 +402,21 @@ TEST(Kisero, InternationalListCountsTheZeroECasesOfThePeriod) {
     EXPECT_TRUE(text.contains(QStringLiteral("123456789 Fő utcai fogászat 1"))) << text.toStdString();
     EXPECT_FALSE(QFile::exists(report::listSnapshotPath(id)));
     EXPECT_FALSE(Kisero(nullptr, report::ReportType::Statistics, id, QString(), QString()));
+
+    // The list's folder cannot be made: the message, and nothing is printed.
+    ASSERT_TRUE(QDir(home.file(QStringLiteral("Jelentesek"))).removeRecursively());
+    QFile blocker(home.file(QStringLiteral("Jelentesek")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ui::script().shown.clear();
+    const int before = drv.options;
+    EXPECT_FALSE(Kisero(nullptr, report::ReportType::International, id, QStringLiteral("Győri Fogászati Kft."),
+                        QStringLiteral("2026.11.01. - 2026.11.30."), QStringLiteral("2026.11.01."),
+                        QStringLiteral("2026.11.30.")));
+    EXPECT_EQ(drv.options, before);
+    ASSERT_EQ(ui::script().shown.size(), 1);
+    EXPECT_EQ(ui::script().shown[0].text, QStringLiteral("File megnyitási hiba!"));
+    EXPECT_EQ(ui::script().shown[0].caption, QStringLiteral("Hiba a másoláskor!"));
 }
 
 TEST(Hibalista, NoticeCheckAndPrintedFindings) {
