@@ -5,6 +5,7 @@
 
 #include "data/db.h"
 #include "fixtures.h"
+#include "printing/reportdef.h"
 #include "reporting/errorlist.h"
 #include "testhome.h"
 
@@ -91,11 +92,20 @@ int main(int argc, char** argv) {
     }
     std::printf("synthetic month: %d report rows written in %.1f s\n", rows, t.elapsed() / 1000.0);
 
+    QVector<report::ErrorFinding> findings;
     for (const bool watch : {false, true}) {
         t.restart();
-        const auto findings = report::runErrorList(db, {watch});
+        findings = report::runErrorList(db, {watch});
         std::printf("error list over %d rows, insurance watch %s: %.2f s, %lld findings\n", rows,
                     watch ? "on " : "off", t.elapsed() / 1000.0, qlonglong(findings.size()));
     }
+
+    // Laying out the printed list of all those findings (estimated font widths).
+    print::ReportDef def;
+    if (!print::loadDefinition(print::definitionPath(QStringLiteral("Hibalist.rav"), QString()), &def)) return 1;
+    t.restart();
+    const print::Document doc = print::renderReport(def, report::errorListTable(findings), {});
+    std::printf("printed error list laid out: %lld pages in %.2f s\n", qlonglong(doc.pages.size()),
+                t.elapsed() / 1000.0);
     return 0;
 }

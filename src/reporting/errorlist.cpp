@@ -48,9 +48,13 @@ QString dottedFromCompact(const QString& k) {
     return k.left(4) + u'.' + k.mid(4, 2) + u'.' + k.mid(6, 2) + u'.';
 }
 
+// "YYYYMMDD" as a date; invalid for anything else.
 QDate compactDate(const QString& k) {
-    if (k.trimmed().size() != 8) return QDate();
-    return QDate::fromString(k.trimmed(), QStringLiteral("yyyyMMdd"));
+    const QString t = k.trimmed();
+    if (t.size() != 8) return QDate();
+    for (const QChar c : t)
+        if (!c.isDigit()) return QDate();
+    return QDate(t.left(4).toInt(), t.mid(4, 2).toInt(), t.mid(6, 2).toInt());
 }
 
 class Checker {
