@@ -545,14 +545,18 @@ bool runReport(ReportRun run, Document* rendered) {
         MyMessage(error, mkError, mbOk, QStringLiteral("Nyomtatási hiba"));
         return false;
     }
-    ui::setBusy(false); // the normal cursor while the options dialog is up
     // Every layout may show the institution; callers that know better hand their own values.
     if (!run.params.contains(QStringLiteral("intnev")))
         run.params.insert(QStringLiteral("intnev"), AppState::instance().institutionName);
     if (!run.params.contains(QStringLiteral("qebkod")))
         run.params.insert(QStringLiteral("qebkod"), AppState::instance().institutionCode);
-    Document doc = renderReport(def, run.data, run.params);
+    Document doc;
+    {
+        ui::BusyCursor busy;
+        doc = renderReport(def, run.data, run.params);
+    }
     if (rendered) *rendered = doc;
+    ui::setBusy(false); // the normal cursor while the options dialog is up
 
     PrintSettings s = run.settings;
     if (s.caption.isEmpty()) s.caption = def.title;
@@ -566,10 +570,14 @@ bool runReport(ReportRun run, Document* rendered) {
                   kFileErrorCaption);
         return false;
     }
+    bool ok = false;
     switch (s.destination) {
     case Destination::Printer: return printToPrinter(doc, s);
     case Destination::File:
-        if (!writeDocument(doc, s.format, s.fileName, &error)) {
+        ui::setBusy(true);
+        ok = writeDocument(doc, s.format, s.fileName, &error);
+        ui::setBusy(false);
+        if (!ok) {
             MyMessage(error, mkError, mbOk, kFileErrorCaption);
             return false;
         }
