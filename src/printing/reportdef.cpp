@@ -47,7 +47,7 @@ bool readBand(QXmlStreamReader& x, BandDef* band, double contentWidth) {
         const auto a = x.attributes();
         ItemDef it;
         it.x = attrNum(a, "x", 0, 0);
-        it.y = attrNum(a, "y", 0, 0);
+        it.y = attrNum(a, "y", 0, -1); // "*": a rule under the band, however tall it grew
         it.w = attrNum(a, "w", contentWidth - it.x, contentWidth - it.x);
         it.h = attrNum(a, "h", 0, 0);
         it.visibleIf = a.value(QLatin1String("if")).toString();
@@ -331,6 +331,7 @@ struct Layout {
             if (!visible(it, s)) continue;
             switch (it.kind) {
             case ItemDef::Line:
+                if (it.y < 0) break; // drawn below, once the height is known
                 p.items.lines.append({it.x, it.y, it.x + it.w, it.y + it.h, it.lineWidth});
                 p.height = std::max(p.height, it.y + it.h);
                 break;
@@ -361,6 +362,9 @@ struct Layout {
             }
             }
         }
+        for (const ItemDef& it : band.items)
+            if (it.kind == ItemDef::Line && it.y < 0 && visible(it, s))
+                p.items.lines.append({it.x, p.height, it.x + it.w, p.height + it.h, it.lineWidth});
         return p;
     }
 

@@ -7,6 +7,7 @@
 //   {#page} {#pages} {#today} {#title}
 //   {sum:Field:fmt} {count}   over the rows of the enclosing group (the whole report in the
 //                             report header/summary)
+// A line with y="*" is drawn under its band once wrapped texts have set the band's height.
 // The layout fills pages from a query result; texts are measured by a pluggable measure so the
 // layout runs without a display (a close estimate) and with the real fonts in the windows.
 

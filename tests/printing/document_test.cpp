@@ -73,7 +73,7 @@ TEST(ReportLayout, GroupsSumsAndPageNumbersOverSeveralPages) {
 TEST(ReportLayout, WrapsLongTextsAndCutsOverlongWords) {
     ReportDef def;
     ASSERT_TRUE(parseDefinition(R"(<report><detail><text x="0" y="0" w="30" wrap="1">{t}</text>
-        <text x="40" y="0" w="20">{t}</text></detail></report>)", &def));
+        <text x="40" y="0" w="20">{t}</text><line x="0" y="*" w="60"/></detail></report>)", &def));
     const QString text = QStringLiteral("Gyökérkezelés ideiglenes tömése fogszuvasodás miatt ÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁ");
     const Document doc = renderReport(def, Query({QStringLiteral("t")}, {{text}}), {}, estimateMeasure());
     QStringList wrapped;
@@ -89,6 +89,11 @@ TEST(ReportLayout, WrapsLongTextsAndCutsOverlongWords) {
     ASSERT_GT(wrapped.size(), 2);
     EXPECT_EQ(wrapped.join(QString()).remove(u' '), QString(text).remove(u' '));
     EXPECT_TRUE(elided.endsWith(QStringLiteral("…")));
+    // The rule under the band stands below the last wrapped line.
+    ASSERT_EQ(doc.pages[0].lines.size(), 1);
+    double bottom = 0;
+    for (const TextItem& t : doc.pages[0].texts) bottom = std::max(bottom, t.y + t.h);
+    EXPECT_NEAR(doc.pages[0].lines[0].y1, bottom, 0.01);
 }
 
 TEST(ReportLayout, MalformedDefinitionsAreRefusedWithAReason) {
