@@ -12,10 +12,12 @@ using test::JelentesRow;
 
 namespace {
 
-// A code valid for category "01" at every level, fields set on top.
+// A code valid for category "01" only, at every level, fields set on top.
 void code(Database& db, const QString& kod, std::initializer_list<std::pair<const char*, QVariant>> fields = {}) {
     test::insertCode(db, {kod});
-    db.exec(QStringLiteral("UPDATE FOGBEAV SET t1='01' WHERE KOD=:k"), {{"k", kod}});
+    QString others;
+    for (int i = 2; i <= 31; ++i) others += QStringLiteral(", t%1=NULL").arg(i);
+    db.exec(QStringLiteral("UPDATE FOGBEAV SET t1='01'%1 WHERE KOD=:k").arg(others), {{"k", kod}});
     for (const auto& [f, v] : fields)
         db.exec(QStringLiteral("UPDATE FOGBEAV SET %1=:v WHERE KOD=:k").arg(QLatin1String(f)), {{"v", v}, {"k", kod}});
 }
@@ -296,6 +298,7 @@ TEST(ErrorList, FindingCarriesTheRowsNamesAndProgressReachesTheEnd) {
     test::insertPatient(db, p);
     test::insertSurgery(db, "123456789", "Fő utcai rendelő");
     test::insertDoctor(db, "12345", "Dr. Fűz Ágnes");
+    db.exec("DELETE FROM Terites WHERE TerKat='01'");
     test::insertCategory(db, "01", "Társadalombiztosítás");
     code(db, "TA111", {{"MAX1", 1}, {"PONT", 150}, {"NEV", "Tömés"}});
     for (int i = 0; i < 5; ++i) {

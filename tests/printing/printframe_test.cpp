@@ -150,6 +150,10 @@ struct Surgery {
                          {"kbizt_nev", "AOK Bayern"}, {"allampolg", "DEU"}});
         test::insertSurgery(db, "123456789", "Fő utcai fogászat");
         test::insertDoctor(db, "12345", "Dr. Kőműves Ágnes");
+        // Our own rows replace the shipped ones of the same codes.
+        db.exec("DELETE FROM Terites WHERE TerKat='01'");
+        db.exec("DELETE FROM Allampolgar WHERE kod='HUN'");
+        db.exec("DELETE FROM BNOtorzs WHERE Kod='K0210'");
         test::insertCategory(db, "01", "Társadalombiztosítás");
         db.exec("INSERT INTO Kuldo (kod, nev, cim) VALUES ('987654321', 'Szájsebészet Ügyelet', 'Pécs')");
         db.exec("INSERT INTO Allampolgar (ORSZAG, kod) VALUES ('Magyarország', 'HUN')");
@@ -463,7 +467,7 @@ TEST(ReportWindow, ItsListAndErrorListButtonsReachThePrints) {
     db.exec("INSERT INTO Intezet (kod, nev, talve_u) VALUES ('K517', 'Mosoly Fogászat Kft.', 'tu')");
     test::insertDoctor(db, "12345", "Dr. Fog Elek");
     test::insertSurgery(db, "123456789", "Fogászat Kispest");
-    test::insertCategory(db, "01", "Normál");
+    if (db.scalar("SELECT count(*) FROM Terites WHERE TerKat='01'").toInt() == 0) test::insertCategory(db, "01", "Normál");
     test::insertCode(db, {QStringLiteral("TA111"), 100});
     test::CaseRow c;
     c.betegId = test::insertPatient(db);
