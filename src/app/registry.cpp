@@ -1,5 +1,7 @@
 #include "app/registry.h"
 
+#include "printing/prints.h"
+
 // Each subsystem offers one registration function (declared here, one line each) that calls
 // gui::registerWindow / gui::registerStep for what it builds.
 namespace zk {
@@ -12,6 +14,7 @@ void registerAllWindows() {
     registerCodeTableSteps();
     registerPatientWindows();
     registerReportingWindows();
+    registerPrintingWindows();
 }
 
 } // namespace zk

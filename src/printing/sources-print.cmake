@@ -1,0 +1,10 @@
+list(APPEND ZELKOR_CORE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/document.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/reportdef.cpp
+)
+list(APPEND ZELKOR_GUI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/printframe.cpp
+)
+list(APPEND ZELKOR_GUI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/prints.cpp
+)

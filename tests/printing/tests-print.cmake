@@ -1,0 +1,7 @@
+zelkor_test(test_print_core SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/document_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/errorlist_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/report_fixtures.cpp)
+zelkor_test(test_print_gui GUI SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/printframe_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/report_fixtures.cpp)
