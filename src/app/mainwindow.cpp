@@ -359,7 +359,11 @@ void TfrmFo::FormActivate() {
     }
     // 9: with the database connected.
     if (db.isOpen()) {
-        gui::runStep(QStringLiteral("StructureUpgrade"), this);
+        // A table the upgrade could not create has been reported: the program cannot go on.
+        if (!gui::runStep(QStringLiteral("StructureUpgrade"), this)) {
+            ExitProgram();
+            return;
+        }
         if (QFileInfo::exists(s.homePath(QStringLiteral("szabalykonyv.mdb"))))
             gui::runStep(QStringLiteral("RulebookRefresh"), this);
         if (!gui::runStep(QStringLiteral("MasterImport"), this)) {

@@ -172,18 +172,26 @@ QString FileVersionString(const QString& path, const QString& format) {
         if (!f.open(QIODevice::ReadOnly)) return {};
         content = f.readAll();
     }
-    const QByteArray tag = "ZELKOR_FILE_VERSION=";
-    const int at = content.indexOf(tag);
-    if (at < 0) return {};
-    const int end = content.indexOf(';', at);
-    if (end < 0) return {};
-    const QList<QByteArray> parts = content.mid(at + tag.size(), end - at - tag.size()).split('.');
-    if (parts.size() != 4) return {};
+    // The tag text itself also stands in the binary (this search uses it): take the occurrence
+    // that is followed by four numbers and a ";".
+    const QByteArray tag = QByteArray("ZELKOR_FILE_") + "VERSION=";
+    QList<QByteArray> parts;
+    for (int at = content.indexOf(tag); at >= 0 && parts.isEmpty(); at = content.indexOf(tag, at + 1)) {
+        const int end = content.indexOf(';', at);
+        if (end < 0 || end - at > 64) continue;
+        const QList<QByteArray> candidate = content.mid(at + tag.size(), end - at - tag.size()).split('.');
+        bool numeric = candidate.size() == 4;
+        for (const QByteArray& p : candidate) {
+            bool ok = false;
+            p.toInt(&ok);
+            numeric = numeric && ok;
+        }
+        if (numeric) parts = candidate;
+    }
+    if (parts.isEmpty()) return {};
     QString out = format;
     for (const QByteArray& p : parts) {
-        bool ok = false;
-        const int n = p.toInt(&ok);
-        if (!ok) return {};
+        const int n = p.toInt();
         const int pos = out.indexOf(QStringLiteral("%d"));
         if (pos < 0) break;
         out.replace(pos, 2, QString::number(n));

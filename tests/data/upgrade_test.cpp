@@ -253,7 +253,9 @@ TEST(StructureUpgrade, BringsEachOlderGenerationToTheCurrentStructureAndRows) {
                   "2007.10=2.8950593,2007.11=2.9020618,2007.12=2.5609093");
         // Rows of rebuilt tables kept; surgeries without a key.
         EXPECT_EQ(one(db, "SELECT nev || '/' || ifnull(oraszam, '') FROM Rendelo"), gen == 3 ? "Rendelő/" : "Rendelő/30.0");
-        EXPECT_EQ(one(db, "SELECT count(*) FROM sqlite_master WHERE type='index' AND tbl_name='Rendelo'"), "0");
+        EXPECT_EQ(one(db, "SELECT count(*) FROM sqlite_master WHERE type='index' AND tbl_name='Rendelo' "
+                          "AND (sql IS NULL OR sql LIKE '%UNIQUE%')"),
+                  "0"); // a plain lookup index on kod may stay, no key
         EXPECT_EQ(one(db, "SELECT count(*) FROM Eset"), "1");
 
         // A second run changes nothing.
