@@ -1,0 +1,3 @@
+list(APPEND ZELKOR_CORE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/lognumber.cpp
+)
