@@ -1,3 +1,4 @@
 list(APPEND ZELKOR_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/lognumber.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rowchecks.cpp
 )

@@ -6,6 +6,12 @@
 #include "fixtures.h"
 
 #include <QString>
+#include <ostream>
+
+// Readable QString values in test failure output.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
 
 namespace zk::test {
 
