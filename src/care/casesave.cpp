@@ -1,0 +1,297 @@
+#include "care/casesave.h"
+
+#include "care/lognumber.h"
+#include "data/appstate.h"
+#include "data/ui.h"
+#include "patients/identifiers.h"
+
+namespace zk {
+
+namespace {
+
+const QString kCaption = QStringLiteral("Hiba a rögzítéskor");
+const QString kCaptionBang = QStringLiteral("Hiba a rögzítéskor!");
+
+struct Stop {};
+
+bool wholeNumber(const QString& text, int* n) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (ok && n) *n = v;
+    return ok;
+}
+
+bool exists(Database& db, const QString& sql, const QString& value) {
+    return !db.select(sql, {{"v", value}}).isEmpty();
+}
+
+class Saver {
+public:
+    Saver(const CaseEdit& e, Database& db) : e(e), db(db) {}
+
+    CaseSaveResult run() {
+        try {
+            checks();
+        } catch (const Stop&) {
+            return res;
+        }
+        write();
+        return res;
+    }
+
+private:
+    // Shows the message and ends the save with nothing written.
+    [[noreturn]] void stop(const QString& message, int tab, CaseField field, bool focus = false,
+                           const QString& caption = kCaption) {
+        res.message = message;
+        res.caption = caption;
+        res.tab = tab;
+        res.field = field;
+        res.focus = focus;
+        if (!message.isEmpty()) MyMessage(message, mkError, mbOk, caption);
+        throw Stop{};
+    }
+    // A question the user may override: "Nem" ends the save (switching to `tab` when given).
+    void ask(const QString& text, const QString& caption, int tabOnNo = tabNone) {
+        if (MyMessage(text, mkQuestion, mbYes | mbNo, caption) != mrYes) stop(QString(), tabOnNo, CaseField::None);
+    }
+
+    void checks() {
+        AppState& app = AppState::instance();
+        const QString category = e.categoryEntry.left(2);
+        const bool eu = category == QLatin1String("0E");
+
+        // 1
+        res.korr = e.korr || e.torlo;
+        // 2: reported, the save goes on
+        if (!TajValid(e.taj, e.tajType) && !eu && e.tajType == QLatin1String("1")) {
+            res.tajMarked = true;
+            MyMessage(QStringLiteral("Hibás TAJ-szám!"), mkError, mbOk, kCaption);
+        }
+        // 3
+        if (e.tajType < QLatin1String("0") || e.tajType > QLatin1String("9"))
+            stop(QStringLiteral("Hibás TAJ-típus!"), tabGeneral, CaseField::TajType);
+        // 4
+        const QString idBox = e.caseIdBox.trimmed();
+        caseId = (idBox.isEmpty() || idBox == QLatin1String("-1")) ? 0 : idBox.toLongLong();
+        res.naplo = e.naplo.trimmed().isEmpty() ? QStringLiteral("1") : e.naplo.trimmed();
+        surgery = e.surgeryEntry.left(9);
+        if (!wholeNumber(res.naplo, &naplo) ||
+            !logNumberFree(surgery, dottedDate(e.visitDate).left(4), e.patientId, caseId, naplo, db))
+            stop(QStringLiteral("Már létező vagy hibás naplósorszám!"), tabGeneral, CaseField::LogNumber, true);
+        // 5
+        if (e.surgeryPos <= 0 || !exists(db, QStringLiteral("SELECT kod FROM Rendelo WHERE kod=:v"), surgery))
+            stop(QStringLiteral("Nem létező rendelő-kód!"), tabGeneral, CaseField::Surgery);
+        // 6
+        if (eu && e.formTypePos < 1)
+            stop(QStringLiteral("Érvénytelen formanyomtatvány kód!"), tabEForm, CaseField::FormType, true);
+        // 7
+        if (surgeryLevel(surgery, db) == QLatin1String("S") &&
+            (e.borvAzon.trimmed().isEmpty() || e.kuldoKod.trimmed().isEmpty() || e.badat.trimmed().isEmpty() ||
+             e.badat.trimmed() == QLatin1String("0")))
+            ask(QStringLiteral("Kitöltetlen beutaló adatok! Eset rögzítése?"),
+                QStringLiteral("Szakrendelő beutaló adatok hiba!"), tabReferral);
+        // 8
+        if (!e.kuldoKod.trimmed().isEmpty()) {
+            if (e.kuldoKod.trimmed().size() != 9)
+                stop(QStringLiteral("Érvénytelen küldő-kód!"), tabReferral, CaseField::ReferringUnit);
+            if (e.borvAzon.trimmed().size() != 5)
+                stop(QStringLiteral("Érvénytelen beutaló orvos-kód!"), tabReferral, CaseField::ReferringDoctor);
+            if (e.badat.trimmed().isEmpty())
+                stop(QStringLiteral("Érvénytelen beutaló naplósorszám!"), tabReferral, CaseField::ReferringLogNumber);
+        }
+        // 9
+        if (e.doctorPos <= 0 ||
+            !exists(db, QStringLiteral("SELECT kod FROM Orvosok WHERE kod=:v"), e.doctorEntry.left(5)))
+            stop(QStringLiteral("Nem létező orvos-kód!"), tabGeneral, CaseField::Doctor, true);
+        // 10
+        if (db.select(QStringLiteral("SELECT sysdate FROM TALVElog WHERE sysdate=:d AND TAJ=:taj LIMIT 1"),
+                      {{"d", dottedDate(e.visitDate)}, {"taj", e.taj}})
+                .isEmpty())
+            ask(QStringLiteral("Az eset felvételi napján még nem ellenőrzött TAJ! Eset rögzítése?"),
+                QStringLiteral("TALVE ellenőrzés hiba!"));
+        // 11, 12: the last insurance check of the patient
+        const InsuranceResult& ins = app.lastInsurance;
+        if (ins.valid && ins.jogviszony != QLatin1String("Z"))
+            ask(QStringLiteral("Érvénytelen jogviszony! Rögzítés?"), QStringLiteral("TALVE érvénytelen jogviszony!"));
+        if (ins.valid && !ins.tranKod.trimmed().isEmpty() && ins.jogviszony == QLatin1String("I") &&
+            ins.tranKod.left(8) != e.visitDate.toString(QStringLiteral("yyyyMMdd")))
+            ask(QStringLiteral("Eltérő jogviszony ellenőrzés - eset felvétel dátum!! Rögzítés?"), QStringLiteral("TALVE hiba!"));
+        // 13
+        if (!exists(db, QStringLiteral("SELECT TerKat FROM Terites WHERE TerKat=:v"), category))
+            stop(QStringLiteral("Nem létező térítési kategória!"), tabGeneral, CaseField::Category, true);
+        // 14: "1900.01.01." (the date picker's empty value) passes, an invalid date does not
+        if (!(dottedDate(e.birthDate) > QLatin1String("1900.01.01")))
+            stop(QStringLiteral("Érvénytelen születési dátum!"), tabGeneral, CaseField::BirthDate);
+        // 15
+        if (e.sexPos != 1 && e.sexPos != 2)
+            stop(QStringLiteral("Kötelezően kitöltendő mező: beteg neme!"), tabNone, CaseField::Sex, true, kCaptionBang);
+        // 16
+        for (const ProcRow& r : e.rows)
+            if (r.bno.trimmed().isEmpty())
+                stop(QStringLiteral("Kötelezően kitöltendő mező: BNO!"), tabNone, CaseField::None, false, kCaptionBang);
+        // 17
+        if (e.visitDate > QDate(2016, 1, 1) && (category == QLatin1String("02") || category == QLatin1String("05")))
+            stop(QStringLiteral("2016.01.01 után nem használható térítési kategória!"), tabNone, CaseField::None, false,
+                 kCaptionBang);
+        // 18
+        if (e.rows.isEmpty()) stop(QStringLiteral("Nincs rögzített beavatkozás az esethez!"), tabActivities, CaseField::None);
+        // 19
+        if (app.screeningReminder) {
+            for (const ProcRow& r : e.rows) {
+                if (r.kod == QLatin1String("TA185") || r.kod == QLatin1String("TA186")) {
+                    MyMessage(QStringLiteral("Figyelem! Az eset rögzítése a szűrővizsgálati lap kitöltésével lesz teljes!"),
+                              mkInfo, mbOk, QStringLiteral("Szűrés rögzítése"));
+                    app.screeningReminder = false;
+                    break;
+                }
+            }
+        }
+        // 20
+        if (eu) {
+            if (e.euFirstName.trimmed().isEmpty())
+                stop(QStringLiteral("Kötelezően kitöltendő mező: keresztnév!"), tabEForm, CaseField::EuFirstName);
+            if (e.euLastName.trimmed().isEmpty())
+                stop(QStringLiteral("Kötelezően kitöltendő mező: utónév!"), tabEForm, CaseField::EuLastName);
+            if (e.euSexPos < 1) stop(QStringLiteral("Kötelezően kitöltendő mező: Nem!"), tabEForm, CaseField::EuSex);
+            if (e.euInsuranceNumber.trimmed().isEmpty())
+                stop(QStringLiteral("Kötelezően kitöltendő mező: Biztosítási szám!"), tabEForm, CaseField::EuInsuranceNumber);
+            if (e.euCardNumber.trimmed().isEmpty())
+                stop(QStringLiteral("Kötelezően kitöltendő mező: Biztosítási kártya száma!"), tabEForm, CaseField::EuCardNumber);
+            if (!(dottedDate(e.euCardExpiry) > QLatin1String("1900.01.01")))
+                stop(QStringLiteral("Kötelezően kitöltendő mező: Biztosítási kártya lejárati ideje!"), tabEForm,
+                     CaseField::EuCardExpiry);
+            if (e.euInsurerId.trimmed().isEmpty())
+                stop(QStringLiteral("Kötelezően kitöltendő mező: Külföldi biztosító azonosító száma!"), tabEForm,
+                     CaseField::EuInsurerId);
+        }
+    }
+
+    // Steps 21-25 in one transaction, then 26.
+    void write() {
+        const AppState& app = AppState::instance();
+        const bool eu = e.categoryEntry.left(2) == QLatin1String("0E");
+        try {
+            Transaction tr(db);
+            // 21
+            if (e.sexPos != e.patientSex)
+                db.exec(QStringLiteral("UPDATE Betegtorzs SET nem=:nem WHERE Azonosito=:id"), {{"nem", e.sexPos}, {"id", e.patientId}});
+            // 22, 23
+            QVector<std::pair<QString, QVariant>> f{
+                {"FelvDatum", dottedDate(e.visitDate)},
+                {"FelvIdo", e.visitTime.toString(QStringLiteral("hh:mm"))},
+                {"RendeloKod", surgery},
+                {"Orvoskod", e.doctorEntry.left(5)},
+                {"KuldoKod", e.kuldoKod},
+                {"TAJ", e.taj},
+                {"TajTipus", e.tajType},
+                {"Terites", e.categoryEntry.left(2)},
+                {"Naplo", naplo},
+                {"megj", e.megj},
+                {"user", app.currentUser},
+                {"korr", res.korr ? 1 : 0},
+                {"torlo", e.torlo ? 1 : 0},
+                {"Borv_azon", e.borvAzon},
+                {"Badat", e.badat},
+                {"Rterdij", e.rterdij.trimmed()},
+                {"ElszNyil", e.elszNyilPos == 1 ? QStringLiteral("60") : QString()},
+            };
+            if (res.korr) f.push_back({"korr_datum", dottedDate(Clock::today())});
+            int volume = 0;
+            if (e.kotetszam > QLatin1String("0") && wholeNumber(e.kotetszam, &volume)) f.push_back({"kotetszam", volume});
+            if (e.tappenzPos > 0) {
+                f.push_back({"TappenzKod", QString::number(e.tappenzPos)});
+                f.push_back({"TappenzDatum", dottedDate(e.tappenzDate)});
+            }
+            if (app.lastInsurance.valid) {
+                f.push_back({"TALVE_trankod", app.lastInsurance.tranKod});
+                f.push_back({"TALVE_jv", app.lastInsurance.jogviszony});
+            }
+            qlonglong id = 0;
+            if (e.newCase) {
+                f.push_back({"BetegID", e.patientId});
+                id = insertRow(QStringLiteral("Eset"), f);
+            } else {
+                if (db.select(QStringLiteral("SELECT EsetID FROM Eset WHERE EsetID=:id"), {{"id", caseId}}).isEmpty())
+                    stop(QStringLiteral("Nem található a kiválasztott eset!"), tabNone, CaseField::None);
+                updateRow(QStringLiteral("Eset"), f, QStringLiteral("EsetID"), caseId);
+                id = caseId;
+            }
+            // 24
+            db.exec(QStringLiteral("DELETE FROM VegzettBeav WHERE EsetID=:mvEsetazon"), {{"mvEsetazon", id}});
+            {
+                Statement ins(db, QStringLiteral("INSERT INTO VegzettBeav (EsetID, BeavKod, BNO, Fogszam, Felszin, Mennyiseg) "
+                                                 "VALUES (:e, :k, :b, :f, :s, :m)"));
+                for (const ProcRow& r : e.rows) {
+                    ins.bind({{"e", id}, {"k", r.kod}, {"b", r.bno}, {"f", r.fogszam}, {"s", r.felszin}, {"m", r.mennyiseg}});
+                    ins.execute();
+                    ins.reset();
+                }
+            }
+            // 25
+            if (eu) {
+                const int dash = e.formTypeEntry.indexOf(u'-');
+                QVector<std::pair<QString, QVariant>> eu{
+                    {"EsetID", id},
+                    {"BetegID", e.patientId},
+                    {"Nyomt_azon", dash < 0 ? e.formTypeEntry : e.formTypeEntry.left(dash)},
+                    {"Nyomt_toldat", dottedDate(e.formValidFrom)},
+                    {"Nyomt_igdat", dottedDate(e.formValidTo)},
+                };
+                const bool has = !db.select(QStringLiteral("SELECT EsetID FROM Eset_EU WHERE EsetID=:id"), {{"id", id}}).isEmpty();
+                if (e.newCase || !has)
+                    insertRow(QStringLiteral("Eset_EU"), eu);
+                else
+                    updateRow(QStringLiteral("Eset_EU"), eu, QStringLiteral("EsetID"), id);
+            }
+            tr.commit();
+            res.esetId = id;
+        } catch (const Stop&) {
+            return; // rolled back: not even the sex update stays
+        } catch (const DbError&) {
+            res.message = QStringLiteral("Hiba történt az adatok lemezre írásakor!");
+            res.caption = QStringLiteral("Adatbázis hiba!");
+            MyMessage(res.message, mkError, mbOk, res.caption);
+            return;
+        }
+        // 26
+        res.saved = true;
+        MyMessage(QStringLiteral("Adatok rögzítve!"), mkInfo, mbOk, QStringLiteral("Adatbevitel kész"));
+    }
+
+    // Column names are this unit's own constants; every value is bound.
+    qlonglong insertRow(const QString& table, const QVector<std::pair<QString, QVariant>>& f) {
+        QStringList cols, holders;
+        Params p;
+        for (int i = 0; i < f.size(); ++i) {
+            cols << f[i].first;
+            holders << QStringLiteral(":p%1").arg(i);
+            p.push_back({QStringLiteral("p%1").arg(i), f[i].second});
+        }
+        db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(u','), holders.join(u',')), p);
+        return db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    }
+    void updateRow(const QString& table, const QVector<std::pair<QString, QVariant>>& f, const QString& key, qlonglong id) {
+        QStringList sets;
+        Params p;
+        for (int i = 0; i < f.size(); ++i) {
+            sets << f[i].first + QStringLiteral("=:p%1").arg(i);
+            p.push_back({QStringLiteral("p%1").arg(i), f[i].second});
+        }
+        p.push_back({QStringLiteral("key"), id});
+        db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3=:key").arg(table, sets.join(u','), key), p);
+    }
+
+    const CaseEdit& e;
+    Database& db;
+    CaseSaveResult res;
+    qlonglong caseId = 0;
+    QString surgery;
+    int naplo = 0;
+};
+
+} // namespace
+
+CaseSaveResult saveCase(const CaseEdit& e, Database& db) { return Saver(e, db).run(); }
+
+} // namespace zk

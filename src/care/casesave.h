@@ -1,0 +1,97 @@
+#pragma once
+// Saving the open case ("Rögzít" of the case window): save steps 1-26 in order. The window hands
+// over its header fields and the procedure list; a stop names the tab to show and the box to mark
+// red (and whether to focus it). Questions and messages go through MyMessage. Every write of one
+// save (the patient's sex, Eset, VegzettBeav, Eset_EU) runs in one transaction: a failure leaves
+// the case exactly as it was.
+
+#include "care/rowchecks.h"
+#include "data/db.h"
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <QVector>
+
+namespace zk {
+
+// Tabs of the case window.
+enum CaseTab { tabNone = -1, tabGeneral = 0, tabReferral = 1, tabActivities = 2, tabBno = 3, tabTeeth = 4,
+               tabPrescription = 5, tabEForm = 6 };
+
+enum class CaseField { None, Taj, TajType, LogNumber, Surgery, FormType, ReferringUnit, ReferringDoctor,
+                       ReferringLogNumber, Doctor, Category, BirthDate, Sex, EuFirstName, EuLastName, EuSex,
+                       EuInsuranceNumber, EuCardNumber, EuCardExpiry, EuInsurerId };
+
+struct CaseEdit {
+    bool newCase = false;        // new-case flag ("Új felvitel")
+    bool modifyCase = false;     // modify flag (a case loaded for change)
+    QString caseIdBox;           // hidden case id box: "-1" for a new case, else the EsetID
+
+    // Patient (as shown in the header)
+    qlonglong patientId = 0;
+    int patientSex = 0;          // Betegtorzs.nem as stored
+    QString taj;
+    QString tajType;
+    QDate birthDate;
+
+    // Header
+    QDate visitDate;
+    QTime visitTime;
+    int surgeryPos = 0;
+    QString surgeryEntry;        // code (1-9), [":" volume], "-" name
+    int doctorPos = 0;
+    QString doctorEntry;         // code (1-5) "-" name
+    int categoryPos = 0;
+    QString categoryEntry;       // category (1-2) "-" description
+    QString naplo;               // log number box
+    QString kotetszam;           // log volume box
+    int sexPos = 0;              // 0 not chosen, 1 man, 2 woman
+    QString megj;
+    bool korr = false;           // "Korrekció"
+    bool torlo = false;          // "Törlendő tétel "
+    int tappenzPos = 0;          // sick-leave list position
+    QDate tappenzDate;
+    int elszNyilPos = 0;         // settlement declaration: 1 = "60"
+
+    // Tab "Beutaló/megjegyzés"
+    QString kuldoKod;            // referring-unit code box
+    QString borvAzon;            // referring doctor's seal number
+    QString badat;               // referring log number
+    QString rterdij;             // partial fee
+
+    // Tab "E-adatlap" (category "0E")
+    int formTypePos = 0;
+    QString formTypeEntry;       // Kod "-" Nev
+    QDate formValidFrom, formValidTo;
+    QString euFirstName, euLastName;
+    int euSexPos = 0;
+    QString euInsuranceNumber, euCardNumber, euInsurerId;
+    QDate euCardExpiry;
+
+    QVector<ProcRow> rows;       // the case procedure list, in list order
+};
+
+struct CaseSaveResult {
+    bool saved = false;
+    qlonglong esetId = 0;        // the saved case
+
+    // A stop: the message (already shown; empty when a question was answered "Nem"), the tab to
+    // show, the box to mark red and whether to focus it.
+    QString message;
+    QString caption;
+    int tab = tabNone;
+    CaseField field = CaseField::None;
+    bool focus = false;
+
+    // Marks and box values the save sets on its way, stopped or not.
+    bool tajMarked = false;      // step 2: the TAJ failed its check digit (box red)
+    bool korr = false;           // step 1: "Törlendő tétel " ticks "Korrekció"
+    QString naplo;               // step 4: an empty log number box becomes "1"
+};
+
+// Runs the save sequence. On success the window goes back to browse mode (save step 26: register
+// on the patient, list emptied, tab 0, flags cleared).
+CaseSaveResult saveCase(const CaseEdit& e, Database& db = Database::main());
+
+} // namespace zk
