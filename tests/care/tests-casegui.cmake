@@ -1,0 +1,3 @@
+zelkor_test(test_casegui GUI SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/casegui_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/care_fixtures.cpp)
