@@ -12,7 +12,8 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 deps() {
     local pkgs missing=()
-    pkgs=$(grep -vE '^\s*(#|$)' tools/debian-packages.txt)
+    # tools/debian-packages*.txt: one package a line (pieces of the project may keep their own list)
+    pkgs=$(cat tools/debian-packages*.txt | grep -vE '^\s*(#|$)' | sort -u)
     for p in $pkgs; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done

@@ -25,3 +25,32 @@ add_custom_target(zelkor_template ALL DEPENDS ${ZELKOR_TEMPLATE_DIR}/Data/fogada
 add_executable(zelkorctl ${CMAKE_CURRENT_SOURCE_DIR}/zelkorctl.cpp)
 target_link_libraries(zelkorctl PRIVATE zelkor_core)
 add_dependencies(zelkorctl zelkor_template)
+
+# Code-table sources as plain databases: the rulebook shipped in the template home and a sample
+# new-master file for trying the master import (bin/samples/ujtorzs.mdb).
+add_executable(zelkor_mksample ${CMAKE_CURRENT_SOURCE_DIR}/mksample.cpp)
+target_link_libraries(zelkor_mksample PRIVATE zelkor_core)
+set_target_properties(zelkor_mksample PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+set(ZELKOR_SAMPLES ${CMAKE_SOURCE_DIR}/data/samples)
+add_custom_command(
+    OUTPUT ${ZELKOR_TEMPLATE_DIR}/szabalykonyv.mdb
+    COMMAND zelkor_mksample ${ZELKOR_TEMPLATE_DIR}/szabalykonyv.mdb ${ZELKOR_SAMPLES}/szabalykonyv.sql
+        ${ZELKOR_SAMPLES}/szabaly.tsv
+    DEPENDS zelkor_mksample ${ZELKOR_TEMPLATE_DIR}/Data/fogadat.dat ${ZELKOR_SAMPLES}/szabalykonyv.sql
+        ${ZELKOR_SAMPLES}/szabaly.tsv
+    COMMENT "Building the rulebook of the template home"
+    VERBATIM)
+add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/bin/samples/ujtorzs.mdb
+    COMMAND zelkor_mksample ${CMAKE_BINARY_DIR}/bin/samples/ujtorzs.mdb ${CMAKE_SOURCE_DIR}/data/schema.sql
+        ${ZELKOR_SAMPLES}/ujtorzs.sql ${ZELKOR_SAMPLES}/QEB_GyTorzs.tsv ${ZELKOR_SAMPLES}/Utcak.tsv
+        ${ZELKOR_SAMPLES}/Irsz2.tsv ${CMAKE_SOURCE_DIR}/data/tables/BNOtorzs.tsv
+        ${CMAKE_SOURCE_DIR}/data/tables/Allampolgar.tsv
+    DEPENDS zelkor_mksample ${CMAKE_SOURCE_DIR}/data/schema.sql ${ZELKOR_SAMPLES}/ujtorzs.sql
+        ${ZELKOR_SAMPLES}/QEB_GyTorzs.tsv ${ZELKOR_SAMPLES}/Utcak.tsv
+        ${ZELKOR_SAMPLES}/Irsz2.tsv ${CMAKE_SOURCE_DIR}/data/tables/BNOtorzs.tsv
+        ${CMAKE_SOURCE_DIR}/data/tables/Allampolgar.tsv
+    COMMENT "Building the sample new-master file"
+    VERBATIM)
+add_custom_target(zelkor_samples ALL DEPENDS ${ZELKOR_TEMPLATE_DIR}/szabalykonyv.mdb ${CMAKE_BINARY_DIR}/bin/samples/ujtorzs.mdb)
+add_dependencies(zelkorctl zelkor_samples)

@@ -2,6 +2,13 @@
 //   zelkorctl [--home DIR] init              lay out a new home (never overwrites)
 //   zelkorctl [--home DIR] sql "STATEMENT"   run one statement; rows of a query are printed tab-separated
 //   zelkorctl [--home DIR] passwd USER       set a user's password (read from standard input)
+//   zelkorctl [--home DIR] report OPTIONS    collect the monthly report and write its file; prints the path
+//       --type teljesitmeny|aeek|eu   (default teljesitmeny)
+//       --month YYYYMM | --from YYYY.MM.DD. --to YYYY.MM.DD.   (default: the previous month)
+//       --intezet CODE [--intnev NAME]   (the name defaults to the institution's row)
+//       --orvos CODE,CODE|*  --rendelo CODE,CODE|*   (* = every current row)
+//       [--terkat CODE,CODE]   (default: every payment category)
+//       [--korr-honap YYYY.MM,YYYY.MM] [--csak-korr] [--cel DIR [--floppy]]
 #include "data/appstate.h"
 #include "data/db.h"
 #include "data/home.h"
@@ -9,9 +16,13 @@
 #include "data/rutin.h"
 #include "data/ui.h"
 #include "data/users.h"
+#include "reporting/collect.h"
+#include "reporting/reportfile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QTextStream>
 #include <cstdio>
 
@@ -20,7 +31,7 @@ using namespace zk;
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: zelkorctl [--home DIR] init | sql STATEMENT | passwd USER\n");
+    std::fprintf(stderr, "usage: zelkorctl [--home DIR] init | sql STATEMENT | passwd USER | report OPTIONS\n");
     return 2;
 }
 
@@ -62,6 +73,99 @@ int cmdPasswd(const QString& user) {
     return 0;
 }
 
+QDate parseDate(const QString& s) {
+    const QDate d = parseDottedDate(s);
+    return d.isValid() ? d : QDate::fromString(s, Qt::ISODate);
+}
+
+QStringList codeList(const QString& value, const QString& allSql) {
+    if (value.trimmed() == QLatin1String("*")) {
+        QStringList out;
+        const Query q = Database::main().select(allSql);
+        for (int i = 0; i < q.size(); ++i) out << q.value(i, 0).toString();
+        return out;
+    }
+    QStringList out;
+    for (const QString& c : value.split(u',', Qt::SkipEmptyParts)) out << c.trimmed();
+    return out;
+}
+
+// Every message the collection or the writing showed, on standard error.
+void printMessages() {
+    for (const ShownMessage& m : ui::script().shown)
+        std::fprintf(stderr, "%s%s%s\n", qPrintable(m.caption), m.caption.isEmpty() ? "" : ": ", qPrintable(m.text));
+}
+
+int cmdReport(const QStringList& args) {
+    QMap<QString, QString> opt;
+    bool onlyCorrection = false, floppy = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString a = args[i];
+        if (a == QLatin1String("--csak-korr")) {
+            onlyCorrection = true;
+        } else if (a == QLatin1String("--floppy")) {
+            floppy = true;
+        } else if (a.startsWith(QLatin1String("--")) && i + 1 < args.size()) {
+            opt[a.mid(2)] = args[++i];
+        } else {
+            return usage();
+        }
+    }
+    static const QStringList known{"type", "month", "from", "to", "intezet", "intnev", "orvos", "rendelo", "terkat",
+                                   "korr-honap", "cel"};
+    for (const QString& k : opt.keys())
+        if (!known.contains(k)) return usage();
+
+    using namespace zk::report;
+    ReportParams p;
+    const QString type = opt.value("type", "teljesitmeny").toLower();
+    if (type == QLatin1String("teljesitmeny"))
+        p.type = ReportType::Performance;
+    else if (type == QLatin1String("aeek"))
+        p.type = ReportType::Statistics;
+    else if (type == QLatin1String("eu"))
+        p.type = ReportType::International;
+    else
+        return usage();
+    std::tie(p.start, p.end) = defaultPeriod(Clock::today());
+    if (opt.contains("month")) {
+        const QDate first = QDate::fromString(opt["month"] + "01", "yyyyMMdd");
+        if (!first.isValid()) return usage();
+        p.start = first;
+        p.end = first.addDays(first.daysInMonth() - 1);
+    }
+    if (opt.contains("from")) p.start = parseDate(opt["from"]);
+    if (opt.contains("to")) p.end = parseDate(opt["to"]);
+    if (!p.start.isValid() || !p.end.isValid()) return usage();
+
+    openExclusive();
+    p.institutionCode = opt.value("intezet");
+    p.institutionName = opt.contains("intnev")
+                            ? opt["intnev"]
+                            : Database::main()
+                                  .scalar("SELECT nev FROM Intezet WHERE kod=:k ORDER BY torolve, rowid LIMIT 1",
+                                          {{"k", p.institutionCode.trimmed()}})
+                                  .toString();
+    p.doctors = codeList(opt.value("orvos"), "SELECT kod FROM Orvosok WHERE torolve=0 ORDER BY nev");
+    p.surgeries = codeList(opt.value("rendelo"), "SELECT kod FROM Rendelo WHERE torolve=0 ORDER BY nev");
+    p.allCategories = !opt.contains("terkat") || opt["terkat"].trimmed() == QLatin1String("*");
+    if (!p.allCategories) p.categories = codeList(opt["terkat"], {});
+    p.correctionMonths = codeList(opt.value("korr-honap"), {});
+    p.onlyCorrection = onlyCorrection;
+
+    const CollectResult r = collect(Database::main(), p);
+    if (!r.ok) {
+        printMessages();
+        return 1;
+    }
+    const WriteOutcome w = writeReport(p.type, Database::main(), {r.list.institutionCode, r.reportMonth},
+                                       {opt.value("cel"), floppy && opt.contains("cel")});
+    printMessages();
+    if (!w.ok) return 1;
+    std::printf("%s\n", qPrintable(QDir::toNativeSeparators(w.localPath)));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -84,6 +188,7 @@ int main(int argc, char** argv) {
         }
         if (cmd == QLatin1String("sql") && args.size() == 3) return cmdSql(args[2]);
         if (cmd == QLatin1String("passwd") && args.size() == 3) return cmdPasswd(args[2]);
+        if (cmd == QLatin1String("report")) return cmdReport(args.mid(2));
     } catch (const DbError& e) {
         std::fprintf(stderr, "zelkorctl: %s\n", e.what());
         return 1;

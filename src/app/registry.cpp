@@ -5,7 +5,10 @@
 // gui::registerWindow / gui::registerStep for what it builds.
 namespace zk {
 
+void registerReportingWindows();
+
 void registerAllWindows() {
+    registerReportingWindows();
     registerCareWindows();
 }
 

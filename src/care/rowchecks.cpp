@@ -215,12 +215,11 @@ RowCheckResult checkRow(const ProcRow& row, const CaseCheckContext& ctx, const U
         fail(kod + QStringLiteral(" BNO kötelezően az alábbiak valamelyike: K1020, K0760, G5010, M8690!"));
     // 4-9: where the procedure is located
     const QString felszin = row.felszin.trimmed();
-    if (row.jel == QLatin1String("F") && row.fogszam.isEmpty())
-        fail(kod + QStringLiteral(" Fogszám megjelölése szükséges!"));
-    if (row.jel == QLatin1String("Q") &&
-        (row.fogszam.isEmpty() || row.fogszam <= QLatin1String("0") || row.fogszam > QLatin1String("4")))
+    const QString fogszam = row.fogszam.trimmed();
+    if (row.jel == QLatin1String("F") && fogszam.isEmpty()) fail(kod + QStringLiteral(" Fogszám megjelölése szükséges!"));
+    if (row.jel == QLatin1String("Q") && (fogszam.isEmpty() || fogszam <= QLatin1String("0") || fogszam > QLatin1String("4")))
         fail(kod + QStringLiteral(" Kvadráns (1,2,3,4) megjelölése szükséges!"));
-    if (row.jel == QLatin1String("C") && row.fogszam != QLatin1String("A") && row.fogszam != QLatin1String("F"))
+    if (row.jel == QLatin1String("C") && fogszam != QLatin1String("A") && fogszam != QLatin1String("F"))
         fail(kod + QStringLiteral(" Fogsor (A/F) megjelölése szükséges!"));
     if (row.jel == QLatin1String("E") && felszin.size() != 1)
         fail(kod + QStringLiteral(" Legalább/legfeljebb egy felszín megjelölése szükséges/lehetséges!"));

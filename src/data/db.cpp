@@ -8,7 +8,11 @@
 #include <QRegularExpression>
 
 #include <fcntl.h>
+#ifdef ZELKOR_PLAIN_SQLITE
+#include <sqlite3.h>
+#else
 #include <sqlcipher/sqlite3.h>
+#endif
 #include <unistd.h>
 
 namespace zk {
@@ -324,8 +328,10 @@ void Database::openHandle(const QString& path, const QString& key, bool create) 
         m_db = nullptr;
         throw DbError(QStringLiteral("Az adatbázis nem nyitható meg: %1").arg(msg));
     }
+#ifndef ZELKOR_PLAIN_SQLITE
     const QByteArray k = key.toUtf8();
     sqlite3_key(m_db, k.constData(), k.size());
+#endif
     // A wrong key or a file that is no database shows at the first read.
     if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));

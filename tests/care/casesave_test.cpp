@@ -57,13 +57,30 @@ struct CaseFixture {
 
     static ProcRow row(const QString& kod, const QString& bno, const QString& tooth = {}, const QString& surface = {},
                        int qty = 1) {
-        ProcRow r;
-        r.kod = kod;
-        r.bno = bno;
-        r.fogszam = tooth;
-        r.felszin = surface;
-        r.mennyiseg = qty;
-        return r;
+        return test::procRow(kod, tooth, surface, qty, bno);
+    }
+
+    // Category 0E with every E-form field filled.
+    static void fillEForm(CaseEdit& e) {
+        e.categoryEntry = "0E-EU";
+        e.formTypePos = 2;
+        e.formTypeEntry = "E112-Nyomtatvány";
+        e.formValidFrom = QDate(2026, 12, 1);
+        e.formValidTo = QDate(2027, 1, 31);
+        e.euFirstName = "Hans";
+        e.euLastName = "Muster";
+        e.euSexPos = 1;
+        e.euInsuranceNumber = "D123";
+        e.euCardNumber = "K456";
+        e.euCardExpiry = QDate(2028, 1, 1);
+        e.euInsurerId = "AOK";
+    }
+
+    // Nothing written, not even the sex of step 21.
+    void expectNothingWritten(int casesBefore, const char* name) {
+        EXPECT_EQ(count("SELECT count(*) FROM Eset"), casesBefore) << name;
+        EXPECT_EQ(count("SELECT count(*) FROM VegzettBeav"), 0) << name;
+        EXPECT_EQ(count(QStringLiteral("SELECT nem FROM Betegtorzs WHERE Azonosito=%1").arg(patient)), 0) << name;
     }
 
     int count(const QString& sql) { return db.scalar(sql).toInt(); }
@@ -156,18 +173,7 @@ TEST(CaseSave, NewCaseThroughEveryQuestionThenChangedTo0E) {
     m.caseIdBox = QString::number(r.esetId);
     m.naplo = "1";
     m.patientSex = 1;
-    m.categoryEntry = "0E-EU";
-    m.formTypePos = 2;
-    m.formTypeEntry = "E112-Nyomtatvány";
-    m.formValidFrom = QDate(2026, 12, 1);
-    m.formValidTo = QDate(2027, 1, 31);
-    m.euFirstName = "Hans";
-    m.euLastName = "Muster";
-    m.euSexPos = 1;
-    m.euInsuranceNumber = "D123";
-    m.euCardNumber = "K456";
-    m.euCardExpiry = QDate(2028, 1, 1);
-    m.euInsurerId = "AOK";
+    CaseFixture::fillEForm(m);
     m.rows = {CaseFixture::row("TA185", "Z0120")};
     const CaseSaveResult r2 = saveCase(m, f.db);
     ASSERT_TRUE(r2.saved) << r2.message.toStdString();
@@ -229,9 +235,7 @@ TEST(CaseSave, QuestionsAnsweredNoStopWithNothingWritten) {
         EXPECT_EQ(r.tab, c.tab) << c.name;
         EXPECT_EQ(ui::script().shown.size(), c.answers.size()) << c.name;
         EXPECT_EQ(ui::script().shown.last().kind, mkQuestion) << c.name;
-        EXPECT_EQ(f.count("SELECT count(*) FROM Eset"), 0) << c.name;
-        EXPECT_EQ(f.count("SELECT count(*) FROM VegzettBeav"), 0) << c.name;
-        EXPECT_EQ(f.count(QStringLiteral("SELECT nem FROM Betegtorzs WHERE Azonosito=%1").arg(f.patient)), 0) << c.name;
+        f.expectNothingWritten(0, c.name);
         f.db.rollback();
     }
 }
@@ -245,18 +249,7 @@ TEST(CaseSave, StopsWithTheirMessagesTabsAndMarks) {
         CaseField field;
         QString caption = "Hiba a rögzítéskor";
     };
-    auto eu = [](CaseEdit& e) {
-        e.categoryEntry = "0E-EU";
-        e.formTypePos = 1;
-        e.formTypeEntry = "E112-X";
-        e.euFirstName = "Hans";
-        e.euLastName = "Muster";
-        e.euSexPos = 1;
-        e.euInsuranceNumber = "D1";
-        e.euCardNumber = "K1";
-        e.euCardExpiry = QDate(2028, 1, 1);
-        e.euInsurerId = "AOK";
-    };
+    const auto eu = &CaseFixture::fillEForm;
     const Case cases[] = {
         {"identifier type", [](CaseFixture&, CaseEdit& e) { e.tajType = ""; }, "Hibás TAJ-típus!", tabGeneral, CaseField::TajType},
         {"log number of another patient", [](CaseFixture& f, CaseEdit& e) {
@@ -329,10 +322,7 @@ TEST(CaseSave, StopsWithTheirMessagesTabsAndMarks) {
         EXPECT_EQ(ui::script().shown.last().text, c.message) << c.name;
         EXPECT_EQ(ui::script().shown.last().caption, c.caption) << c.name;
         EXPECT_EQ(ui::script().shown.last().kind, mkError) << c.name;
-        EXPECT_EQ(f.count("SELECT count(*) FROM Eset"), casesBefore) << c.name;
-        EXPECT_EQ(f.count("SELECT count(*) FROM VegzettBeav"), 0) << c.name;
-        // Nothing written, not even the sex of step 21.
-        EXPECT_EQ(f.count(QStringLiteral("SELECT nem FROM Betegtorzs WHERE Azonosito=%1").arg(f.patient)), 0) << c.name;
+        f.expectNothingWritten(casesBefore, c.name);
         f.db.rollback();
     }
 }
@@ -349,9 +339,7 @@ TEST(CaseSave, AcceptedVariants) {
              e.rows = {CaseFixture::row("TA020", "K0200"), CaseFixture::row("TA100", "K0200", "", "", 9)}; }},
         {"the birth date picker's 1900.01.01.", [](CaseEdit& e) { e.birthDate = QDate(1900, 1, 1); }},
         {"0E with a failing TAJ: no check-digit message", [](CaseEdit& e) {
-             e.taj = "123456781"; e.categoryEntry = "0E-EU"; e.formTypePos = 1; e.formTypeEntry = "E112";
-             e.euFirstName = "A"; e.euLastName = "B"; e.euSexPos = 2; e.euInsuranceNumber = "1"; e.euCardNumber = "2";
-             e.euCardExpiry = QDate(2030, 1, 1); e.euInsurerId = "3"; }},
+             CaseFixture::fillEForm(e); e.taj = "123456781"; }},
     };
     CaseFixture f;
     test::addCase(f.db, f.patient, "2026.12.13.", kSurgery, 7); // the patient's earlier case today

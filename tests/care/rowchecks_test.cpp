@@ -9,14 +9,8 @@ using namespace zk;
 
 namespace {
 
-ProcRow row(const QString& kod, const QString& tooth = {}, const QString& surface = {}, int qty = 1,
-            const QString& bno = QStringLiteral("K0200")) {
-    ProcRow r;
-    r.kod = kod;
-    r.fogszam = tooth;
-    r.felszin = surface;
-    r.mennyiseg = qty;
-    r.bno = bno;
+ProcRow row(const QString& kod, const QString& tooth = {}, const QString& surface = {}, int qty = 1) {
+    ProcRow r = test::procRow(kod, tooth, surface, qty, QStringLiteral("K0200"));
     r.szint = QStringLiteral("ASTE");
     return r;
 }

@@ -100,6 +100,7 @@ TEST(Rutin, FieldExistsAndAddField) {
     EXPECT_EQ(home.db().fields("UjTabla"), (QStringList{"Azonosito", "Kod"}));
 
     // A counter added to a table with rows keeps every row and numbers them.
+    home.db().exec("DELETE FROM Ftpont"); // the template ships point values
     home.db().exec("INSERT INTO Ftpont (Idoszak, Ft) VALUES ('2026.01', 1.5), ('2026.02', 1.6)");
     EXPECT_TRUE(AddField("Ftpont", "id", false, 0, false, false, 0, jetCounter));
     const Query q = home.db().select("SELECT id, Idoszak, Ft FROM Ftpont ORDER BY id");

@@ -13,6 +13,16 @@ qlonglong addCase(Database& db, qlonglong patient, const QString& date, const QS
     return insertCase(db, c);
 }
 
+zk::ProcRow procRow(const QString& kod, const QString& tooth, const QString& surface, int qty, const QString& bno) {
+    zk::ProcRow r;
+    r.kod = kod;
+    r.bno = bno;
+    r.fogszam = tooth;
+    r.felszin = surface;
+    r.mennyiseg = qty;
+    return r;
+}
+
 void addFullCode(Database& db, const FullCode& c) {
     CodeRow base;
     base.kod = c.kod;

@@ -2,6 +2,7 @@
 // Fixture builders for the case tests: cases by the fields that log numbers and histories need,
 // and procedure codes with the attributes the row checks read.
 
+#include "care/rowchecks.h"
 #include "data/db.h"
 #include "fixtures.h"
 
@@ -17,6 +18,10 @@ namespace zk::test {
 
 qlonglong addCase(Database& db, qlonglong patient, const QString& date, const QString& surgery, int naplo,
                   const QString& taj = QStringLiteral("123456788"));
+
+// A row of the case procedure list with the fields a test sets.
+zk::ProcRow procRow(const QString& kod, const QString& tooth = {}, const QString& surface = {}, int qty = 1,
+                const QString& bno = {});
 
 // A FOGBEAV row with the attributes the row checks read; the rest as insertCode gives it.
 struct FullCode {

@@ -1,0 +1,277 @@
+#include "reporting/collect.h"
+
+#include "data/appstate.h"
+#include "data/ui.h"
+
+#include <sqlcipher/sqlite3.h>
+
+namespace zk::report {
+
+namespace {
+
+const QString kParamCaption = QStringLiteral("Hibás jelentés paraméter!");
+
+void error(const QString& text, const QString& caption) { MyMessage(text, mkError, mbOk, caption); }
+
+// An IN list of bound values: "(:d0,:d1)"; the names are ours, the values the user's.
+QString inList(const QString& prefix, const QStringList& values, Params& params) {
+    QStringList names;
+    for (int i = 0; i < values.size(); ++i) {
+        const QString n = prefix + QString::number(i);
+        names << u':' + n;
+        params.push_back({n, values[i]});
+    }
+    return u'(' + names.join(u',') + u')';
+}
+
+QString ymd(const QString& f) {
+    return QStringLiteral("Left(%1,4)||Mid(%1,6,2)||Mid(%1,9,2)").arg(f);
+}
+
+// The columns of one procedure record. In the correction part a storno case keeps only its key
+// fields and gets quantity -1.
+QString recordColumns(bool stornoReduced) {
+    auto v = [&](const QString& expr) {
+        return stornoReduced ? QStringLiteral("IIF(Eset.torlo=1,'',%1)").arg(expr) : expr;
+    };
+    return QStringLiteral("Eset.EsetID AS esetid, Left(Eset.felvdatum,4)||Mid(Eset.felvdatum,6,2) AS idoszak, "
+                          "Eset.Rendelokod AS szekod, Eset.Orvoskod AS orvkod, "
+                          "ifnull(CAST(Eset.kotetszam AS TEXT),'')||CAST(Eset.naplo AS TEXT) AS naplos, ") +
+           ymd(QStringLiteral("Eset.felvdatum")) + QStringLiteral(" AS kedat, ") +
+           QStringLiteral("Left(Eset.felvido,2)||Mid(Eset.felvido,4,2) AS keido, ") +
+           v(QStringLiteral("Eset.Kuldokod")) + QStringLiteral(" AS kukod, ") +
+           v(QStringLiteral("Eset.Borv_azon")) + QStringLiteral(" AS borv_azon, ") +
+           v(QStringLiteral("Eset.Badat")) + QStringLiteral(" AS badat, ") +
+           v(QStringLiteral("Betegtorzs.Taj")) + QStringLiteral(" AS taj, ") +
+           v(QStringLiteral("Betegtorzs.Tajtip")) + QStringLiteral(" AS az_tip, ") +
+           v(QStringLiteral("Betegtorzs.Allampolg")) + QStringLiteral(" AS allamp, ") +
+           v(ymd(QStringLiteral("Betegtorzs.szuldatum"))) + QStringLiteral(" AS szul, ") +
+           v(QStringLiteral("Betegtorzs.Nem")) + QStringLiteral(" AS nem, ") +
+           v(QStringLiteral("VegzettBeav.Fogszam")) + QStringLiteral(" AS kfj, ") +
+           v(QStringLiteral("VegzettBeav.Felszin")) + QStringLiteral(" AS kffj, ") +
+           v(QStringLiteral("VegzettBeav.BNO")) + QStringLiteral(" AS bno, ") +
+           v(QStringLiteral("VegzettBeav.Beavkod")) + QStringLiteral(" AS tevkod, ") +
+           (stornoReduced ? QStringLiteral("IIF(Eset.torlo=1,-1,CAST(VegzettBeav.Mennyiseg AS TEXT))")
+                          : QStringLiteral("CAST(VegzettBeav.Mennyiseg AS TEXT)")) +
+           QStringLiteral(" AS tevdb, ") + v(QStringLiteral("Eset.Terites")) + QStringLiteral(" AS terkat, ") +
+           v(QStringLiteral("Eset.Rterdij")) + QStringLiteral(" AS rterdij, ") +
+           v(QStringLiteral("Eset.ElszNyil")) + QStringLiteral(" AS elsznyil, ") +
+           v(QStringLiteral("CAST(Eset.Tappenzkod AS TEXT)")) + QStringLiteral(" AS tpbekod, ") +
+           v(ymd(QStringLiteral("Eset.Tappenzdatum"))) + QStringLiteral(" AS kebvdat, ") +
+           v(QStringLiteral("Eset.TALVE_trankod")) + QStringLiteral(" AS trankod");
+}
+
+const QString kInsertHead = QStringLiteral(
+    "INSERT INTO Jelentes ( EsetID, idoszak, szekod, orvkod, naplo, kedat, keido, kukod, borv_azon, badat, taj, "
+    "az_tip, allamp, szul, nem, KFJ, KFFJ, bno, Tevkod, TevdB, Terkat, rterdij, elsznyil, tpbekod, kebvdat, "
+    "trankod ) ");
+
+const QString kJoins = QStringLiteral("FROM Eset, Betegtorzs, VegzettBeav ");
+const QString kJoinCond = QStringLiteral(
+    "AND Betegtorzs.torolve=0 AND Eset.BetegID=Betegtorzs.azonosito AND VegzettBeav.EsetID=Eset.EsetID ");
+
+// The ticked months as the IN list "("YYYY.MM","YYYY.MM")" of the window, used for the period text.
+QString monthListText(const QStringList& months) {
+    QStringList quoted;
+    for (const QString& m : months) quoted << u'"' + m.left(7) + u'"';
+    return u'(' + quoted.join(u',') + u')';
+}
+
+QString datePart(const QDate& d) { return dottedDate(d); }
+
+} // namespace
+
+QString periodText(const ReportParams& p) {
+    const QString s = datePart(p.start), e = datePart(p.end);
+    if (p.onlyCorrection || p.correctionMonths.isEmpty()) return s + u'-' + e;
+    QString m = monthListText(p.correctionMonths);
+    m = m.mid(1, m.size() - 2);
+    m.remove(u'"');
+    m.replace(u',', QStringLiteral(", "));
+    return m + u',' + s + u'-' + e;
+}
+
+BoundSql collectStatement(const ReportParams& p) {
+    BoundSql b;
+    b.params = {{QStringLiteral("s"), datePart(p.start)}, {QStringLiteral("e"), datePart(p.end)}};
+    const QString d = inList(QStringLiteral("d"), p.doctors, b.params);
+    const QString r = inList(QStringLiteral("r"), p.surgeries, b.params);
+    const QString filter = QStringLiteral(" AND Eset.Orvoskod IN ") + d + QStringLiteral(" AND Eset.Rendelokod IN ") + r;
+
+    if (p.type == ReportType::International) {
+        b.params.push_back({QStringLiteral("ho"), reportMonthOf(p.end)});
+        b.sql = QStringLiteral(
+                    "INSERT INTO JelentesEU ( EsetID, idoszak, nyomt_azon, mhely_azon, ellform_azon, ellat_azon, "
+                    "felvdat, tavdat, bizt_azon, nem, szuldat, veznev, utonev, kbizt_orsz, kbizt_azon, kartya_azon, "
+                    "kartya_dat, nyomt_toldat, nyomt_igdat, kbizt_nev, kbizt_cim ) "
+                    "SELECT Eset.EsetID, :ho, Eset_EU.Nyomt_azon, Eset.Rendelokod, Mid(Eset.Rendelokod,6,2), "
+                    "CAST(Eset.naplo AS TEXT), ") +
+                ymd(QStringLiteral("Eset.felvdatum")) + QStringLiteral(", ") + ymd(QStringLiteral("Eset.felvdatum")) +
+                QStringLiteral(", Betegtorzs.Bizt_azon, CAST(Betegtorzs.nem AS TEXT), ") +
+                ymd(QStringLiteral("Betegtorzs.szuldatum")) +
+                QStringLiteral(", Betegtorzs.lastname, Betegtorzs.firstname, Betegtorzs.Allampolg, "
+                               "Betegtorzs.kbizt_azon, Betegtorzs.kartya_azon, ") +
+                ymd(QStringLiteral("Betegtorzs.kartya_dat")) + QStringLiteral(", ") +
+                ymd(QStringLiteral("Eset_EU.nyomt_toldat")) + QStringLiteral(", ") +
+                ymd(QStringLiteral("Eset_EU.nyomt_igdat")) +
+                QStringLiteral(", Betegtorzs.kbizt_nev, Betegtorzs.kbizt_cim "
+                               "FROM (Eset_EU INNER JOIN Eset ON Eset_EU.EsetID = Eset.EsetID) "
+                               "INNER JOIN Betegtorzs ON Eset_EU.BetegID = Betegtorzs.Azonosito "
+                               "WHERE Eset.terites='0E' AND Eset.felvdatum>=:s AND Eset.felvdatum<=:e "
+                               "AND Betegtorzs.torolve=0") +
+                filter + QStringLiteral(" ORDER BY Eset.EsetID, Eset_EU.rowid");
+        return b;
+    }
+
+    const QString c = p.allCategories ? QString()
+                                      : QStringLiteral(" AND Eset.Terites IN ") +
+                                            inList(QStringLiteral("c"), p.categories, b.params);
+    const QString order = QStringLiteral(" ORDER BY altb.part, altb.esetid, altb.beavid");
+    const QString period = QStringLiteral("WHERE Eset.felvdatum>=:s AND Eset.felvdatum<=:e ");
+
+    if (p.onlyCorrection) { // statement A
+        b.sql = kInsertHead + QStringLiteral("SELECT ") + recordColumns(false) + u' ' + kJoins + period +
+                QStringLiteral("AND Eset.korr=1 ") + kJoinCond + c + filter +
+                QStringLiteral(" ORDER BY Eset.EsetID, VegzettBeav.BeavID");
+        return b;
+    }
+
+    QString inner = QStringLiteral("SELECT 0 AS part, VegzettBeav.BeavID AS beavid, ") + recordColumns(false) + u' ' +
+                    kJoins + period + kJoinCond + c + filter;
+    if (!p.correctionMonths.isEmpty()) { // statement B: the correction cases of the ticked months
+        QStringList months;
+        for (const QString& m : p.correctionMonths) months << m.left(7);
+        const QString m = inList(QStringLiteral("m"), months, b.params);
+        inner += QStringLiteral(" UNION ALL SELECT 1 AS part, VegzettBeav.BeavID AS beavid, ") + recordColumns(true) +
+                 u' ' + kJoins + QStringLiteral("WHERE Mid(Eset.felvdatum,1,7) IN ") + m +
+                 QStringLiteral(" AND Eset.korr=1 ") + kJoinCond + c + filter;
+    }
+    b.sql = kInsertHead +
+            QStringLiteral("SELECT altb.esetid, altb.idoszak, altb.szekod, altb.orvkod, altb.naplos, altb.kedat, "
+                           "altb.keido, altb.kukod, altb.borv_azon, altb.badat, altb.taj, altb.az_tip, altb.allamp, "
+                           "altb.szul, altb.nem, altb.kfj, altb.kffj, altb.bno, altb.tevkod, altb.tevdb, altb.terkat, "
+                           "altb.rterdij, altb.elsznyil, altb.tpbekod, altb.kebvdat, altb.trankod FROM (") +
+            inner + QStringLiteral(" ) AS altb") + order;
+    return b;
+}
+
+namespace {
+
+// Lets the progress callback run while the engine works through a long statement.
+class BusyProgress {
+public:
+    BusyProgress(Database& db, const Progress& progress) : m_db(db), m_progress(progress) {
+        if (m_progress) sqlite3_progress_handler(m_db.handle(), 20000, &BusyProgress::tick, this);
+    }
+    ~BusyProgress() {
+        if (m_progress) sqlite3_progress_handler(m_db.handle(), 0, nullptr, nullptr);
+    }
+
+private:
+    static int tick(void* self) {
+        static_cast<BusyProgress*>(self)->m_progress(0, 0);
+        return 0;
+    }
+    Database& m_db;
+    Progress m_progress;
+};
+
+} // namespace
+
+CollectResult collect(Database& db, const ReportParams& p, const Progress& progress) {
+    CollectResult res;
+    auto fail = [&](CollectFailure f, const QString& text, const QString& caption) {
+        error(text, caption);
+        res.failure = f;
+        return res;
+    };
+    res.startText = dottedDate(p.start);
+    res.endText = dottedDate(p.end);
+    res.reportMonth = reportMonthOf(p.end);
+    const QStringList months = p.onlyCorrection ? QStringList() : p.correctionMonths;
+
+    if (!months.isEmpty()) {
+        Params mp;
+        QStringList m7;
+        for (const QString& m : months) m7 << m.left(7);
+        const QString list = inList(QStringLiteral("m"), m7, mp);
+        try {
+            const int n = db.scalar(QStringLiteral("SELECT COUNT(*) AS korrdb FROM Eset WHERE "
+                                                   "Left(felvdatum,4)||'.'||Mid(felvdatum,6,2) IN ") +
+                                        list + QStringLiteral(" AND Eset.korr=1"),
+                                    mp)
+                              .toInt();
+            if (n == 0)
+                MyMessage(QStringLiteral("Figyelem! A megadott korrekciós hónapokra nem állított be korrekciós eseteket! "
+                                         "A jelentés nem fog korrekciós eseteket tartalmazni!"),
+                          mkError, mbOk);
+        } catch (const DbError& e) {
+            return fail(CollectFailure::Database, QStringLiteral("Hiba történt az adatok lemezre írásakor!\n") + e.text(),
+                        QStringLiteral("Adatbázis hiba!"));
+        }
+    }
+
+    if (p.institutionName.trimmed().isEmpty())
+        return fail(CollectFailure::InstitutionName,
+                    QStringLiteral("Az intézetnév megadása kötelező! (ld. Törzsadatok/intézet adatok)"),
+                    QStringLiteral("Hibás intézetnév!"));
+    const QString code = p.institutionCode.trimmed();
+    if (code.size() != 4)
+        return fail(CollectFailure::QebCode,
+                    QStringLiteral("Az intézet QEB-kódjának megadása kötelező! (ld. Törzsadatok/intézet adatok)"),
+                    QStringLiteral("Hibás QEB-kód!"));
+    const bool intervalOk = p.start.isValid() && p.end.isValid() && p.end > p.start &&
+                            res.startText.left(8) == res.endText.left(8);
+    if (!intervalOk && !p.onlyCorrection)
+        return fail(CollectFailure::Interval,
+                    QStringLiteral("A jelentési időszak intervalluma nem megfelelő! Korrekciós jelentéshez használja a "
+                                   "korrekciós időszak funkciót!"),
+                    QStringLiteral("Hibás időintervallum!"));
+    if (!p.allCategories && p.categories.isEmpty())
+        return fail(CollectFailure::NoCategory, QStringLiteral("Válasszon ki legalább egy térítési kategóriát!"),
+                    kParamCaption);
+    if (p.doctors.isEmpty())
+        return fail(CollectFailure::NoDoctor, QStringLiteral("Válasszon ki legalább egy orvost!"), kParamCaption);
+    if (p.surgeries.isEmpty())
+        return fail(CollectFailure::NoSurgery, QStringLiteral("Válasszon ki legalább egy intézetet!"), kParamCaption);
+
+    AppState& app = AppState::instance();
+    app.institutionCode = code;
+    app.institutionName = p.institutionName.trimmed();
+    app.reportMonth = res.reportMonth;
+
+    ReportParams q = p;
+    q.correctionMonths = months;
+    const BoundSql st = collectStatement(q);
+    const bool eu = p.type == ReportType::International;
+    const QString table = eu ? QStringLiteral("JelentesEU") : QStringLiteral("Jelentes");
+    {
+        // Jelent / JelentEU: the work table is emptied and refilled together, so that a failure
+        // leaves the last collection in place.
+        ui::BusyCursor busy;
+        try {
+            BusyProgress tick(db, progress);
+            Transaction t(db);
+            db.exec(QStringLiteral("DELETE FROM ") + table);
+            db.exec(st.sql, st.params);
+            t.commit();
+            res.rows = db.scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
+        } catch (const DbError& e) {
+            return fail(CollectFailure::Database, QStringLiteral("Hiba történt az adatok lemezre írásakor!\n") + e.text(),
+                        QStringLiteral("Adatbázis hiba!"));
+        }
+    }
+    if (res.rows == 0) return fail(CollectFailure::NoRecord, QStringLiteral("Nincs érvényes rekord!"), kParamCaption);
+
+    if (eu) {
+        res.periodText = res.startText + QStringLiteral(" - ") + res.endText;
+        res.list = internationalList(db, app.institutionName, code, res.startText, res.endText);
+    } else {
+        res.periodText = periodText(q);
+        res.list = performanceList(db, app.institutionName, code, res.periodText);
+    }
+    res.ok = true;
+    return res;
+}
+
+} // namespace zk::report

@@ -1,0 +1,69 @@
+#pragma once
+// Collection of the monthly report: the parameters of the report window checked in their order,
+// the work table (Jelentes or JelentesEU) emptied and refilled by one statement, and the
+// accompanying list of what was collected.
+
+#include "data/db.h"
+#include "reporting/accompanying.h"
+#include "reporting/reportcommon.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace zk::report {
+
+// What the window's controls hold when "Adatok összegyűjtése" is pressed.
+struct ReportParams {
+    ReportType type = ReportType::Performance;
+    QDate start, end;
+    QString institutionCode; // "QEB kódja:"
+    QString institutionName; // "Intézet neve:"
+    QStringList doctors;     // ticked doctor codes (5 characters)
+    QStringList surgeries;   // ticked surgery codes (9 characters)
+    bool allCategories = true; // "mindegyik térítési kategória "
+    QStringList categories;  // ticked payment categories (2 characters), used while allCategories is off
+    QStringList correctionMonths; // ticked "YYYY.MM" months of "Korrekciós időszak :"
+    bool onlyCorrection = false;  // "Csak korrekciós esetek"
+};
+
+enum class CollectFailure {
+    None,
+    InstitutionName, // the name field goes red
+    QebCode,         // the code field goes red
+    Interval,
+    NoCategory,
+    NoDoctor,
+    NoSurgery,
+    NoRecord,        // the statement collected nothing
+    Database,        // the engine failed; the work table is as it was
+};
+
+struct CollectResult {
+    bool ok = false;
+    CollectFailure failure = CollectFailure::None;
+    int rows = 0; // rows of the work table
+    QString startText, endText, reportMonth;
+    QString periodText;     // shown on the list and handed to the printed list (tolig)
+    AccompanyingList list;  // the on-screen accompanying list
+};
+
+// A statement with its bound values.
+struct BoundSql {
+    QString sql;
+    Params params;
+};
+
+// The period text from the ticked months and the dates.
+QString periodText(const ReportParams& p);
+// The INSERT of the chosen report type (statement A, B or C into Jelentes, or the one into
+// JelentesEU), with every code and date bound.
+BoundSql collectStatement(const ReportParams& p);
+
+// Runs the checks and the statement; shows the messages of the report window. On success the
+// report's institution code, name and month are set in AppState. Progress reports busy (total 0)
+// while the statement runs; the callback may let window events run but must not use the
+// database.
+CollectResult collect(Database& db, const ReportParams& p, const Progress& progress = {});
+
+} // namespace zk::report

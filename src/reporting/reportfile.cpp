@@ -1,0 +1,526 @@
+#include "reporting/reportfile.h"
+
+#include "data/appstate.h"
+#include "data/codepage.h"
+#include "data/ini.h"
+#include "data/rutin.h"
+#include "data/ui.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStorageInfo>
+
+namespace zk::report {
+
+namespace {
+
+const QString kOpenError = QStringLiteral("File megnyitási hiba!");
+const QString kCopyCaption = QStringLiteral("Hiba a másoláskor!");
+const QString kDoneCaption = QStringLiteral("A jelentés kész!");
+const QString kWriteCaption = QStringLiteral("Hiba a file lemezre írásakor!");
+
+void error(const QString& text, const QString& caption) { MyMessage(text, mkError, mbOk, caption); }
+
+QString describeChar(QChar c) {
+    if (c.isPrint()) return QString(c);
+    return QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+// The value as the fund reads it: one Windows-1250 byte per character. A character the code page
+// lacks, or a control character that would break the record line, is refused.
+bool fundBytes(const QString& s, QByteArray* out, QChar* bad) {
+    bool ascii = true;
+    for (const QChar c : s) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
+            *bad = c;
+            return false;
+        }
+        if (c.unicode() >= 0x80) ascii = false;
+    }
+    if (ascii) {
+        *out = s.toLatin1();
+        return true;
+    }
+    const auto r = toCp1250(s, bad);
+    if (!r) return false;
+    *out = *r;
+    return true;
+}
+
+// Writes fields into one fixed-width record; remembers the first value it could not write.
+class RecordBuilder {
+public:
+    RecordBuilder(int length, int recordNo, qlonglong esetId) : m_rec(length, ' '), m_no(recordNo), m_id(esetId) {
+        m_rec[length - 2] = '\r';
+        m_rec[length - 1] = '\n';
+    }
+    void put(int offset, int width, const QString& value, const char* field) {
+        if (!m_error.isEmpty() || value.isEmpty()) return;
+        QByteArray bytes;
+        QChar bad;
+        if (!fundBytes(value, &bytes, &bad)) {
+            m_error = QStringLiteral("A(z) %1. jelentés rekord (EsetID: %2) %3 mezője olyan karaktert tartalmaz (\"%4\"), "
+                                     "amely a jelentés file-ba nem írható! A file nem készült el.")
+                          .arg(m_no)
+                          .arg(m_id)
+                          .arg(QLatin1String(field), describeChar(bad));
+            return;
+        }
+        put(offset, width, bytes);
+    }
+    void put(int offset, int width, const QByteArray& bytes) {
+        const int n = qMin(width, int(bytes.size())); // a longer value is cut to its width
+        for (int i = 0; i < n; ++i) m_rec[offset + i] = bytes[i];
+    }
+    const QByteArray& record() const { return m_rec; }
+    const QString& error() const { return m_error; }
+
+private:
+    QByteArray m_rec;
+    int m_no;
+    qlonglong m_id;
+    QString m_error;
+};
+
+// RTERDIJ goes into the record only as a whole number other than zero.
+QString feeField(const QString& rterdij) {
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString t = rterdij.trimmed();
+    if (!whole.match(t).hasMatch()) return {};
+    for (const QChar c : t)
+        if (c.isDigit() && c != u'0') return t;
+    return {};
+}
+
+QString referralField(const QString& badat) {
+    const QString t = badat.trimmed();
+    return t.isEmpty() || t == QLatin1String("0") ? QString() : badat;
+}
+
+QString declarationField(const QString& elsznyil) {
+    return elsznyil.trimmed() == QLatin1String("60") ? QStringLiteral("60") : QString();
+}
+
+// The file name of the report: a space (or anything that would leave the month folder) is refused.
+bool validFileName(const QString& name) {
+    for (const QChar c : name)
+        if (c == u' ' || c == u'/' || c == u'\\' || c.unicode() < 0x20) return false;
+    return !name.isEmpty();
+}
+
+// A report that could not be written completely leaves no file of its name behind, so that a
+// partial file is never taken for the report (nor preset for sending).
+void discardLocal(const QString& path) {
+    QFile::remove(path);
+    if (AppState::instance().lastReportFile == path) AppState::instance().lastReportFile.clear();
+}
+
+bool copyReplacing(const QString& from, const QString& to) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    QSaveFile out(to);
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (in.error() != QFileDevice::NoError || out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    return out.commit();
+}
+
+QString nativePath(const QString& p) { return QDir::toNativeSeparators(QDir::cleanPath(p)); }
+
+// The local file: folders made, the name checked, the rows encoded straight into a file that is
+// put in place only when every record was written.
+class LocalFile {
+public:
+    LocalFile(ReportType type, const ReportId& id) : m_name(reportFileName(type, id)), m_month(id.month) {}
+
+    bool open() {
+        if (!validFileName(m_name)) {
+            error(QStringLiteral("Érvénytelen file-név!"), QStringLiteral("File hiba!"));
+            return false;
+        }
+        const QString folder = monthFolder(m_month);
+        m_path = folder + u'/' + m_name;
+        if (!QDir().mkpath(folder)) {
+            error(kOpenError, kCopyCaption);
+            return false;
+        }
+        m_file.setFileName(m_path);
+        m_file.setDirectWriteFallback(false);
+        if (!m_file.open(QIODevice::WriteOnly)) {
+            error(kOpenError, kCopyCaption);
+            return false;
+        }
+        return true;
+    }
+    bool write(const QByteArray& bytes) { return m_file.write(bytes) == bytes.size(); }
+    bool commit() { return m_file.commit(); }
+    void abandon() {
+        if (m_file.isOpen()) {
+            m_file.cancelWriting();
+            m_file.commit();
+        }
+        discardLocal(m_path);
+    }
+    QString path() const { return m_path; }
+
+private:
+    QString m_name, m_month, m_path;
+    QSaveFile m_file;
+};
+
+class PlaceholderDoctors {
+public:
+    explicit PlaceholderDoctors(Database& db)
+        : m_st(db, QStringLiteral("SELECT fiktiv FROM Orvosok WHERE kod=:kod ORDER BY torolve, rowid LIMIT 1")) {}
+    // A placeholder doctor, or one missing from Orvosok, is not reported by code.
+    bool blank(const QString& kod) {
+        const auto it = m_cache.constFind(kod);
+        if (it != m_cache.constEnd()) return *it;
+        m_st.reset();
+        m_st.bind(QStringLiteral("kod"), kod);
+        const bool b = !m_st.step() || m_st.column(0).toInt() != 0;
+        m_cache.insert(kod, b);
+        return b;
+    }
+
+private:
+    Statement m_st;
+    QHash<QString, bool> m_cache;
+};
+
+// Encodes Jelentes in its stored order into the open file; shows the message of a failure.
+bool writeDomestic(Database& db, LocalFile& file, bool statistics, const Progress& progress) {
+    try {
+        const qint64 total = db.scalar(QStringLiteral("SELECT count(*) FROM Jelentes")).toLongLong();
+        PlaceholderDoctors doctors(db);
+        Statement st(db, QStringLiteral(
+                             "SELECT EsetID, IDOSZAK, SZEKOD, ORVKOD, NAPLO, KEDAT, KEIDO, KUKOD, BORV_AZON, BADAT, "
+                             "TAJ, AZ_TIP, ALLAMP, SZUL, NEM, KFJ, KFFJ, BNO, TEVKOD, TERKAT, RTERDIJ, ELSZNYIL, "
+                             "TPBEKOD, KEBVDAT, TEVDB FROM Jelentes ORDER BY rowid"));
+        int no = 0;
+        QByteArray records;
+        while (st.step()) {
+            ReportRow r;
+            int c = 0;
+            r.esetId = st.column(c++).toLongLong();
+            for (QString* f : {&r.idoszak, &r.szekod, &r.orvkod, &r.naplo, &r.kedat, &r.keido, &r.kukod, &r.borvAzon,
+                               &r.badat, &r.taj, &r.azTip, &r.allamp, &r.szul, &r.nem, &r.kfj, &r.kffj, &r.bno,
+                               &r.tevkod, &r.terkat, &r.rterdij, &r.elsznyil, &r.tpbekod, &r.kebvdat, &r.tevdb})
+                *f = st.column(c++).toString();
+            QString err;
+            records.clear();
+            if (!encodeReportRow(r, doctors.blank(r.orvkod), statistics, ++no, &records, &err)) {
+                error(err, kWriteCaption);
+                return false;
+            }
+            if (!file.write(records)) {
+                error(QStringLiteral("File írási hiba!"), kWriteCaption);
+                return false;
+            }
+            if (progress) progress(no, total);
+        }
+    } catch (const DbError&) {
+        error(QStringLiteral("File írási hiba!"), kWriteCaption);
+        return false;
+    }
+    if (!file.commit()) {
+        error(QStringLiteral("File írási hiba!"), kWriteCaption);
+        return false;
+    }
+    return true;
+}
+
+bool writeInternational(Database& db, LocalFile& file, const Progress& progress) {
+    struct F {
+        const char* name;
+        int width;
+    };
+    static const F fields[] = {{"idoszak", 6},     {"nyomt_azon", 6},   {"mhely_azon", 9},   {"ellform_azon", 2},
+                               {"ellat_azon", 9},  {"felvdat", 8},      {"tavdat", 8},       {"bizt_azon", 20},
+                               {"nem", 1},         {"szuldat", 8},      {"veznev", 31},      {"utonev", 26},
+                               {"kbizt_orsz", 3},  {"kbizt_azon", 26},  {"kartya_azon", 20}, {"kartya_dat", 8},
+                               {"nyomt_toldat", 8}, {"nyomt_igdat", 8}, {"kbizt_nev", 30},   {"kbizt_cim", 40}};
+    try {
+        const qint64 total = db.scalar(QStringLiteral("SELECT count(*) FROM JelentesEU")).toLongLong();
+        QStringList cols;
+        for (const F& f : fields) cols << QLatin1String(f.name);
+        Statement st(db, QStringLiteral("SELECT EsetID, %1 FROM JelentesEU ORDER BY rowid").arg(cols.join(", ")));
+        int no = 0;
+        while (st.step()) {
+            RecordBuilder rec(kInternationalRecordLength, ++no, st.column(0).toLongLong());
+            int offset = 0, c = 1;
+            for (const F& f : fields) {
+                rec.put(offset, f.width, st.column(c++).toString(), f.name);
+                offset += f.width;
+            }
+            if (!rec.error().isEmpty()) {
+                error(rec.error(), kWriteCaption);
+                return false;
+            }
+            if (!file.write(rec.record())) {
+                error(QStringLiteral("File írási hiba!"), kWriteCaption);
+                return false;
+            }
+            if (progress) progress(no, total);
+        }
+    } catch (const DbError&) {
+        error(QStringLiteral("File írási hiba!"), kWriteCaption);
+        return false;
+    }
+    if (!file.commit()) {
+        error(QStringLiteral("File írási hiba!"), kWriteCaption);
+        return false;
+    }
+    return true;
+}
+
+// The chosen folder must be there and take files.
+bool targetReachable(const CopyTarget& target) {
+    const QFileInfo fi(target.folder);
+    if (fi.isDir() && fi.isWritable()) return true;
+    error(kOpenError, kCopyCaption);
+    return false;
+}
+
+bool enoughSpace(const CopyTarget& target, const QString& localPath) {
+    if (!target.floppy) return true;
+    const QStorageInfo si(target.folder);
+    if (!si.isValid() || si.bytesAvailable() >= QFileInfo(localPath).size()) return true;
+    error(QStringLiteral("A meghajtón nincs elég szabad hely!"), kCopyCaption);
+    return false;
+}
+
+bool copyReport(const QString& localPath, const QString& to) {
+    if (copyReplacing(localPath, to)) return true;
+    error(QStringLiteral("Hiba a file lemezre írásakor!"), QStringLiteral("File írási hiba!"));
+    return false;
+}
+
+// The folder question after the copy; Igen opens the folder of that file.
+void offerFolder(const QString& file, WriteOutcome& out) {
+    if (MyMessage(QStringLiteral("Jelentés file-t tartalmazó mappa megynitása?"), mkQuestion, mbYes | mbNo,
+                  QStringLiteral("Jelentés mappa megnyitása"), mbNo) == mrYes) {
+        out.openedFolder = QFileInfo(file).absolutePath();
+        OpenDocument(out.openedFolder);
+    }
+}
+
+} // namespace
+
+QString copyButtonCaption(const CopyTarget& target) {
+    return target.floppy ? QStringLiteral("Másolás floppy-ra") : QStringLiteral("Másolás lemez-re");
+}
+
+bool encodeReportRow(const ReportRow& row, bool placeholderDoctor, bool statistics, int recordNo, QByteArray* out,
+                     QString* errorText) {
+    bool ok = false;
+    const int qty = row.tevdb.trimmed().toInt(&ok);
+    if (!ok) {
+        *errorText = QStringLiteral("A(z) %1. jelentés rekord (EsetID: %2) mennyisége (TEVDB) nem egész szám: \"%3\"! "
+                                    "A file nem készült el.")
+                         .arg(recordNo)
+                         .arg(row.esetId)
+                         .arg(row.tevdb);
+        return false;
+    }
+    const bool storno = qty == -1;
+    const int count = storno ? 1 : qMax(0, qty);
+    if (count == 0) return true;
+
+    RecordBuilder b(statistics ? kStatisticsRecordLength : kPerformanceRecordLength, recordNo, row.esetId);
+    b.put(0, 6, row.idoszak, "IDOSZAK");
+    b.put(6, 9, row.szekod, "SZEKOD");
+    b.put(15, 5, placeholderDoctor ? QString() : row.orvkod, "ORVKOD");
+    b.put(20, 8, row.naplo, "NAPLO");
+    b.put(28, 8, row.kedat, "KEDAT");
+    b.put(36, 4, row.keido, "KEIDO");
+    b.put(40, 9, row.kukod, "KUKOD");
+    b.put(49, 5, row.borvAzon, "BORV_AZON");
+    b.put(54, 9, referralField(row.badat), "BADAT");
+    int shift = 0;
+    if (statistics) {
+        QByteArray taj;
+        QChar bad;
+        if (!fundBytes(row.taj, &taj, &bad)) b.put(63, 32, row.taj, "TAJ"); // records the refusal
+        b.put(63, 32, QCryptographicHash::hash(taj, QCryptographicHash::Md5).toHex().toUpper());
+        shift = 23;
+    } else {
+        b.put(63, 9, row.taj, "TAJ");
+    }
+    if (!storno || statistics) {
+        b.put(72 + shift, 1, row.azTip, "AZ_TIP");
+        b.put(73 + shift, 3, row.allamp, "ALLAMP");
+        b.put(76 + shift, 8, row.szul, "SZUL");
+        b.put(84 + shift, 1, row.nem, "NEM");
+        b.put(85 + shift, 2, row.kfj, "KFJ");
+        b.put(87 + shift, 6, row.kffj, "KFFJ");
+        b.put(93 + shift, 5, row.bno, "BNO");
+        b.put(98 + shift, 5, row.tevkod, "TEVKOD");
+        b.put(103 + shift, 2, row.terkat, "TERKAT");
+        b.put(105 + shift, 6, feeField(row.rterdij), "RTERDIJ");
+        b.put(111 + shift, 2, declarationField(row.elsznyil), "ELSZNYIL");
+        b.put(113 + shift, 1, row.tpbekod, "TPBEKOD");
+        b.put(114 + shift, 8, row.kebvdat, "KEBVDAT");
+    }
+    if (!b.error().isEmpty()) {
+        *errorText = b.error();
+        return false;
+    }
+    for (int i = 0; i < count; ++i) out->append(b.record());
+    return true;
+}
+
+QString statisticsUploadUrl() {
+    QString base = IniRead(QStringLiteral("Egyeb"), QStringLiteral("AEEK_url")).trimmed();
+    if (base.isEmpty()) return {};
+    while (base.endsWith(u'/')) base.chop(1);
+    return base + QStringLiteral("/zelkor/index.php");
+}
+
+WriteOutcome Floppy(Database& db, const ReportId& id, const CopyTarget& target, const Progress& progress) {
+    ui::BusyCursor busy;
+    WriteOutcome out;
+    LocalFile file(ReportType::Performance, id);
+    if (!file.open()) return out;
+    if (!writeDomestic(db, file, false, progress)) {
+        file.abandon();
+        return out;
+    }
+    out.localPath = file.path();
+    AppState::instance().lastReportFile = out.localPath;
+
+    const QString listBase = listFileBase(id);
+    const bool local = target.folder.isEmpty();
+    if (local) {
+        out.listPresent = QFileInfo::exists(listFolder(id.month) + u'/' + listBase + QStringLiteral(".txt"));
+    } else {
+        if (!targetReachable(target) || !enoughSpace(target, out.localPath)) return out;
+        const QString targetList = target.folder + QStringLiteral("/Kisero");
+        QDir().mkpath(targetList);
+        out.copyPath = target.folder + u'/' + reportFileName(ReportType::Performance, id);
+        if (!copyReport(out.localPath, out.copyPath)) return out;
+        for (const QString& ext : listFileExtensions()) {
+            const QString src = listFolder(id.month) + u'/' + listBase + ext;
+            if (!QFileInfo::exists(src)) continue;
+            const bool copied = copyReplacing(src, targetList + u'/' + listBase + ext);
+            if (ext == QLatin1String(".txt")) out.listPresent = copied;
+        }
+    }
+
+    // The correction cases just reported carry the date of this report.
+    try {
+        Transaction t(db);
+        db.exec(QStringLiteral("UPDATE Eset SET korr_j_datum=:ma WHERE Eset.korr=1 AND Eset.EsetID IN "
+                               "(SELECT Jelentes.EsetID FROM Jelentes)"),
+                {{QStringLiteral("ma"), dottedDate(Clock::today())}});
+        t.commit();
+    } catch (const DbError& e) {
+        error(QStringLiteral("Hiba történt az adatok lemezre írásakor!\n") + e.text(), QStringLiteral("Adatbázis hiba!"));
+        return out;
+    }
+
+    if (target.floppy) {
+        if (out.listPresent)
+            MyMessage(QStringLiteral("A floppy elkészült!"), mkInfo, mbOk, kDoneCaption);
+        else
+            MyMessage(QStringLiteral("A floppy elkészült de a kísérőjegyzék nem került a floppy-ra!"), mkWarning, mbOk,
+                      kDoneCaption);
+    } else {
+        if (out.listPresent)
+            MyMessage(QStringLiteral("A jelentés file-ok másolása elkészült!"), mkInfo, mbOk, kDoneCaption);
+        else
+            MyMessage(QStringLiteral("A jelentés file-ok másolása kész de a kísérőjegyzék nem került a lemez-re!"),
+                      mkWarning, mbOk, kDoneCaption);
+        const QString shown = local ? out.localPath : out.copyPath;
+        out.textArea = QStringLiteral("A jelentés file elérési útja: ") + nativePath(shown);
+        offerFolder(shown, out);
+    }
+    out.ok = true;
+    return out;
+}
+
+WriteOutcome FloppyAEEK(Database& db, const ReportId& id, const CopyTarget& target, const Progress& progress) {
+    ui::BusyCursor busy;
+    WriteOutcome out;
+    LocalFile file(ReportType::Statistics, id);
+    if (!file.open()) return out;
+    if (!writeDomestic(db, file, true, progress)) {
+        file.abandon();
+        return out;
+    }
+    out.localPath = file.path();
+    AppState::instance().lastReportFile = out.localPath;
+
+    // A chosen folder gets its copy (not only a floppy), so that the path shown afterwards holds
+    // the file.
+    if (!target.folder.isEmpty()) {
+        if (!targetReachable(target) || !enoughSpace(target, out.localPath)) return out;
+        if (target.floppy) QDir().mkpath(target.folder + QStringLiteral("/Kisero"));
+        out.copyPath = target.folder + u'/' + reportFileName(ReportType::Statistics, id);
+        if (!copyReport(out.localPath, out.copyPath)) return out;
+    }
+    if (target.floppy) {
+        MyMessage(QStringLiteral("A floppy elkészült!"), mkInfo, mbOk, kDoneCaption);
+        out.ok = true;
+        return out;
+    }
+    MyMessage(QStringLiteral("A jelentés file-ok másolása elkészült!"), mkInfo, mbOk, kDoneCaption);
+    const QString shown = out.copyPath.isEmpty() ? out.localPath : out.copyPath;
+    out.textArea = QStringLiteral("A jelentés file elérési útja: ") + nativePath(shown);
+    out.clipboard = nativePath(out.localPath);
+    offerFolder(shown, out);
+    const QString url = statisticsUploadUrl();
+    if (!url.isEmpty() &&
+        MyMessage(QStringLiteral("AEEK weboldalának megnyitása?"), mkQuestion, mbYes | mbNo,
+                  QStringLiteral("Jelentés file feltöltése A file elérési útja a vágólapon!"), mbYes) == mrYes) {
+        out.openedUrl = url;
+        OpenDocument(url);
+    }
+    out.ok = true;
+    return out;
+}
+
+WriteOutcome FloppyEU(Database& db, const ReportId& id, const CopyTarget& target, const Progress& progress) {
+    ui::BusyCursor busy;
+    WriteOutcome out;
+    LocalFile file(ReportType::International, id);
+    if (!file.open()) return out;
+    if (!writeInternational(db, file, progress)) {
+        file.abandon();
+        return out;
+    }
+    out.localPath = file.path();
+    if (!target.folder.isEmpty()) {
+        if (!targetReachable(target) || !enoughSpace(target, out.localPath)) return out;
+        out.copyPath = target.folder + u'/' + reportFileName(ReportType::International, id);
+        if (!copyReport(out.localPath, out.copyPath)) return out;
+    }
+    AppState::instance().lastReportFile = out.localPath;
+    MyMessage(target.floppy ? QStringLiteral("A floppy elkészült!") : QStringLiteral("A jelentés file-ok másolása elkészült!"),
+              mkInfo, mbOk, kDoneCaption);
+    out.ok = true;
+    return out;
+}
+
+WriteOutcome writeReport(ReportType type, Database& db, const ReportId& id, const CopyTarget& target,
+                         const Progress& progress) {
+    switch (type) {
+    case ReportType::Performance: return Floppy(db, id, target, progress);
+    case ReportType::Statistics: return FloppyAEEK(db, id, target, progress);
+    case ReportType::International: return FloppyEU(db, id, target, progress);
+    }
+    return {};
+}
+
+} // namespace zk::report

@@ -1,0 +1,32 @@
+# The shared library exports exactly the functions listed in its version script, and carries a
+# versioned soname. Run with -DLIB=... -DMAP=... -DNM=... -DREADELF=...
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND ${NM} -D --defined-only ${LIB} OUTPUT_VARIABLE nm_out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${LIB}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${nm_out}")
+set(exported)
+foreach(line ${lines})
+    string(REGEX REPLACE "^.* ([^ @]+)(@@?[A-Z0-9_]+)?$" "\\1" name "${line}")
+    if(NOT name STREQUAL "DORVAT_5")
+        list(APPEND exported ${name})
+    endif()
+endforeach()
+
+file(READ ${MAP} map)
+string(REGEX MATCH "global:([^}]*)local:" globals "${map}")
+string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" wanted "${CMAKE_MATCH_1}")
+
+list(SORT exported)
+list(SORT wanted)
+if(NOT exported STREQUAL wanted)
+    message(FATAL_ERROR "exported symbols differ from the interface:\n exported: ${exported}\n wanted: ${wanted}")
+endif()
+list(LENGTH exported n)
+
+execute_process(COMMAND ${READELF} -d ${LIB} OUTPUT_VARIABLE dyn)
+if(NOT dyn MATCHES "Library soname: \\[libdorvat\\.so\\.5\\]")
+    message(FATAL_ERROR "missing soname libdorvat.so.5")
+endif()
+message(STATUS "${n} functions exported, soname libdorvat.so.5")

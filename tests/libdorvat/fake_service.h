@@ -1,0 +1,76 @@
+// A fake e-report service for the tests: HTTPS on 127.0.0.1 with a certificate from a throwaway
+// CA made at start, recording every request and answering from fixtures set by the test.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class SSLServer;
+}
+
+namespace fake {
+
+// A throwaway certificate authority and a server certificate it signed, as PEM files in `dir`.
+struct Pki {
+    std::string dir;
+    std::string ca_file;   // the CA certificate
+    std::string cert_file; // server certificate
+    std::string key_file;  // server key
+    // `san` is the server certificate's subjectAltName, e.g. "IP:127.0.0.1,DNS:localhost".
+    static Pki make(const std::string& dir, const std::string& name, const std::string& san);
+};
+
+struct Request {
+    std::string action; // SOAPAction header
+    std::string content_type;
+    std::string user_agent;
+    std::string connection;
+    std::string body;
+};
+
+struct Answer {
+    int status = 200;
+    std::string body;
+    std::string content_type = "text/xml; charset=utf-8";
+    size_t piece = 0; // when set, the body is sent in chunks of this many bytes
+};
+
+class Service {
+  public:
+    explicit Service(const Pki& pki);
+    ~Service();
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
+
+    std::string url() const; // scheme, host and port
+    int port() const { return port_; }
+    void on(const std::string& action, Answer answer);
+    void on(const std::string& action, std::function<Answer(const Request&)> handler);
+    void clear();
+    std::vector<Request> requests() const;
+
+  private:
+    std::unique_ptr<httplib::SSLServer> server_;
+    std::thread thread_;
+    std::thread watchdog_;
+    int port_ = 0;
+    mutable std::mutex mutex_;
+    std::condition_variable stop_cv_;
+    bool stopping_ = false;
+    std::vector<Request> requests_;
+    std::map<std::string, std::function<Answer(const Request&)>> handlers_;
+};
+
+// The envelope the service answers with, around `body`.
+std::string envelope(const std::string& body);
+// A SOAP fault; `detail` goes inside <detail>.
+std::string fault(const std::string& detail);
+
+} // namespace fake

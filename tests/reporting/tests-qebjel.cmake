@@ -1,0 +1,3 @@
+zelkor_test(test_qebjel GUI SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/qebjel_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/report_fixtures.cpp)

@@ -1,0 +1,6 @@
+zelkor_test(test_report SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/collect_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/reportfile_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/zelkorctl_report_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/report_fixtures.cpp)
+add_dependencies(test_report zelkorctl)

@@ -1,0 +1,61 @@
+#include "data/ui.h"
+#include "fixtures.h"
+#include "report_fixtures.h"
+#include "testhome.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace zk;
+using namespace zk::test;
+
+namespace {
+
+struct CtlRun {
+    int code;
+    QString out, err;
+};
+
+CtlRun zelkorctl(const QString& home, const QStringList& args) {
+    QProcess p;
+    p.start(binDir() + "/zelkorctl", QStringList{"--home", home, "report"} + args);
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+} // namespace
+
+TEST(ZelkorctlReport, WritesThePerformanceFileOrRefusesWithTheMessage) {
+    TestHome home;
+    {
+        Transaction t(home.db());
+        insertDoctor(home.db(), "12345", "Dr Fog Elek");
+        insertSurgery(home.db(), "123456789", "Fogászat Kispest");
+        home.db().exec("INSERT INTO Intezet (kod, nev) VALUES ('M092', 'Minta Fogászat Kft.')");
+        CaseRow c;
+        c.betegId = insertPatient(home.db());
+        ProcRow p;
+        p.esetId = insertCase(home.db(), c);
+        p.mennyiseg = 2;
+        insertProc(home.db(), p);
+        t.commit();
+    }
+    home.db().close(); // the command opens the database exclusively
+
+    CtlRun r = zelkorctl(home.path(), {"--month", "202611", "--intezet", "M092", "--rendelo", "*"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_TRUE(r.err.contains("Hibás jelentés paraméter!: Válasszon ki legalább egy orvost!")) << r.err.toStdString();
+
+    r = zelkorctl(home.path(), {"--month", "202611", "--intezet", "M092", "--orvos", "12345", "--rendelo", "*",
+                                "--terkat", "01,02"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString path = r.out.trimmed();
+    EXPECT_EQ(path, home.file("Jelentesek/202611/FM09211.txt"));
+    EXPECT_EQ(QFileInfo(path).size(), 2 * 124);
+    EXPECT_TRUE(r.err.contains("A jelentés file-ok másolása kész de a kísérőjegyzék nem került a lemez-re!"));
+
+    r = zelkorctl(home.path(), {"--month", "2026-11", "--intezet", "M092"});
+    EXPECT_EQ(r.code, 2);
+}

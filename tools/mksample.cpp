@@ -1,0 +1,55 @@
+// Builds a plain (unencrypted) database of the code-table sources from structure files and data
+// files: the rulebook shipped beside the program and a sample new-master file.
+// Usage: zelkor_mksample OUT.mdb STRUCTURE.sql... FILE.tsv[=TABLE]...
+// The structure files run in order; a data file fills the table named after it, or the TABLE
+// given after "=". Tables that no data file fills are left out of the result.
+#include "data/db.h"
+#include "data/tablefile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: zelkor_mksample OUT.mdb STRUCTURE.sql... FILE.tsv[=TABLE]...\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(QFileInfo(out).absolutePath());
+    QFile::remove(out);
+    try {
+        zk::Database db;
+        db.create(out, QString()); // no key: a plain file
+        zk::Transaction t(db);
+        QStringList filled;
+        for (int i = 2; i < argc; ++i) {
+            const QString arg = QString::fromLocal8Bit(argv[i]);
+            if (arg.endsWith(QLatin1String(".sql"))) {
+                QFile structure(arg);
+                if (!structure.open(QIODevice::ReadOnly)) throw zk::DbError(QStringLiteral("cannot read %1").arg(arg));
+                db.execScript(QString::fromUtf8(structure.readAll()));
+                continue;
+            }
+            const int eq = arg.lastIndexOf(u'=');
+            const QString file = eq > 0 ? arg.left(eq) : arg;
+            const QString table = eq > 0 ? arg.mid(eq + 1) : QFileInfo(file).completeBaseName();
+            zk::insertRows(db, table, zk::readTableFile(file));
+            filled << table;
+        }
+        for (const QString& table : db.tables())
+            if (!filled.contains(table, Qt::CaseInsensitive)) db.exec(QStringLiteral("DROP TABLE \"%1\"").arg(table));
+        t.commit();
+        db.close();
+        QFile::remove(out + QStringLiteral(".lck"));
+    } catch (const zk::DbError& e) {
+        std::fprintf(stderr, "zelkor_mksample: %s\n", e.what());
+        QFile::remove(out);
+        QFile::remove(out + QStringLiteral(".lck"));
+        return 1;
+    }
+    return 0;
+}
