@@ -323,8 +323,8 @@ void TfrmEset::buildUi() {
     right->addWidget(PageControl1, 1);
     right->addLayout(buttons);
     auto* main = new QHBoxLayout(this);
-    main->addWidget(pnlLeft, 2);
-    main->addLayout(right, 3);
+    main->addWidget(pnlLeft, 4);
+    main->addLayout(right, 5);
     resize(1180, 700);
 }
 
@@ -366,6 +366,8 @@ QWidget* TfrmEset::buildGridPane() {
     gridBeav = tableView(QStringLiteral("gridBeav"));
     gridBeav->setModel(m_grid);
     gridBeav->setItemDelegate(new ProcGridDelegate(this));
+    const int widths[] = {60, 60, 70, 65, 60, 70};
+    for (int c = 0; c < 6; ++c) gridBeav->setColumnWidth(c, widths[c]);
     connect(gridBeav->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         memoHiba->clear();
         updateErrorBox();

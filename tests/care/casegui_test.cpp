@@ -66,21 +66,20 @@ struct Surgery {
         AppState::instance().lastInsurance = InsuranceResult();
         test::addSurgery(db, kSurgery);
         test::addDoctor(db, "12345");
-        for (const char* c : {"01", "0E", "7G"}) test::addCategory(db, c);
         IniWrite("Database", "defaultRendelo", kSurgery);
         IniWrite("Database", "defaultOrvos", "12345");
         patient = test::insertPatient(db, {.taj = "123456788", .nev = "Fog Aladár"});
         // The insurance check of the visit day is logged: no question about it.
         db.exec("INSERT INTO TALVElog (sysdate, TAJ, jogviszony) VALUES ('2026.12.13.', '123456788', 'Z')");
-        test::insertCode(db, {.kod = "TA100", .pont = 150, .nev = "Vizsgálat"});
-        test::insertCode(db, {.kod = "TB200", .pont = 80, .nev = "Fogkő eltávolítás"});
-        test::addFullCode(db, {.kod = "TF150", .jel = "T"});
-        test::addFullCode(db, {.kod = "TF160", .jel = "F"});
-        test::addFullCode(db, {.kod = "TQ300", .jel = "Q"});
+        test::insertCode(db, {.kod = "ZA100", .pont = 150, .nev = "Vizsgálat"});
+        test::insertCode(db, {.kod = "ZB200", .pont = 80, .nev = "Fogkő eltávolítás"});
+        test::addFullCode(db, {.kod = "ZF150", .jel = "T"});
+        test::addFullCode(db, {.kod = "ZF160", .jel = "F"});
+        test::addFullCode(db, {.kod = "ZQ300", .jel = "Q"});
         for (const char* b : {"K0230", "K0760"})
             db.exec("INSERT INTO BNOtorzs (Kod, Nev) VALUES (:k, :n)", {{"k", b}, {"n", QString("Diagnózis ") + b}});
         db.exec("INSERT INTO Macros (azonosito, beavkod, mennyiseg, fogszam, felszin, BNO, Fkey) "
-                "VALUES ('Fogkő', 'TB200', 1, '', '', 'K0760', 'F5')");
+                "VALUES ('Fogkő', 'ZB200', 1, '', '', 'K0760', 'F5')");
     }
 
     // A case window on the patient with a new case open.
@@ -147,13 +146,13 @@ TEST(CaseWindow, RecordsAVisitAndFindsItAgainThroughTheCaseSelection) {
 
     // A code by search and "Hozzáad" with quantity 3.
     w.PageControl1->setCurrentIndex(2);
-    typeInto(w.edKodKeres, "ta1");
-    EXPECT_EQ(w.edKodKeres->text(), "TA1");
+    typeInto(w.edKodKeres, "za1");
+    EXPECT_EQ(w.edKodKeres->text(), "ZA1");
     ASSERT_TRUE(w.btnHozzaad->isEnabled());
     w.cmbMenny->setCurrentIndex(3);
     w.btnHozzaad->click();
     ASSERT_EQ(w.entry().rows.size(), 1);
-    EXPECT_EQ(w.entry().rows[0].kod, "TA100");
+    EXPECT_EQ(w.entry().rows[0].kod, "ZA100");
     EXPECT_EQ(w.entry().rows[0].mennyiseg, 3);
     EXPECT_EQ(w.entry().rows[0].pont, 450);
     EXPECT_FALSE(w.btnHozzaad->isEnabled()) << "a code enters the case once through this tab";
@@ -164,7 +163,7 @@ TEST(CaseWindow, RecordsAVisitAndFindsItAgainThroughTheCaseSelection) {
     const int alerts = ui::script().alertSounds;
     w.functionKey(5);
     ASSERT_EQ(w.entry().rows.size(), 2);
-    EXPECT_EQ(w.entry().rows[1].kod, "TB200");
+    EXPECT_EQ(w.entry().rows[1].kod, "ZB200");
     EXPECT_EQ(w.entry().rows[1].bno, "K0760");
     EXPECT_EQ(ui::script().alertSounds, alerts);
     w.functionKey(6);
@@ -172,19 +171,19 @@ TEST(CaseWindow, RecordsAVisitAndFindsItAgainThroughTheCaseSelection) {
     EXPECT_EQ(w.entry().rows.size(), 2);
 
     // Tooth 15 as a milk tooth with Distalis and Mesialis; a quadrant code on Q3.
-    toothEntry(w, "15", "TF150", [](TfrmFogak* f) {
+    toothEntry(w, "15", "ZF150", [](TfrmFogak* f) {
         f->rbTej->click();
         EXPECT_EQ(f->windowTitle(), "55 számú fog kezelése");
         f->chkFelszin[2]->setChecked(true); // Distalis
         f->chkFelszin[0]->setChecked(true); // Mesialis
     });
-    toothEntry(w, "Q3", "TQ300");
+    toothEntry(w, "Q3", "ZQ300");
     ASSERT_EQ(w.entry().rows.size(), 4);
     EXPECT_EQ(w.lstKivalasztott->topLevelItemCount(), 2) << "tooth rows stay out of the selected list";
 
     // A diagnosis for every row without one.
     w.PageControl1->setCurrentIndex(3);
-    typeInto(w.edBNOKod, "K02");
+    typeInto(w.edBNOKod, "K0230");
     w.btnBNOAll->click();
 
     ui::script().messageAnswers = {};
@@ -195,10 +194,10 @@ TEST(CaseWindow, RecordsAVisitAndFindsItAgainThroughTheCaseSelection) {
     EXPECT_TRUE(w.entry().rows.isEmpty());
 
     const qlonglong caseId = s.db.scalar("SELECT Max(EsetID) FROM Eset").toLongLong();
-    const QVector<SavedRow> expected{{"TA100", "K0230", "", "", 3},
-                                     {"TB200", "K0760", "", "", 1},
-                                     {"TF150", "K0230", "55", "MD", 1},
-                                     {"TQ300", "K0230", "3", "", 1}};
+    const QVector<SavedRow> expected{{"ZA100", "K0230", "", "", 3},
+                                     {"ZB200", "K0760", "", "", 1},
+                                     {"ZF150", "K0230", "55", "MD", 1},
+                                     {"ZQ300", "K0230", "3", "", 1}};
     EXPECT_EQ(savedRows(s.db, caseId), expected);
 
     // Reopened through the case selection window.
@@ -224,7 +223,6 @@ TEST(CaseWindow, RecordsAVisitAndFindsItAgainThroughTheCaseSelection) {
 TEST(CaseWindow, SavesThroughEveryQuestionAndReloadsTheRows) {
     Surgery s;
     test::addSurgery(s.db, "555555555", "S");
-    test::insertCode(s.db, {.kod = "TA185", .nev = "Szűrés"});
     s.db.exec("DELETE FROM TALVElog");
     // A TAJ failing its check digit is reported, and the case is saved anyway.
     s.db.exec("UPDATE Betegtorzs SET TAJ='123456789' WHERE Azonosito=:p", {{"p", s.patient}});
@@ -232,9 +230,10 @@ TEST(CaseWindow, SavesThroughEveryQuestionAndReloadsTheRows) {
     IniWrite("Database", "defaultRendelo", "555555555");
     TfrmEset w;
     s.open(w);
-    w.PageControl1->setCurrentIndex(2);
-    typeInto(w.edKodKeres, "TA185");
-    w.btnHozzaad->click();
+    // The shipped screening code.
+    ProcRow screening;
+    screening.kod = "TA185";
+    w.entry().rows.push_back(screening);
     w.entry().bnoForAll("K0230");
     w.cmbNem->setCurrentIndex(2); // the patient becomes a woman
     // The background insurance check answered "I" on another day.
@@ -257,7 +256,7 @@ TEST(CaseWindow, SavesThroughEveryQuestionAndReloadsTheRows) {
     // "Nem" to a question stops with nothing written, and switches to the referral tab.
     w.newCase();
     w.PageControl1->setCurrentIndex(2);
-    typeInto(w.edKodKeres, "TA100");
+    typeInto(w.edKodKeres, "ZA100");
     w.btnHozzaad->click();
     w.entry().bnoForAll("K0230");
     ui::script().shown.clear();
@@ -304,7 +303,7 @@ TEST(CaseWindow, StoppedSavesShowTheirTabAndMarkTheirBox) {
         TfrmEset w;
         s.open(w);
         w.PageControl1->setCurrentIndex(2);
-        typeInto(w.edKodKeres, "TA100");
+        typeInto(w.edKodKeres, "ZA100");
         w.btnHozzaad->click();
         w.entry().bnoForAll("K0230");
         w.PageControl1->setCurrentIndex(4);
@@ -325,14 +324,14 @@ TEST(CaseWindow, FlaggedRowsArePaintedRedAndListTheirMessages) {
     TfrmEset w;
     s.open(w);
     w.PageControl1->setCurrentIndex(2);
-    typeInto(w.edKodKeres, "TA100");
+    typeInto(w.edKodKeres, "ZA100");
     w.btnHozzaad->click();
     w.entry().bnoForAll("K0230");
-    toothEntry(w, "26", "TF150"); // a "T" code without surfaces, no BNO
+    toothEntry(w, "26", "ZF150"); // a "T" code without surfaces, no BNO
     w.procListChanged();
     w.setCurrentProcRow(1);
     EXPECT_EQ(w.memoHiba->toPlainText(),
-              "TF150 Kötelezően kitöltendő mező: BNO!\nTF150 Több felszín megjelölése szükséges!");
+              "ZF150 Kötelezően kitöltendő mező: BNO!\nZF150 Több felszín megjelölése szükséges!");
     w.setCurrentProcRow(0);
     EXPECT_EQ(w.memoHiba->toPlainText(), "");
 
@@ -352,9 +351,9 @@ TEST(ToothWindow, ListsTheMilkToothRowsReplacesThemAndCollapsesEqualEntries) {
     Surgery s;
     TfrmEset w;
     s.open(w);
-    toothEntry(w, "15", "TF160", [](TfrmFogak* f) { f->rbTej->click(); });
-    toothEntry(w, "16", "TF160");
-    ASSERT_EQ(rowsOf(w.entry().rows), (QVector<SavedRow>{{"TF160", "", "55", "", 1}, {"TF160", "", "16", "", 1}}));
+    toothEntry(w, "15", "ZF160", [](TfrmFogak* f) { f->rbTej->click(); });
+    toothEntry(w, "16", "ZF160");
+    ASSERT_EQ(rowsOf(w.entry().rows), (QVector<SavedRow>{{"ZF160", "", "55", "", 1}, {"ZF160", "", "16", "", 1}}));
 
     // Reopening tooth 15 lists the row of 55; two entries of one code end as one row with the last quantity.
     {
@@ -367,7 +366,7 @@ TEST(ToothWindow, ListsTheMilkToothRowsReplacesThemAndCollapsesEqualEntries) {
             EXPECT_TRUE(f->rbTej->isChecked()) << "selecting a milk-tooth entry chooses Tejfog";
             f->rbMarado->click();
             EXPECT_EQ(f->label(), "15");
-            f->findCode("TF160");
+            f->findCode("ZF160");
             f->btnAdd->click();
             f->cmbMenny->setCurrentIndex(1);
             f->btnAdd->click();
@@ -375,9 +374,9 @@ TEST(ToothWindow, ListsTheMilkToothRowsReplacesThemAndCollapsesEqualEntries) {
         });
         w.Fogak("15");
     }
-    EXPECT_EQ(rowsOf(w.entry().rows), (QVector<SavedRow>{{"TF160", "", "16", "", 1},
-                                                         {"TF160", "", "55", "", 1},
-                                                         {"TF160", "", "15", "", 2}}));
+    EXPECT_EQ(rowsOf(w.entry().rows), (QVector<SavedRow>{{"ZF160", "", "16", "", 1},
+                                                         {"ZF160", "", "55", "", 1},
+                                                         {"ZF160", "", "15", "", 2}}));
 
     // Confirming an empty list deletes the tooth's rows and its milk tooth's; "Mégsem" changes nothing.
     {
@@ -401,7 +400,7 @@ TEST(ToothWindow, ListsTheMilkToothRowsReplacesThemAndCollapsesEqualEntries) {
         });
         w.Fogak("15");
     }
-    EXPECT_EQ(rowsOf(w.entry().rows), (QVector<SavedRow>{{"TF160", "", "16", "", 1}}));
+    EXPECT_EQ(rowsOf(w.entry().rows), (QVector<SavedRow>{{"ZF160", "", "16", "", 1}}));
 }
 
 TEST(CaseSelection, ListsCasesBySharingModeAndDeletesACaseWithItsProcedures) {
@@ -413,7 +412,7 @@ TEST(CaseSelection, ListsCasesBySharingModeAndDeletesACaseWithItsProcedures) {
         c.user = user;
         c.naplo = naplo;
         const qlonglong id = test::insertCase(s.db, c);
-        test::insertProc(s.db, {.esetId = id, .beavKod = "TA100", .bno = "K0230"});
+        test::insertProc(s.db, {.esetId = id, .beavKod = "ZA100", .bno = "K0230"});
         return id;
     };
     const qlonglong a = addCase("2026.05.01.", "dr", 1);
@@ -466,7 +465,7 @@ TEST(QuickCorrection, SwitchesToothKindAndEmptiesTheSurfacesOfAQuadrant) {
     Surgery s;
     TfrmEset w;
     s.open(w);
-    toothEntry(w, "26", "TF150", [](TfrmFogak* f) {
+    toothEntry(w, "26", "ZF150", [](TfrmFogak* f) {
         f->chkFelszin[0]->setChecked(true);
         f->chkFelszin[1]->setChecked(true);
     });
@@ -474,7 +473,7 @@ TEST(QuickCorrection, SwitchesToothKindAndEmptiesTheSurfacesOfAQuadrant) {
     w.PageControl1->setCurrentIndex(0);
     {
         Drive<TfrmJavit> drv([](TfrmJavit* j) {
-            EXPECT_EQ(j->cmbKod->currentText().left(5), "TF150");
+            EXPECT_EQ(j->cmbKod->currentText().left(5), "ZF150");
             EXPECT_TRUE(j->rbMarado->isChecked());
             EXPECT_TRUE(j->chkFelszin[0]->isChecked() && j->chkFelszin[1]->isChecked());
             j->rbTej->click();
@@ -485,7 +484,7 @@ TEST(QuickCorrection, SwitchesToothKindAndEmptiesTheSurfacesOfAQuadrant) {
         w.setCurrentProcRow(0);
         w.quickCorrection();
     }
-    EXPECT_EQ(rowsOf(w.entry().rows), (QVector<SavedRow>{{"TF150", "", "66", "MO", 2}}));
+    EXPECT_EQ(rowsOf(w.entry().rows), (QVector<SavedRow>{{"ZF150", "", "66", "MO", 2}}));
     EXPECT_EQ(w.entry().rows[0].pont, 200);
     EXPECT_EQ(w.PageControl1->currentIndex(), 2) << "from tab 0 to Tevékenységek";
     {
@@ -497,7 +496,7 @@ TEST(QuickCorrection, SwitchesToothKindAndEmptiesTheSurfacesOfAQuadrant) {
         });
         w.quickCorrection();
     }
-    EXPECT_EQ(rowsOf(w.entry().rows), (QVector<SavedRow>{{"TF150", "", "2", "", 2}}));
+    EXPECT_EQ(rowsOf(w.entry().rows), (QVector<SavedRow>{{"ZF150", "", "2", "", 2}}));
     {
         Drive<TfrmJavit> drv([](TfrmJavit* j) {
             ui::script().messageAnswers = {mrYes};
@@ -510,9 +509,9 @@ TEST(QuickCorrection, SwitchesToothKindAndEmptiesTheSurfacesOfAQuadrant) {
 
 TEST(CaseWindow, CodeAndMacroButtonsFollowTheSelectedList) {
     Surgery s;
-    s.db.exec("INSERT INTO Macros (azonosito, beavkod, mennyiseg, fogszam, felszin, BNO) VALUES ('Kettő', 'TB200', 1, '', '', '')");
-    s.db.exec("INSERT INTO Macros (azonosito, beavkod, mennyiseg, fogszam, felszin, BNO) VALUES ('Kettő', 'TB200', 2, '', '', '')");
-    s.db.exec("INSERT INTO Macros (azonosito, beavkod, mennyiseg, fogszam, felszin, BNO) VALUES ('Kettő', 'TF160', 1, '36', '', '')");
+    s.db.exec("INSERT INTO Macros (azonosito, beavkod, mennyiseg, fogszam, felszin, BNO) VALUES ('Kettő', 'ZB200', 1, '', '', '')");
+    s.db.exec("INSERT INTO Macros (azonosito, beavkod, mennyiseg, fogszam, felszin, BNO) VALUES ('Kettő', 'ZB200', 2, '', '', '')");
+    s.db.exec("INSERT INTO Macros (azonosito, beavkod, mennyiseg, fogszam, felszin, BNO) VALUES ('Kettő', 'ZF160', 1, '36', '', '')");
     s.db.exec("INSERT INTO Macros (azonosito, beavkod, mennyiseg, fogszam, felszin, BNO) VALUES ('Kettő', 'XX999', 1, '', '', '')");
     TfrmEset w;
     s.open(w);
@@ -523,9 +522,9 @@ TEST(CaseWindow, CodeAndMacroButtonsFollowTheSelectedList) {
     EXPECT_EQ(w.entry().rows[3].megnevezes, "") << "a code no longer valid has no name";
     EXPECT_EQ(w.entry().rows[3].pont, 0);
     EXPECT_EQ(w.lstKivalasztott->topLevelItemCount(), 2) << "the tooth code and the unknown code stay out";
-    typeInto(w.edKodKeres, "TB200");
+    typeInto(w.edKodKeres, "ZB200");
     EXPECT_FALSE(w.btnHozzaad->isEnabled());
-    // "Elvesz" on TB200 removes both of its rows.
+    // "Elvesz" on ZB200 removes both of its rows.
     w.lstKivalasztott->setCurrentItem(w.lstKivalasztott->topLevelItem(0));
     w.btnElvesz->click();
     EXPECT_EQ(w.entry().rows.size(), 2);
@@ -536,11 +535,11 @@ TEST(CaseWindow, CodeAndMacroButtonsFollowTheSelectedList) {
     EXPECT_TRUE(w.entry().rows.isEmpty());
 
     // "Minden kódhoz hozzáad" leaves rows with a BNO alone; "BNO elvétele" empties the selected row's.
-    typeInto(w.edKodKeres, "TA100");
+    typeInto(w.edKodKeres, "ZA100");
     w.btnHozzaad->click();
-    w.functionKey(5); // TB200 with K0760
+    w.functionKey(5); // ZB200 with K0760
     w.PageControl1->setCurrentIndex(3);
-    typeInto(w.edBNOKod, "K02");
+    typeInto(w.edBNOKod, "K0230");
     w.btnBNOAll->click();
     EXPECT_EQ(w.entry().rows[0].bno, "K0230");
     EXPECT_EQ(w.entry().rows[1].bno, "K0760");
@@ -556,8 +555,6 @@ TEST(CaseWindow, CodeAndMacroButtonsFollowTheSelectedList) {
 
 TEST(CaseWindow, RegisterSearchesAndNewCaseDefaults) {
     Surgery s;
-    // 30 categories: position 29 is the thirtieth ("Nincs kiválasztva!" is 0).
-    for (int i = 10; i < 40; ++i) test::addCategory(s.db, QString::number(i));
     const qlonglong young = test::insertPatient(s.db, {.taj = "111111110", .nev = "Ifjú Ida", .szuldatum = "2010.06.01.",
                                                        .terkat2 = ""});
     const qlonglong noCitizen = test::insertPatient(s.db, {.taj = "222222220", .nev = "Zord Zoltán", .allampolg = ""});
@@ -602,6 +599,7 @@ TEST(CaseWindow, RegisterSearchesAndNewCaseDefaults) {
     w.chkUtolso->setChecked(true);
     ui::script().messageAnswers = {mrYes};
     w.newCase();
+    // Position 29 of the shipped categories ("Nincs kiválasztva!" is 0).
     EXPECT_EQ(w.cmbTerites->currentIndex(), 29);
     EXPECT_EQ(w.dtpFelvIdo->time(), QTime(8, 15));
     EXPECT_EQ(w.edNaplo->text(), "7");
