@@ -6,6 +6,7 @@
 #include "care/careregistry.h"
 #include "care/casedata.h"
 #include "care/fogak.h"
+#include "care/gridutil.h"
 #include "care/javit.h"
 #include "care/lognumber.h"
 #include "care/modosit.h"
@@ -40,7 +41,12 @@
 
 namespace zk {
 
+using care::findPrefix;
+using care::setCurrentRow;
+using care::showColumns;
+
 namespace {
+int rowOf(const QTableView* v) { return care::currentRow(v); }
 
 const QString kCaption = QStringLiteral("Eset felvétel/módosítás");
 const QStringList kTabNames{QStringLiteral("Általános adatok"), QStringLiteral("Beutaló/megjegyzés"),
@@ -98,52 +104,6 @@ void setSeam(QWidget* w, const QString& seamName) { w->setProperty("seam", seamN
 void enable(QWidget* w, bool on) {
     const QString seamName = w->property("seam").toString();
     w->setEnabled(on && (seamName.isEmpty() || gui::hasWindow(seamName)));
-}
-
-int rowOf(const QTableView* v) {
-    const QModelIndex i = v->currentIndex();
-    return i.isValid() ? i.row() : -1;
-}
-
-void setCurrentRow(QTableView* v, int row) {
-    if (row < 0 || row >= v->model()->rowCount()) return;
-    int col = 0;
-    while (col < v->model()->columnCount() - 1 && v->isColumnHidden(col)) ++col;
-    v->setCurrentIndex(v->model()->index(row, col));
-}
-
-// Shows only the named columns of a "Select *" list, with their captions.
-void showColumns(QTableView* v, const SqlTableModel* m, const QStringList& columns, const QStringList& captions) {
-    const Query& q = m->query();
-    QStringList headers(q.columns().size());
-    for (int c = 0; c < q.columns().size(); ++c) v->setColumnHidden(c, true);
-    for (int i = 0; i < columns.size(); ++i) {
-        const int c = q.columnIndex(columns[i]);
-        if (c < 0) continue;
-        v->setColumnHidden(c, false);
-        headers[c] = captions.value(i);
-    }
-    const_cast<SqlTableModel*>(m)->setHeaders(headers);
-}
-
-// First row whose column starts with the text, case-insensitive; -1 when none.
-int findPrefix(const Query& q, const QString& column, const QString& text) {
-    const int c = q.columnIndex(column);
-    if (c < 0 || text.isEmpty()) return -1;
-    for (int r = 0; r < q.size(); ++r)
-        if (q.value(r, c).toString().startsWith(text, Qt::CaseInsensitive)) return r;
-    return -1;
-}
-
-QTableView* tableView(const QString& name) {
-    auto* v = new QTableView;
-    v->setObjectName(name);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->verticalHeader()->setDefaultSectionSize(20);
-    v->horizontalHeader()->setStretchLastSection(true);
-    return v;
 }
 
 } // namespace
@@ -344,8 +304,7 @@ QWidget* TfrmEset::buildRegisterPane() {
     search->addWidget(new QLabel(QStringLiteral("Naplósorszám:")), 2, 0);
     search->addWidget(edNaploKeres, 2, 1);
     l->addLayout(search);
-    gridBetegek = tableView(QStringLiteral("gridBetegek"));
-    gridBetegek->setModel(m_register);
+    gridBetegek = care::listGrid(QStringLiteral("gridBetegek"), m_register);
     gridBetegek->horizontalHeader()->setSectionsClickable(true);
     connect(gridBetegek->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmEset::sortRegister);
     connect(gridBetegek->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
@@ -363,8 +322,7 @@ QWidget* TfrmEset::buildRegisterPane() {
 QWidget* TfrmEset::buildGridPane() {
     auto* w = new QWidget;
     auto* l = new QVBoxLayout(w);
-    gridBeav = tableView(QStringLiteral("gridBeav"));
-    gridBeav->setModel(m_grid);
+    gridBeav = care::listGrid(QStringLiteral("gridBeav"), m_grid);
     gridBeav->setItemDelegate(new ProcGridDelegate(this));
     const int widths[] = {60, 60, 70, 65, 60, 70};
     for (int c = 0; c < 6; ++c) gridBeav->setColumnWidth(c, widths[c]);
@@ -575,21 +533,16 @@ QWidget* TfrmEset::buildReferralTab() {
 QWidget* TfrmEset::buildActivitiesTab() {
     auto* w = new QWidget;
     auto* l = new QVBoxLayout(w);
-    auto* s = new QHBoxLayout;
     edKodKeres = lineEdit(QStringLiteral("edKodKeres"), false, 5);
     edKodNevKeres = lineEdit(QStringLiteral("edKodNevKeres"));
     cmbMenny = combo(QStringLiteral("cmbMenny"), {QStringLiteral("Mennyiség"), QStringLiteral("1"), QStringLiteral("2"),
                                                   QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
                                                   QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
                                                   QStringLiteral("9")});
-    s->addWidget(new QLabel(QStringLiteral("Keresés: kód")));
-    s->addWidget(edKodKeres);
-    s->addWidget(new QLabel(QStringLiteral("név")));
-    s->addWidget(edKodNevKeres, 1);
+    QHBoxLayout* s = care::searchBar(QStringLiteral("Keresés: kód"), edKodKeres, QStringLiteral("név"), edKodNevKeres);
     s->addWidget(cmbMenny);
     l->addLayout(s);
-    gridKodok = tableView(QStringLiteral("gridKodok"));
-    gridKodok->setModel(m_codes);
+    gridKodok = care::listGrid(QStringLiteral("gridKodok"), m_codes);
     l->addWidget(gridKodok, 2);
     auto* b = new QHBoxLayout;
     btnHozzaad = button(QStringLiteral("btnHozzaad"), QStringLiteral("Hozzáad"));
@@ -606,22 +559,14 @@ QWidget* TfrmEset::buildActivitiesTab() {
     b->addWidget(btnMacroDel);
     l->addLayout(b);
     l->addWidget(new QLabel(QStringLiteral("Kiválasztott beavatkozások")));
-    lstKivalasztott = new QTreeWidget;
-    lstKivalasztott->setObjectName(QStringLiteral("lstKivalasztott"));
-    lstKivalasztott->setRootIsDecorated(false);
-    lstKivalasztott->setHeaderLabels({QStringLiteral("sor"), QStringLiteral("Kód"), QStringLiteral("Mennyiség"),
-                                      QStringLiteral("Pontszám"), QStringLiteral("Név")});
+    lstKivalasztott = care::entryList(QStringLiteral("lstKivalasztott"),
+                                      {QStringLiteral("sor"), QStringLiteral("Kód"), QStringLiteral("Mennyiség"),
+                                       QStringLiteral("Pontszám"), QStringLiteral("Név")});
     lstKivalasztott->setColumnHidden(0, true);
     l->addWidget(lstKivalasztott, 1);
 
-    connect(edKodKeres, &QLineEdit::textEdited, this, [this](const QString& t) {
-        const QString up = t.toUpper();
-        if (up != t) edKodKeres->setText(up);
-        setCurrentRow(gridKodok, findPrefix(m_codes->query(), QStringLiteral("KOD"), up));
-    });
-    connect(edKodNevKeres, &QLineEdit::textEdited, this, [this](const QString& t) {
-        setCurrentRow(gridKodok, findPrefix(m_codes->query(), QStringLiteral("NEV"), t));
-    });
+    care::connectSearch(edKodKeres, gridKodok, m_codes, QStringLiteral("KOD"), true);
+    care::connectSearch(edKodNevKeres, gridKodok, m_codes, QStringLiteral("NEV"), false);
     connect(gridKodok->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         const int r = rowOf(gridKodok);
         gridKodok->setToolTip(r >= 0 ? m_codes->query().text(r, QStringLiteral("LEIRAS")) : QString());
@@ -639,16 +584,10 @@ QWidget* TfrmEset::buildActivitiesTab() {
 QWidget* TfrmEset::buildBnoTab() {
     auto* w = new QWidget;
     auto* l = new QVBoxLayout(w);
-    auto* s = new QHBoxLayout;
     edBNOKod = lineEdit(QStringLiteral("edBNOKod"), false, 5);
     edBNONev = lineEdit(QStringLiteral("edBNONev"));
-    s->addWidget(new QLabel(QStringLiteral("Keresés: kód")));
-    s->addWidget(edBNOKod);
-    s->addWidget(new QLabel(QStringLiteral("Keresés: név")));
-    s->addWidget(edBNONev, 1);
-    l->addLayout(s);
-    gridBNO = tableView(QStringLiteral("gridBNO"));
-    gridBNO->setModel(m_bno);
+    l->addLayout(care::searchBar(QStringLiteral("Keresés: kód"), edBNOKod, QStringLiteral("Keresés: név"), edBNONev));
+    gridBNO = care::listGrid(QStringLiteral("gridBNO"), m_bno);
     l->addWidget(gridBNO, 1);
     auto* b = new QGridLayout;
     btnBNOAdd = button(QStringLiteral("btnBNOAdd"), QStringLiteral("BNO hozzáadása"));
@@ -666,14 +605,8 @@ QWidget* TfrmEset::buildBnoTab() {
     b->addWidget(chkBNOAjanlas, 2, 1);
     l->addLayout(b);
 
-    connect(edBNOKod, &QLineEdit::textEdited, this, [this](const QString& t) {
-        const QString up = t.toUpper();
-        if (up != t) edBNOKod->setText(up);
-        setCurrentRow(gridBNO, findPrefix(m_bno->query(), QStringLiteral("Kod"), up));
-    });
-    connect(edBNONev, &QLineEdit::textEdited, this, [this](const QString& t) {
-        setCurrentRow(gridBNO, findPrefix(m_bno->query(), QStringLiteral("Nev"), t));
-    });
+    care::connectSearch(edBNOKod, gridBNO, m_bno, QStringLiteral("Kod"), true);
+    care::connectSearch(edBNONev, gridBNO, m_bno, QStringLiteral("Nev"), false);
     connect(btnBNOAdd, &QPushButton::clicked, this, &TfrmEset::addBno);
     connect(gridBNO, &QTableView::doubleClicked, this, &TfrmEset::addBno);
     connect(btnBNODel, &QPushButton::clicked, this, &TfrmEset::removeBno);
@@ -717,8 +650,7 @@ QWidget* TfrmEset::buildTeethTab() {
 QWidget* TfrmEset::buildPrescriptionTab() {
     auto* w = new QWidget;
     auto* l = new QVBoxLayout(w);
-    gridRecept = tableView(QStringLiteral("gridRecept"));
-    gridRecept->setModel(m_recipes);
+    gridRecept = care::listGrid(QStringLiteral("gridRecept"), m_recipes);
     l->addWidget(gridRecept, 1);
     auto* b = new QHBoxLayout;
     btnRecepthez = button(QStringLiteral("btnRecepthez"), QStringLiteral("Recepthez"));

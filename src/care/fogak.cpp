@@ -1,6 +1,7 @@
 #include "care/fogak.h"
 
 #include "care/eset.h"
+#include "care/gridutil.h"
 #include "data/rutin.h"
 
 #include <QCheckBox>
@@ -30,25 +31,13 @@ TfrmFogak::TfrmFogak(TfrmEset* owner, const QString& label)
     setObjectName(QStringLiteral("TfrmFogak"));
     setWindowTitle(toothCaption(label));
     auto* l = new QVBoxLayout(this);
-    auto* s = new QHBoxLayout;
     edKodKeres = new QLineEdit;
     edKodKeres->setObjectName(QStringLiteral("edKodKeres"));
     edKodKeres->setMaxLength(5);
     edNevKeres = new QLineEdit;
     edNevKeres->setObjectName(QStringLiteral("edNevKeres"));
-    s->addWidget(new QLabel(QStringLiteral("Keresés: kód")));
-    s->addWidget(edKodKeres);
-    s->addWidget(new QLabel(QStringLiteral("Keresés: név")));
-    s->addWidget(edNevKeres, 1);
-    l->addLayout(s);
-
-    gridKodok = new QTableView;
-    gridKodok->setObjectName(QStringLiteral("gridKodok"));
-    gridKodok->setModel(m_codes);
-    gridKodok->setSelectionBehavior(QAbstractItemView::SelectRows);
-    gridKodok->setSelectionMode(QAbstractItemView::SingleSelection);
-    gridKodok->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    gridKodok->horizontalHeader()->setStretchLastSection(true);
+    l->addLayout(care::searchBar(QStringLiteral("Keresés: kód"), edKodKeres, QStringLiteral("Keresés: név"), edNevKeres));
+    gridKodok = care::listGrid(QStringLiteral("gridKodok"), m_codes);
     l->addWidget(gridKodok, 2);
 
     auto* opts = new QHBoxLayout;
@@ -85,11 +74,9 @@ TfrmFogak::TfrmFogak(TfrmEset* owner, const QString& label)
     b->addStretch();
     l->addLayout(b);
     l->addWidget(new QLabel(QStringLiteral("Kiválasztott beavatkozások")));
-    lstFog = new QTreeWidget;
-    lstFog->setObjectName(QStringLiteral("lstFog"));
-    lstFog->setRootIsDecorated(false);
-    lstFog->setHeaderLabels({QStringLiteral("Kód"), QStringLiteral("Menny."), QStringLiteral("Fogszám"),
-                             QStringLiteral("Felszín"), QStringLiteral("Pontszám"), QStringLiteral("Megnevezés")});
+    lstFog = care::entryList(QStringLiteral("lstFog"), {QStringLiteral("Kód"), QStringLiteral("Menny."), QStringLiteral("Fogszám"),
+                                                        QStringLiteral("Felszín"), QStringLiteral("Pontszám"),
+                                                        QStringLiteral("Megnevezés")});
     l->addWidget(lstFog, 1);
     auto* e = new QHBoxLayout;
     btnRogzit = new QPushButton(QStringLiteral("Rögzít"));
@@ -103,19 +90,8 @@ TfrmFogak::TfrmFogak(TfrmEset* owner, const QString& label)
     l->addLayout(e);
     resize(760, 560);
 
-    connect(edKodKeres, &QLineEdit::textEdited, this, [this](const QString& t) {
-        const QString up = t.toUpper();
-        if (up != t) edKodKeres->setText(up);
-        findCode(up);
-    });
-    connect(edNevKeres, &QLineEdit::textEdited, this, [this](const QString& t) {
-        const Query& q = m_codes->query();
-        for (int r = 0; r < q.size(); ++r)
-            if (!t.isEmpty() && q.text(r, QStringLiteral("NEV")).startsWith(t, Qt::CaseInsensitive)) {
-                gridKodok->setCurrentIndex(m_codes->index(r, q.columnIndex(QStringLiteral("KOD"))));
-                break;
-            }
-    });
+    care::connectSearch(edKodKeres, gridKodok, m_codes, QStringLiteral("KOD"), true);
+    care::connectSearch(edNevKeres, gridKodok, m_codes, QStringLiteral("NEV"), false);
     connect(rbTej, &QRadioButton::clicked, this, [this] { setDeciduous(true); });
     connect(rbMarado, &QRadioButton::clicked, this, [this] { setDeciduous(false); });
     connect(btnAdd, &QPushButton::clicked, this, &TfrmFogak::addEntry);
@@ -148,18 +124,9 @@ void TfrmFogak::FormActivate() {
     rbMarado->setChecked(tooth);
     rbTej->setChecked(false);
     m_codes->setQuery(OpenSql(codelist::forLabel(m_tooth)));
+    care::showColumns(gridKodok, m_codes, {QStringLiteral("KOD"), QStringLiteral("jeloles"), QStringLiteral("PONT"), QStringLiteral("NEV")},
+                      {QStringLiteral("Kód"), QStringLiteral("Jel"), QStringLiteral("Pontszám"), QStringLiteral("Név")});
     const Query& q = m_codes->query();
-    QStringList headers(q.columns().size());
-    const QStringList shown{QStringLiteral("KOD"), QStringLiteral("jeloles"), QStringLiteral("PONT"), QStringLiteral("NEV")};
-    const QStringList caps{QStringLiteral("Kód"), QStringLiteral("Jel"), QStringLiteral("Pontszám"), QStringLiteral("Név")};
-    for (int c = 0; c < q.columns().size(); ++c) gridKodok->setColumnHidden(c, true);
-    for (int i = 0; i < shown.size(); ++i) {
-        const int c = q.columnIndex(shown[i]);
-        if (c < 0) continue;
-        gridKodok->setColumnHidden(c, false);
-        headers[c] = caps[i];
-    }
-    m_codes->setHeaders(headers);
     if (q.size() > 0)
         gridKodok->setCurrentIndex(m_codes->index(qBound(0, rememberedCodePosition(), q.size() - 1),
                                                   q.columnIndex(QStringLiteral("KOD"))));
@@ -169,13 +136,9 @@ void TfrmFogak::FormActivate() {
 }
 
 bool TfrmFogak::findCode(const QString& code) {
-    const Query& q = m_codes->query();
-    for (int r = 0; r < q.size(); ++r)
-        if (!code.isEmpty() && q.text(r, QStringLiteral("KOD")).startsWith(code, Qt::CaseInsensitive)) {
-            gridKodok->setCurrentIndex(m_codes->index(r, q.columnIndex(QStringLiteral("KOD"))));
-            return true;
-        }
-    return false;
+    const int r = care::findPrefix(m_codes->query(), QStringLiteral("KOD"), code);
+    care::setCurrentRow(gridKodok, r);
+    return r >= 0;
 }
 
 void TfrmFogak::setDeciduous(bool on) {

@@ -4,6 +4,7 @@
 #include "care/carecontext.h"
 #include "care/casedata.h"
 #include "care/eset.h"
+#include "care/gridutil.h"
 #include "data/appstate.h"
 #include "data/rutin.h"
 #include "data/ui.h"
@@ -18,17 +19,6 @@
 namespace zk {
 
 namespace {
-QTableView* grid(const QString& name, SqlTableModel* m) {
-    auto* v = new QTableView;
-    v->setObjectName(name);
-    v->setModel(m);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->horizontalHeader()->setStretchLastSection(true);
-    return v;
-}
-
 QPushButton* button(const QString& name, const QString& caption, const QString& hint = QString()) {
     auto* b = new QPushButton(caption);
     b->setObjectName(name);
@@ -51,9 +41,9 @@ TfrmModosit::TfrmModosit(TfrmEset* owner)
     lblCim = new QLabel;
     lblCim->setObjectName(QStringLiteral("lblCim"));
     l->addWidget(lblCim);
-    gridEsetek = grid(QStringLiteral("gridEsetek"), m_cases);
+    gridEsetek = care::listGrid(QStringLiteral("gridEsetek"), m_cases);
     l->addWidget(gridEsetek, 2);
-    gridBeav = grid(QStringLiteral("gridBeav"), m_procs);
+    gridBeav = care::listGrid(QStringLiteral("gridBeav"), m_procs);
     l->addWidget(gridBeav, 1);
     auto* b = new QHBoxLayout;
     btnModosit = button(QStringLiteral("btnModosit"), QStringLiteral("Eset módosítása"),

@@ -89,6 +89,9 @@ struct Surgery {
         w.newCase();
         ASSERT_TRUE(w.newCaseFlag());
     }
+
+    // ZA100 through the tab "Tevékenységek", with a diagnosis.
+    static void addExamination(TfrmEset& w);
 };
 
 void typeInto(QLineEdit* e, const QString& text) {
@@ -106,6 +109,13 @@ void toothEntry(TfrmEset& w, const QString& label, const QString& code, std::fun
         f->btnRogzit->click();
     });
     w.Fogak(label);
+}
+
+void Surgery::addExamination(TfrmEset& w) {
+    w.PageControl1->setCurrentIndex(2);
+    typeInto(w.edKodKeres, "ZA100");
+    w.btnHozzaad->click();
+    w.entry().bnoForAll("K0230");
 }
 
 struct SavedRow {
@@ -302,10 +312,7 @@ TEST(CaseWindow, StoppedSavesShowTheirTabAndMarkTheirBox) {
         Surgery s;
         TfrmEset w;
         s.open(w);
-        w.PageControl1->setCurrentIndex(2);
-        typeInto(w.edKodKeres, "ZA100");
-        w.btnHozzaad->click();
-        w.entry().bnoForAll("K0230");
+        s.addExamination(w);
         w.PageControl1->setCurrentIndex(4);
         st.set(s, w);
         ui::script().shown.clear();
@@ -323,10 +330,7 @@ TEST(CaseWindow, FlaggedRowsArePaintedRedAndListTheirMessages) {
     Surgery s;
     TfrmEset w;
     s.open(w);
-    w.PageControl1->setCurrentIndex(2);
-    typeInto(w.edKodKeres, "ZA100");
-    w.btnHozzaad->click();
-    w.entry().bnoForAll("K0230");
+    s.addExamination(w);
     toothEntry(w, "26", "ZF150"); // a "T" code without surfaces, no BNO
     w.procListChanged();
     w.setCurrentProcRow(1);
@@ -616,4 +620,47 @@ TEST(CaseWindow, RegisterSearchesAndNewCaseDefaults) {
     EXPECT_FALSE(w.editMode());
     EXPECT_FALSE(w.newCaseFlag());
     EXPECT_TRUE(w.gridBetegek->isEnabled());
+}
+
+TEST(CaseWindow, SurgeryDateAndReferrerChangesFillTheHeader) {
+    Surgery s;
+    test::addSurgery(s.db, "987654321", QString(), 3);
+    const qlonglong other = test::insertPatient(s.db, {.taj = "111111110", .nev = "Más Márton"});
+    test::addCase(s.db, other, "2026.02.01.", "987654321", 11);
+    // An earlier referral of the patient.
+    const qlonglong earlier = test::addCase(s.db, s.patient, "2026.10.01.", kSurgery, 2);
+    s.db.exec("UPDATE Eset SET KuldoKod='111222333', Badat='B7', Borv_azon='54321' WHERE EsetID=:e", {{"e", earlier}});
+    TfrmEset w;
+    s.open(w);
+    EXPECT_EQ(w.edNaplo->text(), "3");
+    EXPECT_FALSE(w.edKotet->isVisibleTo(&w));
+
+    w.cmbRendelo->setCurrentIndex(w.cmbRendelo->findText("987654321:3-", Qt::MatchStartsWith));
+    EXPECT_EQ(w.edKotet->text(), "3");
+    EXPECT_TRUE(w.edKotet->isVisibleTo(&w));
+    EXPECT_EQ(w.edNaplo->text(), "12");
+    w.dtpFelvDatum->setDate(QDate(2025, 12, 30));
+    EXPECT_EQ(w.edNaplo->text(), "1") << "numbers run per calendar year";
+
+    w.PageControl1->setCurrentIndex(1);
+    w.edKuldoKod->setText("111222333");
+    EXPECT_EQ(w.edBadat->text(), "B7");
+    EXPECT_EQ(w.edBorv->text(), "54321");
+    w.edKuldoKod->setText("999888777");
+    EXPECT_EQ(w.edBadat->text(), "");
+
+    // The recommended diagnosis of a code is offered on the tab "BNO" while the tick is on.
+    s.db.exec("UPDATE FOGBEAV SET BNO='K0760' WHERE KOD='ZB200'");
+    IniWrite("Egyeb", "BNOFind", "I");
+    w.close();
+    TfrmEset w2;
+    s.open(w2);
+    w2.functionKey(2); // no macro on F2; tab 0: the alert only
+    w2.PageControl1->setCurrentIndex(2);
+    typeInto(w2.edKodKeres, "ZB200");
+    w2.btnHozzaad->click();
+    w2.PageControl1->setCurrentIndex(3);
+    EXPECT_TRUE(w2.chkBNOAjanlas->isChecked());
+    ASSERT_TRUE(w2.gridBNO->currentIndex().isValid());
+    EXPECT_EQ(w2.gridBNO->model()->index(w2.gridBNO->currentIndex().row(), 0).data().toString(), "K0760");
 }
