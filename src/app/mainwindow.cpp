@@ -9,6 +9,7 @@
 #include "data/db.h"
 #include "data/ini.h"
 #include "data/rutin.h"
+#include "data/upgrade.h"
 #include "data/ui.h"
 
 #include <QAction>
@@ -322,7 +323,7 @@ void TfrmFo::FormActivate() {
     }
     Database& db = Database::main();
     // 7: the structure test, with an exclusive reopen for the upgrade.
-    if (db.isOpen() && structureUpgradeNeeded()) {
+    if (db.isOpen() && StructureUpgradeNeeded()) {
         ui::BusyCursor busy;
         const QString path = db.path();
         db.close();
@@ -337,7 +338,7 @@ void TfrmFo::FormActivate() {
             return;
         }
         gui::runStep(QStringLiteral("StructureUpgrade"), this);
-        if (structureIncomplete()) {
+        if (!StructureUpgradeSucceeded()) {
             MyMessage(QStringLiteral("Nem sikerült az adatbázis-struktúra módosítása! "), mkError, mbOk,
                       QStringLiteral("Hiba az adatbázis műveletek során"));
             ExitProgram();

@@ -5,9 +5,11 @@
 // gui::registerWindow / gui::registerStep for what it builds.
 namespace zk {
 
+void registerDataSteps();
 void registerReportingWindows();
 
 void registerAllWindows() {
+    registerDataSteps();
     registerReportingWindows();
     registerCareWindows();
 }

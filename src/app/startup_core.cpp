@@ -38,18 +38,6 @@ QString osVersionText() {
     return parts[0] + u'.' + parts[1];
 }
 
-bool structureUpgradeNeeded() {
-    const bool a = FieldExists(QStringLiteral("Fogbeav"), QStringLiteral("t2"));
-    const bool b = FieldExists(QStringLiteral("eset"), QStringLiteral("korr"));
-    const bool c = FieldExists(QStringLiteral("Fogbeav"), QStringLiteral("t21"));
-    return (a == b) != c;
-}
-
-bool structureIncomplete() {
-    return FieldExists(QStringLiteral("Fogbeav"), QStringLiteral("t2")) !=
-           FieldExists(QStringLiteral("Fogbeav"), QStringLiteral("t21"));
-}
-
 namespace {
 QDateTime lastSaveMoment(const QString& lastsave) {
     if (lastsave.trimmed().isEmpty()) return {};

@@ -17,11 +17,6 @@ QString databaseLocationWarning(const QString& databasePath, const QString& osVe
 // The platform's version text, major.minor.
 QString osVersionText();
 
-// Upgrade needed when (Fogbeav.t2 present) == (eset.korr present) differs from (Fogbeav.t21 present).
-bool structureUpgradeNeeded();
-// After an upgrade: the structure is still incomplete when t2 and t21 disagree.
-bool structureIncomplete();
-
 // Archive reminders for Database/lastsave at the given moment: the texts to show, in order.
 QStringList archiveReminders(const QString& lastsave, const QDateTime& now);
 // True when the last archive is more than two months old (the login list then offers admin only).

@@ -15,7 +15,8 @@ const char* const kSurgeryName =
 
 // Pads a line to a column count (counting it without its trailing spaces); nothing when longer.
 void fill(QString& s, int width) {
-    while (!s.isEmpty() && s.back() == u' ') s.chop(1);
+    while (!s.isEmpty() && s.back() == u' ')
+        s.chop(1);
     if (s.size() < width) s += QString(width - s.size(), u' ');
 }
 
@@ -25,36 +26,37 @@ void at(QString& s, int column, const QString& text) {
     s += text;
 }
 
-QString whole(double v) { return QString::number(qint64(std::llround(v))); }
+QString whole(double v) {
+    return QString::number(qint64(std::llround(v)));
+}
+
+template <class Row, class T> T sum(const QVector<Row>& rows, T Row::*field) {
+    T n{};
+    for (const Row& r : rows)
+        n += r.*field;
+    return n;
+}
 
 } // namespace
 
 qlonglong AccompanyingList::totalCases() const {
-    qlonglong n = 0;
-    for (const auto& r : rows) n += r.esetszam;
-    return n;
+    return sum(rows, &AccompanyingRow::esetszam);
 }
 qlonglong AccompanyingList::totalServices() const {
-    qlonglong n = 0;
-    for (const auto& r : rows) n += r.szolgszam;
-    return n;
+    return sum(rows, &AccompanyingRow::szolgszam);
 }
 double AccompanyingList::totalPoints() const {
-    double n = 0;
-    for (const auto& r : rows) n += r.pontszam;
-    return n;
+    return sum(rows, &AccompanyingRow::pontszam);
 }
 qlonglong AccompanyingList::totalRecords() const {
-    qlonglong n = 0;
-    for (const auto& r : euRows) n += r.rekordszam;
-    return n;
+    return sum(euRows, &InternationalListRow::rekordszam);
 }
 
 QStringList AccompanyingList::lines() const {
     QStringList out;
     out << QStringLiteral("Készült: ") + made << QString();
-    out << QStringLiteral("Intézet név: ") + institutionName << QStringLiteral("Intézet QEB-kód: ") + institutionCode
-        << QString() << QString();
+    out << QStringLiteral("Intézet név: ") + institutionName
+        << QStringLiteral("Intézet QEB-kód: ") + institutionCode << QString() << QString();
     if (international) {
         out << QStringLiteral("Kísérőjegyzék - 0E térítési kategória jelentése");
         out << QString(9, u' ') + startText + QStringLiteral(" - ") + endText << QString() << QString();
@@ -70,7 +72,8 @@ QStringList AccompanyingList::lines() const {
                    QString::number(totalRecords()).leftJustified(11, u' ');
         return out;
     }
-    out << QString(14, u' ') + QStringLiteral("Kísérőjegyzék") << QString(14, u' ') + period << QString() << QString();
+    out << QString(14, u' ') + QStringLiteral("Kísérőjegyzék") << QString(14, u' ') + period << QString()
+        << QString();
     QString h1 = QStringLiteral("Rendelő kód, név");
     at(h1, 36, QStringLiteral("térítési kat."));
     at(h1, 51, QStringLiteral("Eset"));
@@ -101,9 +104,12 @@ QStringList AccompanyingList::lines() const {
     return out;
 }
 
-QString AccompanyingList::text() const { return lines().join(u'\n'); }
+QString AccompanyingList::text() const {
+    return lines().join(u'\n');
+}
 
-AccompanyingList performanceList(Database& db, const QString& name, const QString& code, const QString& period) {
+AccompanyingList performanceList(Database& db, const QString& name, const QString& code,
+                                 const QString& period) {
     AccompanyingList list;
     list.made = dottedDate(Clock::today());
     list.institutionName = name;
@@ -113,13 +119,16 @@ AccompanyingList performanceList(Database& db, const QString& name, const QStrin
         QStringLiteral(
             "SELECT altb2.szekod, altb2.Rendelonev, altb2.terkat, Sum(altb2.Esetsz) AS Esetszam, "
             "Sum(altb2.Szolgsz) AS Szolgszam, Sum(altb2.Pontsz) AS Pontszam FROM ("
-            "SELECT altb.szekod, %1 AS Rendelonev, altb.terkat, count(*) AS Esetsz, 0 AS Szolgsz, 0 AS Pontsz "
+            "SELECT altb.szekod, %1 AS Rendelonev, altb.terkat, count(*) AS Esetsz, 0 AS Szolgsz, 0 AS "
+            "Pontsz "
             "FROM (SELECT DISTINCT szekod, terkat, esetid FROM Jelentes) AS altb "
             "WHERE EXISTS (SELECT 1 FROM Rendelo WHERE Rendelo.kod=altb.szekod AND Rendelo.torolve=0) "
             "GROUP BY altb.szekod, altb.terkat "
             "UNION ALL "
-            "SELECT Jelentes.szekod, %2 AS Rendelonev, Jelentes.terkat, 0 AS Esetsz, Sum(Jelentes.tevdb) AS Szolgsz, "
-            "Sum(FOGBEAV.pont*Jelentes.tevdb) AS Pontsz FROM Jelentes INNER JOIN FOGBEAV ON Jelentes.tevkod=FOGBEAV.kod "
+            "SELECT Jelentes.szekod, %2 AS Rendelonev, Jelentes.terkat, 0 AS Esetsz, Sum(Jelentes.tevdb) AS "
+            "Szolgsz, "
+            "Sum(FOGBEAV.pont*Jelentes.tevdb) AS Pontsz FROM Jelentes INNER JOIN FOGBEAV ON "
+            "Jelentes.tevkod=FOGBEAV.kod "
             "WHERE EXISTS (SELECT 1 FROM Rendelo WHERE Rendelo.kod=Jelentes.szekod) "
             "GROUP BY Jelentes.szekod, Jelentes.terkat) AS altb2 "
             "GROUP BY altb2.szekod, altb2.Rendelonev, altb2.terkat "
@@ -140,8 +149,8 @@ AccompanyingList performanceList(Database& db, const QString& name, const QStrin
     return list;
 }
 
-AccompanyingList internationalList(Database& db, const QString& name, const QString& code, const QString& startText,
-                                   const QString& endText) {
+AccompanyingList internationalList(Database& db, const QString& name, const QString& code,
+                                   const QString& startText, const QString& endText) {
     AccompanyingList list;
     list.international = true;
     list.made = dottedDate(Clock::today());

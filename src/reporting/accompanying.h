@@ -44,9 +44,10 @@ struct AccompanyingList {
 
 // Sums over Jelentes. Cases count only for surgeries with a non-deleted Rendelo row; services and
 // points only for rows whose procedure code is in the code table.
-AccompanyingList performanceList(Database& db, const QString& name, const QString& code, const QString& period);
+AccompanyingList performanceList(Database& db, const QString& name, const QString& code,
+                                 const QString& period);
 // "0E" cases of the period per surgery, whichever doctor or surgery was chosen.
-AccompanyingList internationalList(Database& db, const QString& name, const QString& code, const QString& startText,
-                                   const QString& endText);
+AccompanyingList internationalList(Database& db, const QString& name, const QString& code,
+                                   const QString& startText, const QString& endText);
 
 } // namespace zk::report

@@ -11,7 +11,9 @@ namespace {
 
 const QString kParamCaption = QStringLiteral("Hibás jelentés paraméter!");
 
-void error(const QString& text, const QString& caption) { MyMessage(text, mkError, mbOk, caption); }
+void error(const QString& text, const QString& caption) {
+    MyMessage(text, mkError, mbOk, caption);
+}
 
 // An IN list of bound values: "(:d0,:d1)"; the names are ours, the values the user's.
 QString inList(const QString& prefix, const QStringList& values, Params& params) {
@@ -34,9 +36,10 @@ QString recordColumns(bool stornoReduced) {
     auto v = [&](const QString& expr) {
         return stornoReduced ? QStringLiteral("IIF(Eset.torlo=1,'',%1)").arg(expr) : expr;
     };
-    return QStringLiteral("Eset.EsetID AS esetid, Left(Eset.felvdatum,4)||Mid(Eset.felvdatum,6,2) AS idoszak, "
-                          "Eset.Rendelokod AS szekod, Eset.Orvoskod AS orvkod, "
-                          "ifnull(CAST(Eset.kotetszam AS TEXT),'')||CAST(Eset.naplo AS TEXT) AS naplos, ") +
+    return QStringLiteral(
+               "Eset.EsetID AS esetid, Left(Eset.felvdatum,4)||Mid(Eset.felvdatum,6,2) AS idoszak, "
+               "Eset.Rendelokod AS szekod, Eset.Orvoskod AS orvkod, "
+               "ifnull(CAST(Eset.kotetszam AS TEXT),'')||CAST(Eset.naplo AS TEXT) AS naplos, ") +
            ymd(QStringLiteral("Eset.felvdatum")) + QStringLiteral(" AS kedat, ") +
            QStringLiteral("Left(Eset.felvido,2)||Mid(Eset.felvido,4,2) AS keido, ") +
            v(QStringLiteral("Eset.Kuldokod")) + QStringLiteral(" AS kukod, ") +
@@ -53,16 +56,18 @@ QString recordColumns(bool stornoReduced) {
            v(QStringLiteral("VegzettBeav.Beavkod")) + QStringLiteral(" AS tevkod, ") +
            (stornoReduced ? QStringLiteral("IIF(Eset.torlo=1,-1,CAST(VegzettBeav.Mennyiseg AS TEXT))")
                           : QStringLiteral("CAST(VegzettBeav.Mennyiseg AS TEXT)")) +
-           QStringLiteral(" AS tevdb, ") + v(QStringLiteral("Eset.Terites")) + QStringLiteral(" AS terkat, ") +
-           v(QStringLiteral("Eset.Rterdij")) + QStringLiteral(" AS rterdij, ") +
-           v(QStringLiteral("Eset.ElszNyil")) + QStringLiteral(" AS elsznyil, ") +
-           v(QStringLiteral("CAST(Eset.Tappenzkod AS TEXT)")) + QStringLiteral(" AS tpbekod, ") +
-           v(ymd(QStringLiteral("Eset.Tappenzdatum"))) + QStringLiteral(" AS kebvdat, ") +
-           v(QStringLiteral("Eset.TALVE_trankod")) + QStringLiteral(" AS trankod");
+           QStringLiteral(" AS tevdb, ") + v(QStringLiteral("Eset.Terites")) +
+           QStringLiteral(" AS terkat, ") + v(QStringLiteral("Eset.Rterdij")) +
+           QStringLiteral(" AS rterdij, ") + v(QStringLiteral("Eset.ElszNyil")) +
+           QStringLiteral(" AS elsznyil, ") + v(QStringLiteral("CAST(Eset.Tappenzkod AS TEXT)")) +
+           QStringLiteral(" AS tpbekod, ") + v(ymd(QStringLiteral("Eset.Tappenzdatum"))) +
+           QStringLiteral(" AS kebvdat, ") + v(QStringLiteral("Eset.TALVE_trankod")) +
+           QStringLiteral(" AS trankod");
 }
 
 const QString kInsertHead = QStringLiteral(
-    "INSERT INTO Jelentes ( EsetID, idoszak, szekod, orvkod, naplo, kedat, keido, kukod, borv_azon, badat, taj, "
+    "INSERT INTO Jelentes ( EsetID, idoszak, szekod, orvkod, naplo, kedat, keido, kukod, borv_azon, badat, "
+    "taj, "
     "az_tip, allamp, szul, nem, KFJ, KFFJ, bno, Tevkod, TevdB, Terkat, rterdij, elsznyil, tpbekod, kebvdat, "
     "trankod ) ");
 
@@ -73,11 +78,14 @@ const QString kJoinCond = QStringLiteral(
 // The ticked months as the IN list "("YYYY.MM","YYYY.MM")" of the window, used for the period text.
 QString monthListText(const QStringList& months) {
     QStringList quoted;
-    for (const QString& m : months) quoted << u'"' + m.left(7) + u'"';
+    for (const QString& m : months)
+        quoted << u'"' + m.left(7) + u'"';
     return u'(' + quoted.join(u',') + u')';
 }
 
-QString datePart(const QDate& d) { return dottedDate(d); }
+QString datePart(const QDate& d) {
+    return dottedDate(d);
+}
 
 } // namespace
 
@@ -96,30 +104,34 @@ BoundSql collectStatement(const ReportParams& p) {
     b.params = {{QStringLiteral("s"), datePart(p.start)}, {QStringLiteral("e"), datePart(p.end)}};
     const QString d = inList(QStringLiteral("d"), p.doctors, b.params);
     const QString r = inList(QStringLiteral("r"), p.surgeries, b.params);
-    const QString filter = QStringLiteral(" AND Eset.Orvoskod IN ") + d + QStringLiteral(" AND Eset.Rendelokod IN ") + r;
+    const QString filter =
+        QStringLiteral(" AND Eset.Orvoskod IN ") + d + QStringLiteral(" AND Eset.Rendelokod IN ") + r;
 
     if (p.type == ReportType::International) {
         b.params.push_back({QStringLiteral("ho"), reportMonthOf(p.end)});
-        b.sql = QStringLiteral(
-                    "INSERT INTO JelentesEU ( EsetID, idoszak, nyomt_azon, mhely_azon, ellform_azon, ellat_azon, "
-                    "felvdat, tavdat, bizt_azon, nem, szuldat, veznev, utonev, kbizt_orsz, kbizt_azon, kartya_azon, "
-                    "kartya_dat, nyomt_toldat, nyomt_igdat, kbizt_nev, kbizt_cim ) "
-                    "SELECT Eset.EsetID, :ho, Eset_EU.Nyomt_azon, Eset.Rendelokod, Mid(Eset.Rendelokod,6,2), "
-                    "CAST(Eset.naplo AS TEXT), ") +
-                ymd(QStringLiteral("Eset.felvdatum")) + QStringLiteral(", ") + ymd(QStringLiteral("Eset.felvdatum")) +
-                QStringLiteral(", Betegtorzs.Bizt_azon, CAST(Betegtorzs.nem AS TEXT), ") +
-                ymd(QStringLiteral("Betegtorzs.szuldatum")) +
-                QStringLiteral(", Betegtorzs.lastname, Betegtorzs.firstname, Betegtorzs.Allampolg, "
-                               "Betegtorzs.kbizt_azon, Betegtorzs.kartya_azon, ") +
-                ymd(QStringLiteral("Betegtorzs.kartya_dat")) + QStringLiteral(", ") +
-                ymd(QStringLiteral("Eset_EU.nyomt_toldat")) + QStringLiteral(", ") +
-                ymd(QStringLiteral("Eset_EU.nyomt_igdat")) +
-                QStringLiteral(", Betegtorzs.kbizt_nev, Betegtorzs.kbizt_cim "
-                               "FROM (Eset_EU INNER JOIN Eset ON Eset_EU.EsetID = Eset.EsetID) "
-                               "INNER JOIN Betegtorzs ON Eset_EU.BetegID = Betegtorzs.Azonosito "
-                               "WHERE Eset.terites='0E' AND Eset.felvdatum>=:s AND Eset.felvdatum<=:e "
-                               "AND Betegtorzs.torolve=0") +
-                filter + QStringLiteral(" ORDER BY Eset.EsetID, Eset_EU.rowid");
+        b.sql =
+            QStringLiteral(
+                "INSERT INTO JelentesEU ( EsetID, idoszak, nyomt_azon, mhely_azon, ellform_azon, ellat_azon, "
+                "felvdat, tavdat, bizt_azon, nem, szuldat, veznev, utonev, kbizt_orsz, kbizt_azon, "
+                "kartya_azon, "
+                "kartya_dat, nyomt_toldat, nyomt_igdat, kbizt_nev, kbizt_cim ) "
+                "SELECT Eset.EsetID, :ho, Eset_EU.Nyomt_azon, Eset.Rendelokod, Mid(Eset.Rendelokod,6,2), "
+                "CAST(Eset.naplo AS TEXT), ") +
+            ymd(QStringLiteral("Eset.felvdatum")) + QStringLiteral(", ") +
+            ymd(QStringLiteral("Eset.felvdatum")) +
+            QStringLiteral(", Betegtorzs.Bizt_azon, CAST(Betegtorzs.nem AS TEXT), ") +
+            ymd(QStringLiteral("Betegtorzs.szuldatum")) +
+            QStringLiteral(", Betegtorzs.lastname, Betegtorzs.firstname, Betegtorzs.Allampolg, "
+                           "Betegtorzs.kbizt_azon, Betegtorzs.kartya_azon, ") +
+            ymd(QStringLiteral("Betegtorzs.kartya_dat")) + QStringLiteral(", ") +
+            ymd(QStringLiteral("Eset_EU.nyomt_toldat")) + QStringLiteral(", ") +
+            ymd(QStringLiteral("Eset_EU.nyomt_igdat")) +
+            QStringLiteral(", Betegtorzs.kbizt_nev, Betegtorzs.kbizt_cim "
+                           "FROM (Eset_EU INNER JOIN Eset ON Eset_EU.EsetID = Eset.EsetID) "
+                           "INNER JOIN Betegtorzs ON Eset_EU.BetegID = Betegtorzs.Azonosito "
+                           "WHERE Eset.terites='0E' AND Eset.felvdatum>=:s AND Eset.felvdatum<=:e "
+                           "AND Betegtorzs.torolve=0") +
+            filter + QStringLiteral(" ORDER BY Eset.EsetID, Eset_EU.rowid");
         return b;
     }
 
@@ -136,21 +148,23 @@ BoundSql collectStatement(const ReportParams& p) {
         return b;
     }
 
-    QString inner = QStringLiteral("SELECT 0 AS part, VegzettBeav.BeavID AS beavid, ") + recordColumns(false) + u' ' +
-                    kJoins + period + kJoinCond + c + filter;
+    QString inner = QStringLiteral("SELECT 0 AS part, VegzettBeav.BeavID AS beavid, ") +
+                    recordColumns(false) + u' ' + kJoins + period + kJoinCond + c + filter;
     if (!p.correctionMonths.isEmpty()) { // statement B: the correction cases of the ticked months
         QStringList months;
-        for (const QString& m : p.correctionMonths) months << m.left(7);
+        for (const QString& m : p.correctionMonths)
+            months << m.left(7);
         const QString m = inList(QStringLiteral("m"), months, b.params);
-        inner += QStringLiteral(" UNION ALL SELECT 1 AS part, VegzettBeav.BeavID AS beavid, ") + recordColumns(true) +
-                 u' ' + kJoins + QStringLiteral("WHERE Mid(Eset.felvdatum,1,7) IN ") + m +
-                 QStringLiteral(" AND Eset.korr=1 ") + kJoinCond + c + filter;
+        inner += QStringLiteral(" UNION ALL SELECT 1 AS part, VegzettBeav.BeavID AS beavid, ") +
+                 recordColumns(true) + u' ' + kJoins + QStringLiteral("WHERE Mid(Eset.felvdatum,1,7) IN ") +
+                 m + QStringLiteral(" AND Eset.korr=1 ") + kJoinCond + c + filter;
     }
     b.sql = kInsertHead +
-            QStringLiteral("SELECT altb.esetid, altb.idoszak, altb.szekod, altb.orvkod, altb.naplos, altb.kedat, "
-                           "altb.keido, altb.kukod, altb.borv_azon, altb.badat, altb.taj, altb.az_tip, altb.allamp, "
-                           "altb.szul, altb.nem, altb.kfj, altb.kffj, altb.bno, altb.tevkod, altb.tevdb, altb.terkat, "
-                           "altb.rterdij, altb.elsznyil, altb.tpbekod, altb.kebvdat, altb.trankod FROM (") +
+            QStringLiteral(
+                "SELECT altb.esetid, altb.idoszak, altb.szekod, altb.orvkod, altb.naplos, altb.kedat, "
+                "altb.keido, altb.kukod, altb.borv_azon, altb.badat, altb.taj, altb.az_tip, altb.allamp, "
+                "altb.szul, altb.nem, altb.kfj, altb.kffj, altb.bno, altb.tevkod, altb.tevdb, altb.terkat, "
+                "altb.rterdij, altb.elsznyil, altb.tpbekod, altb.kebvdat, altb.trankod FROM (") +
             inner + QStringLiteral(" ) AS altb") + order;
     return b;
 }
@@ -159,7 +173,7 @@ namespace {
 
 // Lets the progress callback run while the engine works through a long statement.
 class BusyProgress {
-public:
+  public:
     BusyProgress(Database& db, const Progress& progress) : m_db(db), m_progress(progress) {
         if (m_progress) sqlite3_progress_handler(m_db.handle(), 20000, &BusyProgress::tick, this);
     }
@@ -167,7 +181,7 @@ public:
         if (m_progress) sqlite3_progress_handler(m_db.handle(), 0, nullptr, nullptr);
     }
 
-private:
+  private:
     static int tick(void* self) {
         static_cast<BusyProgress*>(self)->m_progress(0, 0);
         return 0;
@@ -193,7 +207,8 @@ CollectResult collect(Database& db, const ReportParams& p, const Progress& progr
     if (!months.isEmpty()) {
         Params mp;
         QStringList m7;
-        for (const QString& m : months) m7 << m.left(7);
+        for (const QString& m : months)
+            m7 << m.left(7);
         const QString list = inList(QStringLiteral("m"), m7, mp);
         try {
             const int n = db.scalar(QStringLiteral("SELECT COUNT(*) AS korrdb FROM Eset WHERE "
@@ -202,11 +217,14 @@ CollectResult collect(Database& db, const ReportParams& p, const Progress& progr
                                     mp)
                               .toInt();
             if (n == 0)
-                MyMessage(QStringLiteral("Figyelem! A megadott korrekciós hónapokra nem állított be korrekciós eseteket! "
-                                         "A jelentés nem fog korrekciós eseteket tartalmazni!"),
-                          mkError, mbOk);
+                MyMessage(
+                    QStringLiteral(
+                        "Figyelem! A megadott korrekciós hónapokra nem állított be korrekciós eseteket! "
+                        "A jelentés nem fog korrekciós eseteket tartalmazni!"),
+                    mkError, mbOk);
         } catch (const DbError& e) {
-            return fail(CollectFailure::Database, QStringLiteral("Hiba történt az adatok lemezre írásakor!\n") + e.text(),
+            return fail(CollectFailure::Database,
+                        QStringLiteral("Hiba történt az adatok lemezre írásakor!\n") + e.text(),
                         QStringLiteral("Adatbázis hiba!"));
         }
     }
@@ -217,23 +235,27 @@ CollectResult collect(Database& db, const ReportParams& p, const Progress& progr
                     QStringLiteral("Hibás intézetnév!"));
     const QString code = p.institutionCode.trimmed();
     if (code.size() != 4)
-        return fail(CollectFailure::QebCode,
-                    QStringLiteral("Az intézet QEB-kódjának megadása kötelező! (ld. Törzsadatok/intézet adatok)"),
-                    QStringLiteral("Hibás QEB-kód!"));
+        return fail(
+            CollectFailure::QebCode,
+            QStringLiteral("Az intézet QEB-kódjának megadása kötelező! (ld. Törzsadatok/intézet adatok)"),
+            QStringLiteral("Hibás QEB-kód!"));
     const bool intervalOk = p.start.isValid() && p.end.isValid() && p.end > p.start &&
                             res.startText.left(8) == res.endText.left(8);
     if (!intervalOk && !p.onlyCorrection)
         return fail(CollectFailure::Interval,
-                    QStringLiteral("A jelentési időszak intervalluma nem megfelelő! Korrekciós jelentéshez használja a "
-                                   "korrekciós időszak funkciót!"),
+                    QStringLiteral(
+                        "A jelentési időszak intervalluma nem megfelelő! Korrekciós jelentéshez használja a "
+                        "korrekciós időszak funkciót!"),
                     QStringLiteral("Hibás időintervallum!"));
     if (!p.allCategories && p.categories.isEmpty())
-        return fail(CollectFailure::NoCategory, QStringLiteral("Válasszon ki legalább egy térítési kategóriát!"),
-                    kParamCaption);
+        return fail(CollectFailure::NoCategory,
+                    QStringLiteral("Válasszon ki legalább egy térítési kategóriát!"), kParamCaption);
     if (p.doctors.isEmpty())
-        return fail(CollectFailure::NoDoctor, QStringLiteral("Válasszon ki legalább egy orvost!"), kParamCaption);
+        return fail(CollectFailure::NoDoctor, QStringLiteral("Válasszon ki legalább egy orvost!"),
+                    kParamCaption);
     if (p.surgeries.isEmpty())
-        return fail(CollectFailure::NoSurgery, QStringLiteral("Válasszon ki legalább egy intézetet!"), kParamCaption);
+        return fail(CollectFailure::NoSurgery, QStringLiteral("Válasszon ki legalább egy intézetet!"),
+                    kParamCaption);
 
     AppState& app = AppState::instance();
     app.institutionCode = code;
@@ -243,35 +265,91 @@ CollectResult collect(Database& db, const ReportParams& p, const Progress& progr
     ReportParams q = p;
     q.correctionMonths = months;
     const BoundSql st = collectStatement(q);
-    const bool eu = p.type == ReportType::International;
-    const QString table = eu ? QStringLiteral("JelentesEU") : QStringLiteral("Jelentes");
-    {
-        // Jelent / JelentEU: the work table is emptied and refilled together, so that a failure
-        // leaves the last collection in place.
-        ui::BusyCursor busy;
-        try {
-            BusyProgress tick(db, progress);
-            Transaction t(db);
-            db.exec(QStringLiteral("DELETE FROM ") + table);
-            db.exec(st.sql, st.params);
-            t.commit();
-            res.rows = db.scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
-        } catch (const DbError& e) {
-            return fail(CollectFailure::Database, QStringLiteral("Hiba történt az adatok lemezre írásakor!\n") + e.text(),
-                        QStringLiteral("Adatbázis hiba!"));
-        }
-    }
-    if (res.rows == 0) return fail(CollectFailure::NoRecord, QStringLiteral("Nincs érvényes rekord!"), kParamCaption);
+    CollectResult filled =
+        p.type == ReportType::International
+            ? JelentEU(db, st, res.startText, res.endText, app.institutionName, code, progress)
+            : Jelent(db, st, periodText(q), app.institutionName, code, progress);
+    filled.startText = res.startText;
+    filled.endText = res.endText;
+    filled.reportMonth = res.reportMonth;
+    return filled;
+}
 
-    if (eu) {
-        res.periodText = res.startText + QStringLiteral(" - ") + res.endText;
-        res.list = internationalList(db, app.institutionName, code, res.startText, res.endText);
-    } else {
-        res.periodText = periodText(q);
-        res.list = performanceList(db, app.institutionName, code, res.periodText);
+namespace {
+
+// Empties and refills one work table; false (with the message shown) when nothing came of it.
+bool fillWorkTable(Database& db, const QString& table, const BoundSql& st, const Progress& progress,
+                   CollectResult& res) {
+    ui::BusyCursor busy;
+    try {
+        BusyProgress tick(db, progress);
+        Transaction t(db);
+        db.exec(QStringLiteral("DELETE FROM ") + table);
+        db.exec(st.sql, st.params);
+        t.commit();
+        res.rows = db.scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
+    } catch (const DbError& e) {
+        error(QStringLiteral("Hiba történt az adatok lemezre írásakor!\n") + e.text(),
+              QStringLiteral("Adatbázis hiba!"));
+        res.failure = CollectFailure::Database;
+        return false;
     }
+    if (res.rows > 0) return true;
+    error(QStringLiteral("Nincs érvényes rekord!"), kParamCaption);
+    res.failure = CollectFailure::NoRecord;
+    return false;
+}
+
+QStringList items(Database& db, const QString& sql) {
+    QStringList out;
+    const Query q = db.select(sql);
+    for (int i = 0; i < q.size(); ++i) {
+        const QString item = q.text(i, QStringLiteral("kod")) + u' ' + q.text(i, QStringLiteral("nev"));
+        if (!out.contains(item)) out << item;
+    }
+    return out;
+}
+
+} // namespace
+
+CollectResult Jelent(Database& db, const BoundSql& st, const QString& periodText, const QString& name,
+                     const QString& code, const Progress& progress) {
+    CollectResult res;
+    if (!fillWorkTable(db, QStringLiteral("Jelentes"), st, progress, res)) return res;
+    res.periodText = periodText;
+    res.list = performanceList(db, name, code, periodText);
     res.ok = true;
     return res;
+}
+
+CollectResult JelentEU(Database& db, const BoundSql& st, const QString& startText, const QString& endText,
+                       const QString& name, const QString& code, const Progress& progress) {
+    CollectResult res;
+    if (!fillWorkTable(db, QStringLiteral("JelentesEU"), st, progress, res)) return res;
+    res.periodText = startText + QStringLiteral(" - ") + endText;
+    res.list = internationalList(db, name, code, startText, endText);
+    res.ok = true;
+    return res;
+}
+
+QStringList institutionItems(Database& db) {
+    return QStringList{QStringLiteral("Nincs kiválasztva")} +
+           items(db, QStringLiteral("SELECT kod, nev FROM Intezet WHERE torolve=0 ORDER BY nev COLLATE HU"));
+}
+QStringList doctorItems(Database& db) {
+    return items(db, QStringLiteral("SELECT kod, nev FROM Orvosok WHERE torolve=0 ORDER BY nev COLLATE HU"));
+}
+QStringList surgeryItems(Database& db) {
+    return items(db, QStringLiteral("SELECT kod, nev FROM Rendelo WHERE torolve=0 ORDER BY nev COLLATE HU"));
+}
+QStringList categoryItems(Database& db) {
+    return items(db, QStringLiteral("SELECT TerKat AS kod, Leiras AS nev FROM Terites ORDER BY TerKat"));
+}
+
+void reportWindowClosed(Database& db) {
+    Transaction t(db);
+    db.exec(QStringLiteral("UPDATE FOGBEAV SET pont=400 WHERE kod='TA111' OR kod='TA112'"));
+    t.commit();
 }
 
 } // namespace zk::report

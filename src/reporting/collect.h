@@ -17,12 +17,12 @@ namespace zk::report {
 struct ReportParams {
     ReportType type = ReportType::Performance;
     QDate start, end;
-    QString institutionCode; // "QEB kódja:"
-    QString institutionName; // "Intézet neve:"
-    QStringList doctors;     // ticked doctor codes (5 characters)
-    QStringList surgeries;   // ticked surgery codes (9 characters)
-    bool allCategories = true; // "mindegyik térítési kategória "
-    QStringList categories;  // ticked payment categories (2 characters), used while allCategories is off
+    QString institutionCode;      // "QEB kódja:"
+    QString institutionName;      // "Intézet neve:"
+    QStringList doctors;          // ticked doctor codes (5 characters)
+    QStringList surgeries;        // ticked surgery codes (9 characters)
+    bool allCategories = true;    // "mindegyik térítési kategória "
+    QStringList categories;       // ticked payment categories (2 characters), used while allCategories is off
     QStringList correctionMonths; // ticked "YYYY.MM" months of "Korrekciós időszak :"
     bool onlyCorrection = false;  // "Csak korrekciós esetek"
 };
@@ -35,8 +35,8 @@ enum class CollectFailure {
     NoCategory,
     NoDoctor,
     NoSurgery,
-    NoRecord,        // the statement collected nothing
-    Database,        // the engine failed; the work table is as it was
+    NoRecord, // the statement collected nothing
+    Database, // the engine failed; the work table is as it was
 };
 
 struct CollectResult {
@@ -44,8 +44,8 @@ struct CollectResult {
     CollectFailure failure = CollectFailure::None;
     int rows = 0; // rows of the work table
     QString startText, endText, reportMonth;
-    QString periodText;     // shown on the list and handed to the printed list (tolig)
-    AccompanyingList list;  // the on-screen accompanying list
+    QString periodText;    // shown on the list and handed to the printed list (tolig)
+    AccompanyingList list; // the on-screen accompanying list
 };
 
 // A statement with its bound values.
@@ -59,6 +59,23 @@ QString periodText(const ReportParams& p);
 // The INSERT of the chosen report type (statement A, B or C into Jelentes, or the one into
 // JelentesEU), with every code and date bound.
 BoundSql collectStatement(const ReportParams& p);
+
+// Jelent / JelentEU: empty the work table and refill it with the statement in one transaction,
+// then build the accompanying list. "Nincs érvényes rekord!" when nothing was collected.
+CollectResult Jelent(Database& db, const BoundSql& st, const QString& periodText, const QString& name,
+                     const QString& code, const Progress& progress = {});
+CollectResult JelentEU(Database& db, const BoundSql& st, const QString& startText, const QString& endText,
+                       const QString& name, const QString& code, const Progress& progress = {});
+
+// Entries of the window's lists, "code name", each text once: institutions (after
+// "Nincs kiválasztva"), doctors and surgeries (current rows by name), payment categories.
+QStringList institutionItems(Database& db);
+QStringList doctorItems(Database& db);
+QStringList surgeryItems(Database& db);
+QStringList categoryItems(Database& db);
+
+// What the window does to the database when it closes.
+void reportWindowClosed(Database& db);
 
 // Runs the checks and the statement; shows the messages of the report window. On success the
 // report's institution code, name and month are set in AppState. Progress reports busy (total 0)

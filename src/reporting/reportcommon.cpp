@@ -4,27 +4,40 @@
 
 namespace zk::report {
 
-QString reportFolder() { return AppState::instance().homePath(QStringLiteral("Jelentesek")); }
-QString monthFolder(const QString& month) { return reportFolder() + u'/' + month; }
-QString listFolder(const QString& month) { return monthFolder(month) + QStringLiteral("/Kisero"); }
+QString reportFolder() {
+    return AppState::instance().homePath(QStringLiteral("Jelentesek"));
+}
+QString monthFolder(const QString& month) {
+    return reportFolder() + u'/' + month;
+}
+QString listFolder(const QString& month) {
+    return monthFolder(month) + QStringLiteral("/Kisero");
+}
 
 QString reportFileName(ReportType type, const ReportId& id) {
     const QString mm = id.month.mid(4, 2);
     switch (type) {
-    case ReportType::Performance: return QStringLiteral("F") + id.code + mm + QStringLiteral(".txt");
-    case ReportType::Statistics: return QStringLiteral("F") + id.code + mm + QStringLiteral("_AEEK.txt");
-    case ReportType::International: return QStringLiteral("ZEL") + id.code + QStringLiteral(".INT");
+    case ReportType::Performance:
+        return QStringLiteral("F") + id.code + mm + QStringLiteral(".txt");
+    case ReportType::Statistics:
+        return QStringLiteral("F") + id.code + mm + QStringLiteral("_AEEK.txt");
+    case ReportType::International:
+        return QStringLiteral("ZEL") + id.code + QStringLiteral(".INT");
     }
     return {};
 }
 
-QString listFileBase(const ReportId& id) { return QStringLiteral("FKJ") + id.code + id.month.mid(4, 2); }
+QString listFileBase(const ReportId& id) {
+    return QStringLiteral("FKJ") + id.code + id.month.mid(4, 2);
+}
 
 QStringList listFileExtensions() {
     return {QStringLiteral(".txt"), QStringLiteral(".pdf"), QStringLiteral(".html"), QStringLiteral(".rtf")};
 }
 
-QString reportMonthOf(const QDate& end) { return end.toString(QStringLiteral("yyyyMM")); }
+QString reportMonthOf(const QDate& end) {
+    return end.toString(QStringLiteral("yyyyMM"));
+}
 
 std::pair<QDate, QDate> defaultPeriod(const QDate& today) {
     const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
@@ -44,7 +57,9 @@ QStringList correctionMonthChoices(const QDate& start) {
     return out;
 }
 
-QString itemCode(const QString& item, int width) { return item.left(width).section(u' ', 0, 0); }
+QString itemCode(const QString& item, int width) {
+    return item.left(width).section(u' ', 0, 0);
+}
 
 std::pair<QString, QString> institutionFromItem(const QString& item) {
     return {item.left(4).trimmed(), item.mid(4, 65).trimmed()};

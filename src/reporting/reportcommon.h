@@ -25,9 +25,9 @@ struct ReportId {
     QString month;
 };
 
-QString reportFolder();                      // <home>/Jelentesek
-QString monthFolder(const QString& month);   // <home>/Jelentesek/YYYYMM
-QString listFolder(const QString& month);    // <home>/Jelentesek/YYYYMM/Kisero
+QString reportFolder();                    // <home>/Jelentesek
+QString monthFolder(const QString& month); // <home>/Jelentesek/YYYYMM
+QString listFolder(const QString& month);  // <home>/Jelentesek/YYYYMM/Kisero
 
 QString reportFileName(ReportType type, const ReportId& id); // FccccMM.txt, FccccMM_AEEK.txt, ZELcccc.INT
 QString listFileBase(const ReportId& id);                    // FKJccccMM (the accompanying-list files)

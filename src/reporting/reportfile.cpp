@@ -24,7 +24,9 @@ const QString kCopyCaption = QStringLiteral("Hiba a másoláskor!");
 const QString kDoneCaption = QStringLiteral("A jelentés kész!");
 const QString kWriteCaption = QStringLiteral("Hiba a file lemezre írásakor!");
 
-void error(const QString& text, const QString& caption) { MyMessage(text, mkError, mbOk, caption); }
+void error(const QString& text, const QString& caption) {
+    MyMessage(text, mkError, mbOk, caption);
+}
 
 QString describeChar(QChar c) {
     if (c.isPrint()) return QString(c);
@@ -54,8 +56,9 @@ bool fundBytes(const QString& s, QByteArray* out, QChar* bad) {
 
 // Writes fields into one fixed-width record; remembers the first value it could not write.
 class RecordBuilder {
-public:
-    RecordBuilder(int length, int recordNo, qlonglong esetId) : m_rec(length, ' '), m_no(recordNo), m_id(esetId) {
+  public:
+    RecordBuilder(int length, int recordNo, qlonglong esetId)
+        : m_rec(length, ' '), m_no(recordNo), m_id(esetId) {
         m_rec[length - 2] = '\r';
         m_rec[length - 1] = '\n';
     }
@@ -64,23 +67,26 @@ public:
         QByteArray bytes;
         QChar bad;
         if (!fundBytes(value, &bytes, &bad)) {
-            m_error = QStringLiteral("A(z) %1. jelentés rekord (EsetID: %2) %3 mezője olyan karaktert tartalmaz (\"%4\"), "
-                                     "amely a jelentés file-ba nem írható! A file nem készült el.")
-                          .arg(m_no)
-                          .arg(m_id)
-                          .arg(QLatin1String(field), describeChar(bad));
+            m_error =
+                QStringLiteral(
+                    "A(z) %1. jelentés rekord (EsetID: %2) %3 mezője olyan karaktert tartalmaz (\"%4\"), "
+                    "amely a jelentés file-ba nem írható! A file nem készült el.")
+                    .arg(m_no)
+                    .arg(m_id)
+                    .arg(QLatin1String(field), describeChar(bad));
             return;
         }
         put(offset, width, bytes);
     }
     void put(int offset, int width, const QByteArray& bytes) {
         const int n = qMin(width, int(bytes.size())); // a longer value is cut to its width
-        for (int i = 0; i < n; ++i) m_rec[offset + i] = bytes[i];
+        for (int i = 0; i < n; ++i)
+            m_rec[offset + i] = bytes[i];
     }
     const QByteArray& record() const { return m_rec; }
     const QString& error() const { return m_error; }
 
-private:
+  private:
     QByteArray m_rec;
     int m_no;
     qlonglong m_id;
@@ -136,12 +142,14 @@ bool copyReplacing(const QString& from, const QString& to) {
     return out.commit();
 }
 
-QString nativePath(const QString& p) { return QDir::toNativeSeparators(QDir::cleanPath(p)); }
+QString nativePath(const QString& p) {
+    return QDir::toNativeSeparators(QDir::cleanPath(p));
+}
 
 // The local file: folders made, the name checked, the rows encoded straight into a file that is
 // put in place only when every record was written.
 class LocalFile {
-public:
+  public:
     LocalFile(ReportType type, const ReportId& id) : m_name(reportFileName(type, id)), m_month(id.month) {}
 
     bool open() {
@@ -174,15 +182,16 @@ public:
     }
     QString path() const { return m_path; }
 
-private:
+  private:
     QString m_name, m_month, m_path;
     QSaveFile m_file;
 };
 
 class PlaceholderDoctors {
-public:
+  public:
     explicit PlaceholderDoctors(Database& db)
-        : m_st(db, QStringLiteral("SELECT fiktiv FROM Orvosok WHERE kod=:kod ORDER BY torolve, rowid LIMIT 1")) {}
+        : m_st(db,
+               QStringLiteral("SELECT fiktiv FROM Orvosok WHERE kod=:kod ORDER BY torolve, rowid LIMIT 1")) {}
     // A placeholder doctor, or one missing from Orvosok, is not reported by code.
     bool blank(const QString& kod) {
         const auto it = m_cache.constFind(kod);
@@ -194,51 +203,64 @@ public:
         return b;
     }
 
-private:
+  private:
     Statement m_st;
     QHash<QString, bool> m_cache;
 };
 
-// Encodes Jelentes in its stored order into the open file; shows the message of a failure.
-bool writeDomestic(Database& db, LocalFile& file, bool statistics, const Progress& progress) {
+// Streams a work table in its stored order through an encoder into the open file; shows the
+// message of a failure.
+template <class Encode>
+bool writeRows(Database& db, LocalFile& file, const QString& table, const QString& columns,
+               const Progress& progress, Encode encode) {
+    const QString writeError = QStringLiteral("File írási hiba!");
     try {
-        const qint64 total = db.scalar(QStringLiteral("SELECT count(*) FROM Jelentes")).toLongLong();
-        PlaceholderDoctors doctors(db);
-        Statement st(db, QStringLiteral(
-                             "SELECT EsetID, IDOSZAK, SZEKOD, ORVKOD, NAPLO, KEDAT, KEIDO, KUKOD, BORV_AZON, BADAT, "
-                             "TAJ, AZ_TIP, ALLAMP, SZUL, NEM, KFJ, KFFJ, BNO, TEVKOD, TERKAT, RTERDIJ, ELSZNYIL, "
-                             "TPBEKOD, KEBVDAT, TEVDB FROM Jelentes ORDER BY rowid"));
+        const qint64 total = db.scalar(QStringLiteral("SELECT count(*) FROM ") + table).toLongLong();
+        Statement st(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(columns, table));
         int no = 0;
         QByteArray records;
         while (st.step()) {
-            ReportRow r;
-            int c = 0;
-            r.esetId = st.column(c++).toLongLong();
-            for (QString* f : {&r.idoszak, &r.szekod, &r.orvkod, &r.naplo, &r.kedat, &r.keido, &r.kukod, &r.borvAzon,
-                               &r.badat, &r.taj, &r.azTip, &r.allamp, &r.szul, &r.nem, &r.kfj, &r.kffj, &r.bno,
-                               &r.tevkod, &r.terkat, &r.rterdij, &r.elsznyil, &r.tpbekod, &r.kebvdat, &r.tevdb})
-                *f = st.column(c++).toString();
             QString err;
             records.clear();
-            if (!encodeReportRow(r, doctors.blank(r.orvkod), statistics, ++no, &records, &err)) {
+            if (!encode(st, ++no, &records, &err)) {
                 error(err, kWriteCaption);
                 return false;
             }
             if (!file.write(records)) {
-                error(QStringLiteral("File írási hiba!"), kWriteCaption);
+                error(writeError, kWriteCaption);
                 return false;
             }
             if (progress) progress(no, total);
         }
     } catch (const DbError&) {
-        error(QStringLiteral("File írási hiba!"), kWriteCaption);
+        error(writeError, kWriteCaption);
         return false;
     }
     if (!file.commit()) {
-        error(QStringLiteral("File írási hiba!"), kWriteCaption);
+        error(writeError, kWriteCaption);
         return false;
     }
     return true;
+}
+
+bool writeDomestic(Database& db, LocalFile& file, bool statistics, const Progress& progress) {
+    PlaceholderDoctors doctors(db);
+    return writeRows(
+        db, file, QStringLiteral("Jelentes"),
+        QStringLiteral("EsetID, IDOSZAK, SZEKOD, ORVKOD, NAPLO, KEDAT, KEIDO, KUKOD, BORV_AZON, BADAT, "
+                       "TAJ, AZ_TIP, ALLAMP, SZUL, NEM, KFJ, KFFJ, BNO, TEVKOD, TERKAT, RTERDIJ, ELSZNYIL, "
+                       "TPBEKOD, KEBVDAT, TEVDB"),
+        progress, [&](Statement& st, int no, QByteArray* out, QString* err) {
+            ReportRow r;
+            int c = 0;
+            r.esetId = st.column(c++).toLongLong();
+            for (QString* f : {&r.idoszak, &r.szekod,   &r.orvkod,   &r.naplo,   &r.kedat,   &r.keido,
+                               &r.kukod,   &r.borvAzon, &r.badat,    &r.taj,     &r.azTip,   &r.allamp,
+                               &r.szul,    &r.nem,      &r.kfj,      &r.kffj,    &r.bno,     &r.tevkod,
+                               &r.terkat,  &r.rterdij,  &r.elsznyil, &r.tpbekod, &r.kebvdat, &r.tevdb})
+                *f = st.column(c++).toString();
+            return encodeReportRow(r, doctors.blank(r.orvkod), statistics, no, out, err);
+        });
 }
 
 bool writeInternational(Database& db, LocalFile& file, const Progress& progress) {
@@ -246,43 +268,27 @@ bool writeInternational(Database& db, LocalFile& file, const Progress& progress)
         const char* name;
         int width;
     };
-    static const F fields[] = {{"idoszak", 6},     {"nyomt_azon", 6},   {"mhely_azon", 9},   {"ellform_azon", 2},
-                               {"ellat_azon", 9},  {"felvdat", 8},      {"tavdat", 8},       {"bizt_azon", 20},
-                               {"nem", 1},         {"szuldat", 8},      {"veznev", 31},      {"utonev", 26},
-                               {"kbizt_orsz", 3},  {"kbizt_azon", 26},  {"kartya_azon", 20}, {"kartya_dat", 8},
-                               {"nyomt_toldat", 8}, {"nyomt_igdat", 8}, {"kbizt_nev", 30},   {"kbizt_cim", 40}};
-    try {
-        const qint64 total = db.scalar(QStringLiteral("SELECT count(*) FROM JelentesEU")).toLongLong();
-        QStringList cols;
-        for (const F& f : fields) cols << QLatin1String(f.name);
-        Statement st(db, QStringLiteral("SELECT EsetID, %1 FROM JelentesEU ORDER BY rowid").arg(cols.join(", ")));
-        int no = 0;
-        while (st.step()) {
-            RecordBuilder rec(kInternationalRecordLength, ++no, st.column(0).toLongLong());
-            int offset = 0, c = 1;
-            for (const F& f : fields) {
-                rec.put(offset, f.width, st.column(c++).toString(), f.name);
-                offset += f.width;
-            }
-            if (!rec.error().isEmpty()) {
-                error(rec.error(), kWriteCaption);
-                return false;
-            }
-            if (!file.write(rec.record())) {
-                error(QStringLiteral("File írási hiba!"), kWriteCaption);
-                return false;
-            }
-            if (progress) progress(no, total);
-        }
-    } catch (const DbError&) {
-        error(QStringLiteral("File írási hiba!"), kWriteCaption);
-        return false;
-    }
-    if (!file.commit()) {
-        error(QStringLiteral("File írási hiba!"), kWriteCaption);
-        return false;
-    }
-    return true;
+    static const F fields[] = {
+        {"idoszak", 6},    {"nyomt_azon", 6},   {"mhely_azon", 9},  {"ellform_azon", 2}, {"ellat_azon", 9},
+        {"felvdat", 8},    {"tavdat", 8},       {"bizt_azon", 20},  {"nem", 1},          {"szuldat", 8},
+        {"veznev", 31},    {"utonev", 26},      {"kbizt_orsz", 3},  {"kbizt_azon", 26},  {"kartya_azon", 20},
+        {"kartya_dat", 8}, {"nyomt_toldat", 8}, {"nyomt_igdat", 8}, {"kbizt_nev", 30},   {"kbizt_cim", 40}};
+    QStringList cols{QStringLiteral("EsetID")};
+    for (const F& f : fields)
+        cols << QLatin1String(f.name);
+    return writeRows(db, file, QStringLiteral("JelentesEU"), cols.join(QStringLiteral(", ")), progress,
+                     [&](Statement& st, int no, QByteArray* out, QString* err) {
+                         RecordBuilder rec(kInternationalRecordLength, no, st.column(0).toLongLong());
+                         int offset = 0, c = 1;
+                         for (const F& f : fields) {
+                             rec.put(offset, f.width, st.column(c++).toString(), f.name);
+                             offset += f.width;
+                         }
+                         *err = rec.error();
+                         if (!err->isEmpty()) return false;
+                         out->append(rec.record());
+                         return true;
+                     });
 }
 
 // The chosen folder must be there and take files.
@@ -318,20 +324,30 @@ void offerFolder(const QString& file, WriteOutcome& out) {
 
 } // namespace
 
+bool chooseCopyTarget(CopyTarget* target, const QString& start) {
+    QString folder;
+    if (!ui::chooseFolder(QStringLiteral("A jelentés másolása ebbe a mappába"), start, &folder) ||
+        folder.isEmpty())
+        return false;
+    target->folder = folder;
+    return true;
+}
+
 QString copyButtonCaption(const CopyTarget& target) {
     return target.floppy ? QStringLiteral("Másolás floppy-ra") : QStringLiteral("Másolás lemez-re");
 }
 
-bool encodeReportRow(const ReportRow& row, bool placeholderDoctor, bool statistics, int recordNo, QByteArray* out,
-                     QString* errorText) {
+bool encodeReportRow(const ReportRow& row, bool placeholderDoctor, bool statistics, int recordNo,
+                     QByteArray* out, QString* errorText) {
     bool ok = false;
     const int qty = row.tevdb.trimmed().toInt(&ok);
     if (!ok) {
-        *errorText = QStringLiteral("A(z) %1. jelentés rekord (EsetID: %2) mennyisége (TEVDB) nem egész szám: \"%3\"! "
-                                    "A file nem készült el.")
-                         .arg(recordNo)
-                         .arg(row.esetId)
-                         .arg(row.tevdb);
+        *errorText =
+            QStringLiteral("A(z) %1. jelentés rekord (EsetID: %2) mennyisége (TEVDB) nem egész szám: \"%3\"! "
+                           "A file nem készült el.")
+                .arg(recordNo)
+                .arg(row.esetId)
+                .arg(row.tevdb);
         return false;
     }
     const bool storno = qty == -1;
@@ -377,14 +393,16 @@ bool encodeReportRow(const ReportRow& row, bool placeholderDoctor, bool statisti
         *errorText = b.error();
         return false;
     }
-    for (int i = 0; i < count; ++i) out->append(b.record());
+    for (int i = 0; i < count; ++i)
+        out->append(b.record());
     return true;
 }
 
 QString statisticsUploadUrl() {
     QString base = IniRead(QStringLiteral("Egyeb"), QStringLiteral("AEEK_url")).trimmed();
     if (base.isEmpty()) return {};
-    while (base.endsWith(u'/')) base.chop(1);
+    while (base.endsWith(u'/'))
+        base.chop(1);
     return base + QStringLiteral("/zelkor/index.php");
 }
 
@@ -426,7 +444,8 @@ WriteOutcome Floppy(Database& db, const ReportId& id, const CopyTarget& target, 
                 {{QStringLiteral("ma"), dottedDate(Clock::today())}});
         t.commit();
     } catch (const DbError& e) {
-        error(QStringLiteral("Hiba történt az adatok lemezre írásakor!\n") + e.text(), QStringLiteral("Adatbázis hiba!"));
+        error(QStringLiteral("Hiba történt az adatok lemezre írásakor!\n") + e.text(),
+              QStringLiteral("Adatbázis hiba!"));
         return out;
     }
 
@@ -434,14 +453,15 @@ WriteOutcome Floppy(Database& db, const ReportId& id, const CopyTarget& target, 
         if (out.listPresent)
             MyMessage(QStringLiteral("A floppy elkészült!"), mkInfo, mbOk, kDoneCaption);
         else
-            MyMessage(QStringLiteral("A floppy elkészült de a kísérőjegyzék nem került a floppy-ra!"), mkWarning, mbOk,
-                      kDoneCaption);
+            MyMessage(QStringLiteral("A floppy elkészült de a kísérőjegyzék nem került a floppy-ra!"),
+                      mkWarning, mbOk, kDoneCaption);
     } else {
         if (out.listPresent)
             MyMessage(QStringLiteral("A jelentés file-ok másolása elkészült!"), mkInfo, mbOk, kDoneCaption);
         else
-            MyMessage(QStringLiteral("A jelentés file-ok másolása kész de a kísérőjegyzék nem került a lemez-re!"),
-                      mkWarning, mbOk, kDoneCaption);
+            MyMessage(
+                QStringLiteral("A jelentés file-ok másolása kész de a kísérőjegyzék nem került a lemez-re!"),
+                mkWarning, mbOk, kDoneCaption);
         const QString shown = local ? out.localPath : out.copyPath;
         out.textArea = QStringLiteral("A jelentés file elérési útja: ") + nativePath(shown);
         offerFolder(shown, out);
@@ -450,7 +470,8 @@ WriteOutcome Floppy(Database& db, const ReportId& id, const CopyTarget& target, 
     return out;
 }
 
-WriteOutcome FloppyAEEK(Database& db, const ReportId& id, const CopyTarget& target, const Progress& progress) {
+WriteOutcome FloppyAEEK(Database& db, const ReportId& id, const CopyTarget& target,
+                        const Progress& progress) {
     ui::BusyCursor busy;
     WriteOutcome out;
     LocalFile file(ReportType::Statistics, id);
@@ -483,7 +504,8 @@ WriteOutcome FloppyAEEK(Database& db, const ReportId& id, const CopyTarget& targ
     const QString url = statisticsUploadUrl();
     if (!url.isEmpty() &&
         MyMessage(QStringLiteral("AEEK weboldalának megnyitása?"), mkQuestion, mbYes | mbNo,
-                  QStringLiteral("Jelentés file feltöltése A file elérési útja a vágólapon!"), mbYes) == mrYes) {
+                  QStringLiteral("Jelentés file feltöltése A file elérési útja a vágólapon!"),
+                  mbYes) == mrYes) {
         out.openedUrl = url;
         OpenDocument(url);
     }
@@ -507,7 +529,8 @@ WriteOutcome FloppyEU(Database& db, const ReportId& id, const CopyTarget& target
         if (!copyReport(out.localPath, out.copyPath)) return out;
     }
     AppState::instance().lastReportFile = out.localPath;
-    MyMessage(target.floppy ? QStringLiteral("A floppy elkészült!") : QStringLiteral("A jelentés file-ok másolása elkészült!"),
+    MyMessage(target.floppy ? QStringLiteral("A floppy elkészült!")
+                            : QStringLiteral("A jelentés file-ok másolása elkészült!"),
               mkInfo, mbOk, kDoneCaption);
     out.ok = true;
     return out;
@@ -516,9 +539,12 @@ WriteOutcome FloppyEU(Database& db, const ReportId& id, const CopyTarget& target
 WriteOutcome writeReport(ReportType type, Database& db, const ReportId& id, const CopyTarget& target,
                          const Progress& progress) {
     switch (type) {
-    case ReportType::Performance: return Floppy(db, id, target, progress);
-    case ReportType::Statistics: return FloppyAEEK(db, id, target, progress);
-    case ReportType::International: return FloppyEU(db, id, target, progress);
+    case ReportType::Performance:
+        return Floppy(db, id, target, progress);
+    case ReportType::Statistics:
+        return FloppyAEEK(db, id, target, progress);
+    case ReportType::International:
+        return FloppyEU(db, id, target, progress);
     }
     return {};
 }

@@ -64,8 +64,14 @@ Month buildMonth(Database& db) {
 
     m.ordinary = kase("2026.11.10.");
     setFields(db, "Eset", "EsetID", m.ordinary,
-              {{"KuldoKod", "987654321"}, {"Borv_azon", "54321"}, {"Badat", "000123"}, {"Rterdij", "1500"},
-               {"ElszNyil", "60"}, {"TappenzKod", "1"}, {"TappenzDatum", "2026.11.01."}, {"TALVE_trankod", "TR-1"}});
+              {{"KuldoKod", "987654321"},
+               {"Borv_azon", "54321"},
+               {"Badat", "000123"},
+               {"Rterdij", "1500"},
+               {"ElszNyil", "60"},
+               {"TappenzKod", "1"},
+               {"TappenzDatum", "2026.11.01."},
+               {"TALVE_trankod", "TR-1"}});
     ProcRow p1;
     p1.esetId = m.ordinary;
     p1.beavKod = "TA111";
@@ -80,7 +86,8 @@ Month buildMonth(Database& db) {
     proc(m.stornoNow);
 
     m.korrOct = kase("2026.10.05.");
-    setFields(db, "Eset", "EsetID", m.korrOct, {{"korr", 1}, {"torlo", 1}, {"KuldoKod", "987654321"}, {"FelvIdo", "14:05"}});
+    setFields(db, "Eset", "EsetID", m.korrOct,
+              {{"korr", 1}, {"torlo", 1}, {"KuldoKod", "987654321"}, {"FelvIdo", "14:05"}});
     proc(m.korrOct);
     proc(m.korrOct, "TA112", 2);
 
@@ -123,26 +130,54 @@ ReportParams november() {
 QList<qlonglong> collectedCases(Database& db) {
     QList<qlonglong> out;
     const Query q = db.select("SELECT EsetID FROM Jelentes ORDER BY rowid");
-    for (int i = 0; i < q.size(); ++i) out << q.value(i, 0).toLongLong();
+    for (int i = 0; i < q.size(); ++i)
+        out << q.value(i, 0).toLongLong();
     return out;
 }
 
 QMap<QString, QString> jelentesRow(Database& db, qlonglong esetId, int nth = 0) {
     const Query q = db.select("SELECT * FROM Jelentes WHERE EsetID=:e ORDER BY rowid", {{"e", esetId}});
     QMap<QString, QString> out;
-    for (int c = 0; c < q.columns().size(); ++c) out[q.columns()[c].toUpper()] = q.value(nth, c).toString();
+    for (int c = 0; c < q.columns().size(); ++c)
+        out[q.columns()[c].toUpper()] = q.value(nth, c).toString();
     return out;
 }
 
 QMap<QString, QString> ordinaryFirstRow(const Month& m) {
     return {{"ESETID", QString::number(m.ordinary)},
-            {"IDOSZAK", "202611"},  {"SZEKOD", "123456789"}, {"KUKOD", "987654321"}, {"ORVKOD", "12345"},
-            {"NAPLO", "1234"},      {"KEDAT", "20261110"},   {"KEIDO", "0930"},      {"ALLAMP", "HUN"},
-            {"TAJ", "123456788"},   {"AZ_TIP", "1"},         {"SZUL", "19800517"},   {"TERKAT", "01"},
-            {"KFJ", "16"},          {"KFFJ", "MO"},          {"TEVKOD", "TA111"},    {"TEVDB", "1"},
-            {"BNO", "K0210"},       {"TPBEKOD", "1"},        {"KEBVDAT", "20261101"}, {"HIBAKOD", ""},
-            {"VIZITDIJ", ""},       {"VIZITDIJFM", ""},      {"BORV_AZON", "54321"}, {"BADAT", "000123"},
-            {"RTERDIJ", "1500"},    {"NEM", "1"},            {"ELSZNYIL", "60"},     {"TRANKOD", "TR-1"}};
+            {"IDOSZAK", "202611"},
+            {"SZEKOD", "123456789"},
+            {"KUKOD", "987654321"},
+            {"ORVKOD", "12345"},
+            {"NAPLO", "1234"},
+            {"KEDAT", "20261110"},
+            {"KEIDO", "0930"},
+            {"ALLAMP", "HUN"},
+            {"TAJ", "123456788"},
+            {"AZ_TIP", "1"},
+            {"SZUL", "19800517"},
+            {"TERKAT", "01"},
+            {"KFJ", "16"},
+            {"KFFJ", "MO"},
+            {"TEVKOD", "TA111"},
+            {"TEVDB", "1"},
+            {"BNO", "K0210"},
+            {"TPBEKOD", "1"},
+            {"KEBVDAT", "20261101"},
+            {"HIBAKOD", ""},
+            {"VIZITDIJ", ""},
+            {"VIZITDIJFM", ""},
+            {"BORV_AZON", "54321"},
+            {"BADAT", "000123"},
+            {"RTERDIJ", "1500"},
+            {"NEM", "1"},
+            {"ELSZNYIL", "60"},
+            {"TRANKOD", "TR-1"}};
+}
+
+// The first lines of both accompanying lists of the fixture month.
+QStringList listHead() {
+    return {"Készült: 2026.12.13.", "", "Intézet név: Minta Fogászat Kft.", "Intézet QEB-kód: M092", "", ""};
 }
 
 } // namespace
@@ -186,7 +221,8 @@ TEST(Collect, StatementBAddsTheCorrectionCasesOfTheTickedMonths) {
     // The storno correction case: key fields only, quantity -1, one row per procedure.
     for (int nth : {0, 1}) {
         QMap<QString, QString> expected;
-        for (const QString& f : ordinaryFirstRow(m).keys()) expected[f] = "";
+        for (const QString& f : ordinaryFirstRow(m).keys())
+            expected[f] = "";
         expected["ESETID"] = QString::number(m.korrOct);
         expected["IDOSZAK"] = "202610";
         expected["SZEKOD"] = "123456789";
@@ -213,10 +249,12 @@ TEST(Collect, TickedMonthsWithoutCorrectionCasesWarnAndGoOn) {
     const CollectResult r = collect(home.db(), p);
     ASSERT_TRUE(r.ok);
     ASSERT_EQ(ui::script().shown.size(), 1);
-    EXPECT_EQ(ui::script().shown[0].text, "Figyelem! A megadott korrekciós hónapokra nem állított be korrekciós "
-                                          "eseteket! A jelentés nem fog korrekciós eseteket tartalmazni!");
+    EXPECT_EQ(ui::script().shown[0].text,
+              "Figyelem! A megadott korrekciós hónapokra nem állított be korrekciós "
+              "eseteket! A jelentés nem fog korrekciós eseteket tartalmazni!");
     EXPECT_EQ(ui::script().shown[0].kind, mkError);
-    EXPECT_EQ(collectedCases(home.db()), QList<qlonglong>({m.ordinary, m.ordinary, m.stornoNow, m.cat02, m.eu}));
+    EXPECT_EQ(collectedCases(home.db()),
+              QList<qlonglong>({m.ordinary, m.ordinary, m.stornoNow, m.cat02, m.eu}));
     EXPECT_EQ(r.periodText, "2026.08,2026.11.01.-2026.11.30.");
 }
 
@@ -258,23 +296,39 @@ TEST(Collect, RefusedParametersInTheirOrderLeaveTheWorkTable) {
         const char* text;
         const char* caption;
     } cases[] = {
-        {"name", [](ReportParams& p) { p.institutionName = "  "; p.institutionCode = ""; p.doctors.clear(); },
+        {"name",
+         [](ReportParams& p) {
+             p.institutionName = "  ";
+             p.institutionCode = "";
+             p.doctors.clear();
+         },
          CollectFailure::InstitutionName, "Az intézetnév megadása kötelező! (ld. Törzsadatok/intézet adatok)",
          "Hibás intézetnév!"},
         {"code short", [](ReportParams& p) { p.institutionCode = " M09 "; }, CollectFailure::QebCode,
          "Az intézet QEB-kódjának megadása kötelező! (ld. Törzsadatok/intézet adatok)", "Hibás QEB-kód!"},
         {"same day", [](ReportParams& p) { p.end = p.start; }, CollectFailure::Interval,
-         "A jelentési időszak intervalluma nem megfelelő! Korrekciós jelentéshez használja a korrekciós időszak "
+         "A jelentési időszak intervalluma nem megfelelő! Korrekciós jelentéshez használja a korrekciós "
+         "időszak "
          "funkciót!",
          "Hibás időintervallum!"},
         {"two months", [](ReportParams& p) { p.end = QDate(2026, 12, 31); }, CollectFailure::Interval,
-         "A jelentési időszak intervalluma nem megfelelő! Korrekciós jelentéshez használja a korrekciós időszak "
+         "A jelentési időszak intervalluma nem megfelelő! Korrekciós jelentéshez használja a korrekciós "
+         "időszak "
          "funkciót!",
          "Hibás időintervallum!"},
-        {"no category", [](ReportParams& p) { p.allCategories = false; p.doctors.clear(); },
-         CollectFailure::NoCategory, "Válasszon ki legalább egy térítési kategóriát!", "Hibás jelentés paraméter!"},
-        {"no doctor", [](ReportParams& p) { p.doctors.clear(); p.surgeries.clear(); }, CollectFailure::NoDoctor,
-         "Válasszon ki legalább egy orvost!", "Hibás jelentés paraméter!"},
+        {"no category",
+         [](ReportParams& p) {
+             p.allCategories = false;
+             p.doctors.clear();
+         },
+         CollectFailure::NoCategory, "Válasszon ki legalább egy térítési kategóriát!",
+         "Hibás jelentés paraméter!"},
+        {"no doctor",
+         [](ReportParams& p) {
+             p.doctors.clear();
+             p.surgeries.clear();
+         },
+         CollectFailure::NoDoctor, "Válasszon ki legalább egy orvost!", "Hibás jelentés paraméter!"},
         {"no surgery", [](ReportParams& p) { p.surgeries.clear(); }, CollectFailure::NoSurgery,
          "Válasszon ki legalább egy intézetet!", "Hibás jelentés paraméter!"},
     };
@@ -333,9 +387,15 @@ TEST(Collect, InternationalReport) {
     const Month m = buildMonth(home.db());
     insertSurgery(home.db(), "12345", "Rövid kódú rendelő");
     setFields(home.db(), "Betegtorzs", "Azonosito", m.patient,
-              {{"LastName", "Őrsi"}, {"FirstName", "Ádám"}, {"bizt_azon", "AT-991"}, {"allampolg", "AUT"},
-               {"kbizt_azon", "K77"}, {"kartya_azon", "C123"}, {"kartya_dat", "2027.12.31."},
-               {"kbizt_nev", "Wiener Kasse"}, {"kbizt_cim", "Wien"}});
+              {{"LastName", "Őrsi"},
+               {"FirstName", "Ádám"},
+               {"bizt_azon", "AT-991"},
+               {"allampolg", "AUT"},
+               {"kbizt_azon", "K77"},
+               {"kartya_azon", "C123"},
+               {"kartya_dat", "2027.12.31."},
+               {"kbizt_nev", "Wiener Kasse"},
+               {"kbizt_cim", "Wien"}});
     insertCaseEU(home.db(), m.eu, m.patient, "E112", "2026.01.01.", "2026.12.31.");
     // A second 0E case, of a surgery whose code is shorter than six characters.
     CaseRow c;
@@ -360,16 +420,51 @@ TEST(Collect, InternationalReport) {
     const Query q = home.db().select("SELECT * FROM JelentesEU ORDER BY rowid");
     auto row = [&](int i) {
         QStringList v;
-        for (int col = 0; col < q.columns().size(); ++col) v << q.value(i, col).toString();
+        for (int col = 0; col < q.columns().size(); ++col)
+            v << q.value(i, col).toString();
         return v;
     };
-    EXPECT_EQ(row(0), QStringList({QString::number(m.eu), "202611", "E112", "123456789", "67", "234", "20261116",
-                                   "20261116", "AT-991", "1", "19800517", "Őrsi", "Ádám", "AUT", "K77", "C123",
-                                   "20271231", "20260101", "20261231", "Wiener Kasse", "Wien"}));
+    EXPECT_EQ(row(0), QStringList({QString::number(m.eu),
+                                   "202611",
+                                   "E112",
+                                   "123456789",
+                                   "67",
+                                   "234",
+                                   "20261116",
+                                   "20261116",
+                                   "AT-991",
+                                   "1",
+                                   "19800517",
+                                   "Őrsi",
+                                   "Ádám",
+                                   "AUT",
+                                   "K77",
+                                   "C123",
+                                   "20271231",
+                                   "20260101",
+                                   "20261231",
+                                   "Wiener Kasse",
+                                   "Wien"}));
     EXPECT_EQ(row(1)[2], "E111");
     EXPECT_EQ(row(1)[4], ""); // ellform_azon of a short surgery code
     EXPECT_EQ(row(1)[5], "77");
     EXPECT_EQ(r.periodText, "2026.11.01. - 2026.11.30.");
+
+    // The accompanying list counts every 0E case of the period, with or without its document.
+    const QStringList expected = listHead() + QStringList{
+                                                  "Kísérőjegyzék - 0E térítési kategória jelentése",
+                                                  QString(9, ' ') + "2026.11.01. - 2026.11.30.",
+                                                  "",
+                                                  "",
+                                                  "Rendelő kód,      név    Beküldött rekordok száma",
+                                                  QString(53, '='),
+                                                  "12345 Rövid kódú rendelő      1" + QString(19, ' '),
+                                                  "123456789 Fogászat Kispest    2" + QString(19, ' '),
+                                                  QString(53, '='),
+                                                  "Összesen:" + QString(21, ' ') + "3" + QString(10, ' '),
+                                              };
+    EXPECT_EQ(r.list.lines(), expected);
+    EXPECT_EQ(r.list.period, "2026.11.01. - 2026.11.30.");
 }
 
 TEST(AccompanyingList, PerformanceListMatchesItsText) {
@@ -384,27 +479,23 @@ TEST(AccompanyingList, PerformanceListMatchesItsText) {
 
     const QString sp45 = QString(19, ' ');
     const QString name = "123456789 Fogászat Kispest" + sp45;
-    const QStringList expected = {
-        "Készült: 2026.12.13.",
-        "",
-        "Intézet név: Minta Fogászat Kft.",
-        "Intézet QEB-kód: M092",
-        "",
-        "",
-        QString(14, ' ') + "Kísérőjegyzék",
-        QString(14, ' ') + "2026.10,2026.11.01.-2026.11.30.",
-        "",
-        "",
-        "Rendelő kód, név" + QString(19, ' ') + "térítési kat.  Eset  Szolg.  Pont",
-        QString(50, ' ') + "szám  szám    szám",
-        QString(68, '='),
-        name + "     1     0    0", // the storno case: a case of an empty category, no services
-        name + "01   2     5    350",
-        name + "02   1     1    100",
-        name + "0E   1     1    100",
-        QString(68, '='),
-        "Összesen:" + QString(41, ' ') + "5     7    550",
-    };
+    const QStringList expected =
+        listHead() +
+        QStringList{
+            QString(14, ' ') + "Kísérőjegyzék",
+            QString(14, ' ') + "2026.10,2026.11.01.-2026.11.30.",
+            "",
+            "",
+            "Rendelő kód, név" + QString(19, ' ') + "térítési kat.  Eset  Szolg.  Pont",
+            QString(50, ' ') + "szám  szám    szám",
+            QString(68, '='),
+            name + "     1     0    0", // the storno case: a case of an empty category, no services
+            name + "01   2     5    350",
+            name + "02   1     1    100",
+            name + "0E   1     1    100",
+            QString(68, '='),
+            "Összesen:" + QString(41, ' ') + "5     7    550",
+        };
     EXPECT_EQ(r.list.lines(), expected);
     EXPECT_EQ(r.list.text(), expected.join('\n'));
     ASSERT_EQ(r.list.rows.size(), 4);
@@ -412,40 +503,22 @@ TEST(AccompanyingList, PerformanceListMatchesItsText) {
     EXPECT_DOUBLE_EQ(r.list.totalPoints(), 550);
 }
 
-TEST(AccompanyingList, InternationalListCountsEveryCaseOfThePeriod) {
+TEST(Collect, ListEntriesOfTheWindow) {
     TestHome home;
-    const Month m = buildMonth(home.db());
-    insertSurgery(home.db(), "12345", "Rövid kódú rendelő");
-    insertCaseEU(home.db(), m.eu, m.patient, "E112", "", "");
-    CaseRow c;
-    c.betegId = m.patient;
-    c.felvDatum = "2026.11.20.";
-    c.rendeloKod = "12345";
-    c.terites = "0E";
-    insertProc(home.db(), {insertCase(home.db(), c)});
-    ReportParams p = november();
-    p.type = ReportType::International;
-    const CollectResult r = collect(home.db(), p);
-    ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.rows, 1); // the file has the chosen surgery's case only
-    const QStringList expected = {
-        "Készült: 2026.12.13.",
-        "",
-        "Intézet név: Minta Fogászat Kft.",
-        "Intézet QEB-kód: M092",
-        "",
-        "",
-        "Kísérőjegyzék - 0E térítési kategória jelentése",
-        QString(9, ' ') + "2026.11.01. - 2026.11.30.",
-        "",
-        "",
-        "Rendelő kód,      név    Beküldött rekordok száma",
-        QString(53, '='),
-        "12345 Rövid kódú rendelő      1" + QString(19, ' '),
-        "123456789 Fogászat Kispest    1" + QString(19, ' '),
-        QString(53, '='),
-        "Összesen:" + QString(21, ' ') + "2" + QString(10, ' '),
-    };
-    EXPECT_EQ(r.list.lines(), expected);
-    EXPECT_EQ(r.list.period, "2026.11.01. - 2026.11.30.");
+    insertDoctor(home.db(), "22222", "Béla Doktor");
+    insertDoctor(home.db(), "11111", "Ábel Doktor");
+    insertDoctor(home.db(), "11111", "Ábel Doktor"); // the same text once
+    insertDoctor(home.db(), "33333", "Aladár Törölt", false, true);
+    home.db().exec("INSERT INTO Intezet (kod, nev) VALUES ('M092', 'Minta Kft.')");
+    insertCategory(home.db(), "02", "Baleset");
+    insertCategory(home.db(), "01", "Normál");
+    EXPECT_EQ(doctorItems(home.db()), QStringList({"11111 Ábel Doktor", "22222 Béla Doktor"}));
+    EXPECT_EQ(institutionItems(home.db()), QStringList({"Nincs kiválasztva", "M092 Minta Kft."}));
+    EXPECT_EQ(categoryItems(home.db()), QStringList({"01 Normál", "02 Baleset"}));
+    EXPECT_EQ(institutionFromItem("M092 Minta Kft."), std::make_pair(QString("M092"), QString("Minta Kft.")));
+    EXPECT_EQ(itemCode("123 Rövid kódú orvos", 5), "123"); // a short code takes no piece of the name
+    EXPECT_EQ(itemCode("1234567890 Rendelő", 9), "123456789");
+    EXPECT_EQ(correctionMonthChoices(QDate(2013, 3, 1)),
+              QStringList({"2013.02", "2013.01", "2012.12", "2012.11", "2012.10", "2012.09"}));
+    EXPECT_EQ(defaultPeriod(QDate(2026, 1, 13)), std::make_pair(QDate(2025, 12, 1), QDate(2025, 12, 31)));
 }

@@ -26,14 +26,15 @@ QByteArray readAll(const QString& path) {
 
 // The default fixture row in the performance layout, field by field.
 QByteArray defaultRecord() {
-    return QByteArray("202611") + "123456789" + "12345" + "1234    " + "20261110" + "0930" + "987654321" + "54321" +
-           "000123   " + "123456788" + "1" + "HUN" + "19800517" + "1" + "16" + "MO    " + "K0210" + "TA111" + "01" +
-           "1500  " + "60" + "1" + "20261101" + "\r\n";
+    return QByteArray("202611") + "123456789" + "12345" + "1234    " + "20261110" + "0930" + "987654321" +
+           "54321" + "000123   " + "123456788" + "1" + "HUN" + "19800517" + "1" + "16" + "MO    " + "K0210" +
+           "TA111" + "01" + "1500  " + "60" + "1" + "20261101" + "\r\n";
 }
 
 QStringList shownTexts() {
     QStringList out;
-    for (const ShownMessage& m : ui::script().shown) out << m.text;
+    for (const ShownMessage& m : ui::script().shown)
+        out << m.text;
     return out;
 }
 
@@ -72,8 +73,8 @@ TEST(ReportFile, PerformanceRecordsByteForByte) {
 
     QByteArray blankDoctor = defaultRecord();
     blankDoctor.replace(15, 5, "     ");
-    const QByteArray stornoRec = QByteArray("202611") + "123456789" + "12345" + "1234    " + "20261110" + "0930" +
-                                 QByteArray(122 - 40, ' ') + "\r\n";
+    const QByteArray stornoRec = QByteArray("202611") + "123456789" + "12345" + "1234    " + "20261110" +
+                                 "0930" + QByteArray(122 - 40, ' ') + "\r\n";
     const QByteArray expected = defaultRecord() + blankDoctor + blankDoctor + blankDoctor + stornoRec;
     const QByteArray got = readAll(out.localPath);
     EXPECT_EQ(got.size(), 5 * kPerformanceRecordLength);
@@ -133,8 +134,8 @@ TEST(ReportFile, StatisticsRecordCarriesTheDigestOfTaj) {
     const QByteArray got = readAll(out.localPath);
     ASSERT_EQ(got.size(), 3 * kStatisticsRecordLength);
     // MD5 of "123456788", upper-case hex; the fields after it moved on by 23 bytes.
-    const QByteArray expected = defaultRecord().left(63) + "F5F091A697CD91C4170CDA38E81F4B1A" +
-                                defaultRecord().mid(72);
+    const QByteArray expected =
+        defaultRecord().left(63) + "F5F091A697CD91C4170CDA38E81F4B1A" + defaultRecord().mid(72);
     EXPECT_EQ(got.left(147), expected);
     EXPECT_EQ(got.mid(147, 147), expected);
     // The storno row is written like any other, with the digest of the empty text.
@@ -148,22 +149,27 @@ TEST(ReportFile, StatisticsRecordCarriesTheDigestOfTaj) {
 
 TEST(ReportFile, InternationalRecordIsOneBytePerLetter) {
     TestHome home;
-    home.db().exec("INSERT INTO JelentesEU (EsetID, Idoszak, nyomt_azon, mhely_azon, ellform_azon, ellat_azon, felvdat, "
-                   "tavdat, bizt_azon, nem, szuldat, veznev, utonev, kbizt_orsz, kbizt_azon, kartya_azon, kartya_dat, "
-                   "nyomt_toldat, nyomt_igdat, kbizt_nev, kbizt_cim) VALUES (7, '202611', 'E112', '123456789', '67', "
-                   "'15', '20261110', '20261110', 'AT-991', '2', '19750203', 'Őrsi-Würth', 'Árvíztűrő', 'AUT', "
-                   "'K77', 'C123', '20271231', '20260101', '20261231', 'Wiener Kasse', 'Wien, Hauptstraße 1')");
+    home.db().exec(
+        "INSERT INTO JelentesEU (EsetID, Idoszak, nyomt_azon, mhely_azon, ellform_azon, ellat_azon, felvdat, "
+        "tavdat, bizt_azon, nem, szuldat, veznev, utonev, kbizt_orsz, kbizt_azon, kartya_azon, kartya_dat, "
+        "nyomt_toldat, nyomt_igdat, kbizt_nev, kbizt_cim) VALUES (7, '202611', 'E112', '123456789', '67', "
+        "'15', '20261110', '20261110', 'AT-991', '2', '19750203', 'Őrsi-Würth', 'Árvíztűrő', 'AUT', "
+        "'K77', 'C123', '20271231', '20260101', '20261231', 'Wiener Kasse', 'Wien, Hauptstraße 1')");
     const WriteOutcome out = FloppyEU(home.db(), kId, {});
     ASSERT_TRUE(out.ok);
     EXPECT_EQ(QFileInfo(out.localPath).fileName(), "ZELM092.INT");
     EXPECT_EQ(AppState::instance().lastReportFile, out.localPath);
     auto pad = [](const QByteArray& s, int w) { return s + QByteArray(w - s.size(), ' '); };
-    const QByteArray expected =
-        pad("202611", 6) + pad("E112", 6) + pad("123456789", 9) + pad("67", 2) + pad("15", 9) + pad("20261110", 8) +
-        pad("20261110", 8) + pad("AT-991", 20) + pad("2", 1) + pad("19750203", 8) + pad("\xD5rsi-W\xFCrth", 31) +
-        pad("\xC1rv\xEDzt\xFBr\xF5", 26) + pad("AUT", 3) + pad("K77", 26) + pad("C123", 20) + pad("20271231", 8) +
-        pad("20260101", 8) + pad("20261231", 8) + pad("Wiener Kasse", 30) + pad("Wien, Hauptstra\xDF" "e 1", 40) +
-        "\r\n";
+    const QByteArray expected = pad("202611", 6) + pad("E112", 6) + pad("123456789", 9) + pad("67", 2) +
+                                pad("15", 9) + pad("20261110", 8) + pad("20261110", 8) + pad("AT-991", 20) +
+                                pad("2", 1) + pad("19750203", 8) + pad("\xD5rsi-W\xFCrth", 31) +
+                                pad("\xC1rv\xEDzt\xFBr\xF5", 26) + pad("AUT", 3) + pad("K77", 26) +
+                                pad("C123", 20) + pad("20271231", 8) + pad("20260101", 8) +
+                                pad("20261231", 8) + pad("Wiener Kasse", 30) +
+                                pad("Wien, Hauptstra\xDF"
+                                    "e 1",
+                                    40) +
+                                "\r\n";
     const QByteArray got = readAll(out.localPath);
     EXPECT_EQ(got.size(), kInternationalRecordLength);
     EXPECT_EQ(got, expected);
@@ -250,8 +256,12 @@ TEST(ReportFile, CopyToAChosenFolderWithTheAccompanyingListAndCorrectionStamp) {
     stale.write("régi tartalom, hosszabb mint az új? nem számít");
     stale.close();
     ui::script().messageAnswers = {mrOk, mrYes};
+    ui::script().fileAnswers = {target.path()};
+    CopyTarget chosen;
+    ASSERT_TRUE(chooseCopyTarget(&chosen));
+    EXPECT_EQ(copyButtonCaption(chosen), "Másolás lemez-re");
 
-    const WriteOutcome out = Floppy(home.db(), kId, {target.path(), false});
+    const WriteOutcome out = Floppy(home.db(), kId, chosen);
     ASSERT_TRUE(out.ok);
     EXPECT_EQ(readAll(target.filePath("FM09211.txt")), readAll(out.localPath));
     EXPECT_EQ(readAll(target.filePath("Kisero/FKJM09211.txt")), ".txt");
@@ -261,13 +271,14 @@ TEST(ReportFile, CopyToAChosenFolderWithTheAccompanyingListAndCorrectionStamp) {
     EXPECT_EQ(shownTexts(), QStringList({"A jelentés file-ok másolása elkészült!",
                                          "Jelentés file-t tartalmazó mappa megynitása?"}));
     EXPECT_EQ(ui::script().shown[1].defaultButton, mbNo);
-    EXPECT_EQ(out.textArea, "A jelentés file elérési útja: " + QDir::toNativeSeparators(target.filePath("FM09211.txt")));
+    EXPECT_EQ(out.textArea,
+              "A jelentés file elérési útja: " + QDir::toNativeSeparators(target.filePath("FM09211.txt")));
     EXPECT_EQ(out.openedFolder, QFileInfo(target.filePath("FM09211.txt")).absolutePath());
 
     const Query q = home.db().select("SELECT EsetID, korr_j_datum FROM Eset ORDER BY EsetID");
     EXPECT_EQ(q.text(0, "korr_j_datum"), "2026.12.13."); // reported correction case
-    EXPECT_TRUE(q.value(1, "korr_j_datum").isNull());  // not a correction case
-    EXPECT_TRUE(q.value(2, "korr_j_datum").isNull());  // not in this report
+    EXPECT_TRUE(q.value(1, "korr_j_datum").isNull());    // not a correction case
+    EXPECT_TRUE(q.value(2, "korr_j_datum").isNull());    // not in this report
     EXPECT_EQ(q.value(2, "EsetID").toLongLong(), e3);
 }
 
@@ -279,7 +290,8 @@ TEST(ReportFile, LocalReportFolderOnlyAndFloppyMessages) {
         int kind;
     } cases[] = {
         {true, false, "A jelentés file-ok másolása elkészült!", mkInfo},
-        {false, false, "A jelentés file-ok másolása kész de a kísérőjegyzék nem került a lemez-re!", mkWarning},
+        {false, false, "A jelentés file-ok másolása kész de a kísérőjegyzék nem került a lemez-re!",
+         mkWarning},
         {true, true, "A floppy elkészült!", mkInfo},
         {false, true, "A floppy elkészült de a kísérőjegyzék nem került a floppy-ra!", mkWarning},
     };
@@ -303,7 +315,8 @@ TEST(ReportFile, LocalReportFolderOnlyAndFloppyMessages) {
             EXPECT_EQ(ui::script().shown.size(), 1); // no folder question after a floppy
             EXPECT_TRUE(QFileInfo::exists(floppy.filePath("FM09211.txt")));
         } else {
-            EXPECT_EQ(out.textArea, "A jelentés file elérési útja: " + QDir::toNativeSeparators(out.localPath));
+            EXPECT_EQ(out.textArea,
+                      "A jelentés file elérési útja: " + QDir::toNativeSeparators(out.localPath));
             EXPECT_TRUE(out.copyPath.isEmpty());
         }
     }
@@ -341,9 +354,9 @@ TEST(ReportFile, StatisticsCopyClipboardAndUploadPage) {
     EXPECT_EQ(readAll(target.filePath("FM09211_AEEK.txt")), readAll(out.localPath));
     EXPECT_FALSE(QFileInfo::exists(target.filePath("Kisero")));
     EXPECT_EQ(out.clipboard, QDir::toNativeSeparators(out.localPath));
-    EXPECT_EQ(shownTexts(), QStringList({"A jelentés file-ok másolása elkészült!",
-                                         "Jelentés file-t tartalmazó mappa megynitása?",
-                                         "AEEK weboldalának megnyitása?"}));
+    EXPECT_EQ(shownTexts(),
+              QStringList({"A jelentés file-ok másolása elkészült!",
+                           "Jelentés file-t tartalmazó mappa megynitása?", "AEEK weboldalának megnyitása?"}));
     EXPECT_EQ(ui::script().shown[2].caption, "Jelentés file feltöltése A file elérési útja a vágólapon!");
     EXPECT_EQ(ui::script().shown[2].defaultButton, mbYes);
     EXPECT_EQ(out.openedUrl, "https://aeek.example.hu/zelkor/index.php");

@@ -21,7 +21,8 @@ CtlRun zelkorctl(const QString& home, const QStringList& args) {
     QProcess p;
     p.start(binDir() + "/zelkorctl", QStringList{"--home", home, "report"} + args);
     p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 } // namespace
@@ -46,10 +47,11 @@ TEST(ZelkorctlReport, WritesThePerformanceFileOrRefusesWithTheMessage) {
     CtlRun r = zelkorctl(home.path(), {"--month", "202611", "--intezet", "M092", "--rendelo", "*"});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.out.isEmpty());
-    EXPECT_TRUE(r.err.contains("Hibás jelentés paraméter!: Válasszon ki legalább egy orvost!")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Hibás jelentés paraméter!: Válasszon ki legalább egy orvost!"))
+        << r.err.toStdString();
 
-    r = zelkorctl(home.path(), {"--month", "202611", "--intezet", "M092", "--orvos", "12345", "--rendelo", "*",
-                                "--terkat", "01,02"});
+    r = zelkorctl(home.path(), {"--month", "202611", "--intezet", "M092", "--orvos", "12345", "--rendelo",
+                                "*", "--terkat", "01,02"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QString path = r.out.trimmed();
     EXPECT_EQ(path, home.file("Jelentesek/202611/FM09211.txt"));

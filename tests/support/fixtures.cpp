@@ -29,6 +29,8 @@ qlonglong insertProc(Database& db, const ProcRow& p) {
 }
 
 void insertCode(Database& db, const CodeRow& c) {
+    // The test's own values replace what the shipped code table holds for the code.
+    db.exec(QStringLiteral("DELETE FROM FOGBEAV WHERE KOD = :k"), {{"k", c.kod}});
     QString cols = QStringLiteral("KOD, PONT, NEV, ERV, szint");
     QString vals = QStringLiteral(":k, :p, :n, :e, :s");
     Params params{{"k", c.kod}, {"p", c.pont}, {"n", c.nev}, {"e", c.erv}, {"s", c.szint}};

@@ -48,7 +48,8 @@ struct ProcRow {
 };
 qlonglong insertProc(Database& db, const ProcRow& p);
 
-// A procedure code with every payment category and level allowed, valid until 2099.
+// A procedure code with every payment category and level allowed, valid until 2099; it replaces
+// the shipped row of the same code.
 struct CodeRow {
     QString kod;
     double pont = 100;

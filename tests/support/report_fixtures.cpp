@@ -3,15 +3,17 @@
 namespace zk::test {
 
 void insertJelentes(Database& db, const JelentesRow& r) {
-    db.exec(QStringLiteral("INSERT INTO Jelentes (EsetID, IDOSZAK, SZEKOD, ORVKOD, NAPLO, KEDAT, KEIDO, KUKOD, BORV_AZON, "
-                           "BADAT, TAJ, AZ_TIP, ALLAMP, SZUL, NEM, KFJ, KFFJ, BNO, TEVKOD, TERKAT, RTERDIJ, ELSZNYIL, "
-                           "TPBEKOD, KEBVDAT, TEVDB) VALUES (:e, :ido, :sze, :orv, :nap, :ked, :kei, :kuk, :borv, :bad, "
-                           ":taj, :azt, :all, :szul, :nem, :kfj, :kffj, :bno, :tev, :ter, :rt, :elsz, :tp, :keb, :db)"),
-            {{"e", r.esetId},      {"ido", r.idoszak}, {"sze", r.szekod}, {"orv", r.orvkod},   {"nap", r.naplo},
-             {"ked", r.kedat},     {"kei", r.keido},   {"kuk", r.kukod},  {"borv", r.borvAzon}, {"bad", r.badat},
-             {"taj", r.taj},       {"azt", r.azTip},   {"all", r.allamp}, {"szul", r.szul},    {"nem", r.nem},
-             {"kfj", r.kfj},       {"kffj", r.kffj},   {"bno", r.bno},    {"tev", r.tevkod},   {"ter", r.terkat},
-             {"rt", r.rterdij},    {"elsz", r.elsznyil}, {"tp", r.tpbekod}, {"keb", r.kebvdat}, {"db", r.tevdb}});
+    db.exec(
+        QStringLiteral(
+            "INSERT INTO Jelentes (EsetID, IDOSZAK, SZEKOD, ORVKOD, NAPLO, KEDAT, KEIDO, KUKOD, BORV_AZON, "
+            "BADAT, TAJ, AZ_TIP, ALLAMP, SZUL, NEM, KFJ, KFFJ, BNO, TEVKOD, TERKAT, RTERDIJ, ELSZNYIL, "
+            "TPBEKOD, KEBVDAT, TEVDB) VALUES (:e, :ido, :sze, :orv, :nap, :ked, :kei, :kuk, :borv, :bad, "
+            ":taj, :azt, :all, :szul, :nem, :kfj, :kffj, :bno, :tev, :ter, :rt, :elsz, :tp, :keb, :db)"),
+        {{"e", r.esetId},   {"ido", r.idoszak},   {"sze", r.szekod}, {"orv", r.orvkod},    {"nap", r.naplo},
+         {"ked", r.kedat},  {"kei", r.keido},     {"kuk", r.kukod},  {"borv", r.borvAzon}, {"bad", r.badat},
+         {"taj", r.taj},    {"azt", r.azTip},     {"all", r.allamp}, {"szul", r.szul},     {"nem", r.nem},
+         {"kfj", r.kfj},    {"kffj", r.kffj},     {"bno", r.bno},    {"tev", r.tevkod},    {"ter", r.terkat},
+         {"rt", r.rterdij}, {"elsz", r.elsznyil}, {"tp", r.tpbekod}, {"keb", r.kebvdat},   {"db", r.tevdb}});
 }
 
 void insertDoctor(Database& db, const QString& kod, const QString& nev, bool fiktiv, bool torolve) {
@@ -25,7 +27,8 @@ void insertSurgery(Database& db, const QString& kod, const QString& nev, bool to
 }
 
 void insertCategory(Database& db, const QString& terkat, const QString& leiras) {
-    db.exec(QStringLiteral("INSERT INTO Terites (TerKat, Leiras) VALUES (:k, :l)"), {{"k", terkat}, {"l", leiras}});
+    db.exec(QStringLiteral("INSERT INTO Terites (TerKat, Leiras) VALUES (:k, :l)"),
+            {{"k", terkat}, {"l", leiras}});
 }
 
 void setFields(Database& db, const QString& table, const QString& keyField, qlonglong key,

@@ -13,18 +13,21 @@ namespace zk::test {
 // One Jelentes row; the defaults fill every field.
 struct JelentesRow {
     qlonglong esetId = 1;
-    QString idoszak = QStringLiteral("202611"), szekod = QStringLiteral("123456789"), orvkod = QStringLiteral("12345"),
-            naplo = QStringLiteral("1234"), kedat = QStringLiteral("20261110"), keido = QStringLiteral("0930"),
-            kukod = QStringLiteral("987654321"), borvAzon = QStringLiteral("54321"), badat = QStringLiteral("000123"),
-            taj = QStringLiteral("123456788"), azTip = QStringLiteral("1"), allamp = QStringLiteral("HUN"),
-            szul = QStringLiteral("19800517"), nem = QStringLiteral("1"), kfj = QStringLiteral("16"),
-            kffj = QStringLiteral("MO"), bno = QStringLiteral("K0210"), tevkod = QStringLiteral("TA111"),
-            terkat = QStringLiteral("01"), rterdij = QStringLiteral("1500"), elsznyil = QStringLiteral("60"),
-            tpbekod = QStringLiteral("1"), kebvdat = QStringLiteral("20261101"), tevdb = QStringLiteral("1");
+    QString idoszak = QStringLiteral("202611"), szekod = QStringLiteral("123456789"),
+            orvkod = QStringLiteral("12345"), naplo = QStringLiteral("1234"),
+            kedat = QStringLiteral("20261110"), keido = QStringLiteral("0930"),
+            kukod = QStringLiteral("987654321"), borvAzon = QStringLiteral("54321"),
+            badat = QStringLiteral("000123"), taj = QStringLiteral("123456788"), azTip = QStringLiteral("1"),
+            allamp = QStringLiteral("HUN"), szul = QStringLiteral("19800517"), nem = QStringLiteral("1"),
+            kfj = QStringLiteral("16"), kffj = QStringLiteral("MO"), bno = QStringLiteral("K0210"),
+            tevkod = QStringLiteral("TA111"), terkat = QStringLiteral("01"), rterdij = QStringLiteral("1500"),
+            elsznyil = QStringLiteral("60"), tpbekod = QStringLiteral("1"),
+            kebvdat = QStringLiteral("20261101"), tevdb = QStringLiteral("1");
 };
 void insertJelentes(Database& db, const JelentesRow& r);
 
-void insertDoctor(Database& db, const QString& kod, const QString& nev, bool fiktiv = false, bool torolve = false);
+void insertDoctor(Database& db, const QString& kod, const QString& nev, bool fiktiv = false,
+                  bool torolve = false);
 void insertSurgery(Database& db, const QString& kod, const QString& nev, bool torolve = false);
 void insertCategory(Database& db, const QString& terkat, const QString& leiras);
 
