@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -94,6 +95,18 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kPaints; ++i)
         for (int r = 0; r < kCaseRows; ++r) checkRow(w.entry().rows[r], w.checkContext(), w.entry().units, w.entry().history);
     const double perCheck = double(t.nsecsElapsed()) / 1e6 / kPaints;
+    // The same grid with the default delegate: what painting costs without colours and checks.
+    QAbstractItemDelegate* own = w.gridBeav->itemDelegate();
+    QStyledItemDelegate plain;
+    w.gridBeav->setItemDelegate(&plain);
+    t.restart();
+    for (int i = 0; i < kPaints; ++i) {
+        QPainter p(&img);
+        w.gridBeav->viewport()->render(&p);
+    }
+    const double perPlain = double(t.nsecsElapsed()) / 1e6 / kPaints;
+    w.gridBeav->setItemDelegate(own);
+
     std::printf("casegrid: %d case rows (%d flagged), %d history rows, %d visible rows\n", kCaseRows, flagged,
                 int(w.entry().history.rows.size()), w.gridBeav->rowAt(w.gridBeav->viewport()->height() - 1) < 0
                                                          ? kCaseRows
@@ -101,6 +114,7 @@ int main(int argc, char** argv) {
     std::printf("casegrid: %.3f ms per full grid painting (mean of %d), of which the checks of all rows %.3f ms; "
                 "frame budget 16.7 ms\n",
                 perPaint, kPaints, perCheck);
+    std::printf("casegrid: %.3f ms per painting of the same grid with the default delegate\n", perPlain);
 
     if (showSeconds > 0) {
         w.setCurrentProcRow(3);
