@@ -664,3 +664,68 @@ TEST(CaseWindow, SurgeryDateAndReferrerChangesFillTheHeader) {
     ASSERT_TRUE(w2.gridBNO->currentIndex().isValid());
     EXPECT_EQ(w2.gridBNO->model()->index(w2.gridBNO->currentIndex().row(), 0).data().toString(), "K0760");
 }
+
+TEST(CaseSelection, LoadingACaseFillsTheHeaderByItsRules) {
+    Surgery s;
+    auto addCase = [&](const char* date, const char* terites, bool withRow) {
+        test::CaseRow c;
+        c.betegId = s.patient;
+        c.felvDatum = date;
+        c.terites = terites;
+        const qlonglong id = test::insertCase(s.db, c);
+        s.db.exec("UPDATE Eset SET ElszNyil='60', korr=1, korr_datum='2026.11.20.', Badat='B9', Borv_azon='54321', "
+                  "KuldoKod='111222333', megj='Fájdalom' WHERE EsetID=:e",
+                  {{"e", id}});
+        if (withRow) test::insertProc(s.db, {.esetId = id, .beavKod = "ZF160", .bno = "K0230", .fogszam = "46"});
+        return id;
+    };
+    const qlonglong old = addCase("2007.03.01.", "01", true);
+    const qlonglong eu = addCase("2026.11.20.", "0E", true);
+    const qlonglong empty = addCase("2026.11.21.", "01", false);
+    s.db.exec("INSERT INTO Eset_EU (EsetID, BetegID, Nyomt_azon, Nyomt_toldat, Nyomt_igdat) "
+              "VALUES (:e, :b, 'S2', '2026.01.01.', '2026.12.31.')",
+              {{"e", eu}, {"b", s.patient}});
+    TfrmEset w;
+    w.FormActivate();
+    w.selectPatient(s.patient);
+    auto load = [&](qlonglong id) {
+        Drive<TfrmModosit> drv([&](TfrmModosit* m) {
+            m->FormActivate();
+            for (int r = 0; r < m->cases().size(); ++r)
+                if (m->cases().value(r, "EsetID").toLongLong() == id) m->selectCase(r);
+            m->btnModosit->click();
+        });
+        w.modifyCase();
+    };
+
+    // Before 2008 the settlement declaration keeps what it showed; the correction group shows the marks.
+    w.cmbElszNyil->setCurrentIndex(0);
+    load(old);
+    EXPECT_TRUE(w.modifyFlag());
+    EXPECT_EQ(w.cmbElszNyil->currentIndex(), 0);
+    EXPECT_TRUE(w.chkKorr->isChecked());
+    EXPECT_EQ(w.lblKorrDatum->text(), "2026.11.20.");
+    EXPECT_EQ(w.lblKorrJDatum->text(), "Még nem készült");
+    EXPECT_EQ(w.edBadat->text(), "B9");
+    EXPECT_EQ(w.edBorv->text(), "54321");
+    EXPECT_EQ(w.edKuldoKod->text(), "111222333");
+    EXPECT_EQ(w.memoMegj->toPlainText(), "Fájdalom");
+    EXPECT_EQ(rowsOf(w.entry().rows), (QVector<SavedRow>{{"ZF160", "K0230", "46", "", 1}}));
+    ui::script().messageAnswers = {mrYes};
+    ASSERT_TRUE(w.cancelCase());
+
+    // From 2008 on "60" shows the second entry; a 0E case brings its form type and dates.
+    load(eu);
+    EXPECT_EQ(w.cmbElszNyil->currentIndex(), 1);
+    EXPECT_TRUE(w.cmbNyomt->currentText().startsWith("S2-"));
+    EXPECT_EQ(w.dtpIgdat->date(), QDate(2026, 12, 31));
+    EXPECT_TRUE(w.PageControl1->isTabEnabled(6));
+    ui::script().messageAnswers = {mrYes};
+    ASSERT_TRUE(w.cancelCase());
+
+    // A case without procedure rows is shown but not opened for change.
+    load(empty);
+    EXPECT_FALSE(w.modifyFlag());
+    EXPECT_FALSE(w.editMode());
+    EXPECT_EQ(w.edEsetID->text(), QString::number(empty));
+}
