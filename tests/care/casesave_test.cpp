@@ -275,7 +275,7 @@ TEST(CaseSave, StopsWithTheirMessagesTabsAndMarks) {
         {"no doctor", [](CaseFixture&, CaseEdit& e) { e.doctorPos = 0; }, "Nem létező orvos-kód!", tabGeneral, CaseField::Doctor},
         {"unknown doctor", [](CaseFixture&, CaseEdit& e) { e.doctorEntry = "99999-X"; }, "Nem létező orvos-kód!", tabGeneral,
          CaseField::Doctor},
-        {"unknown category", [](CaseFixture&, CaseEdit& e) { e.categoryEntry = "7K-X"; }, "Nem létező térítési kategória!",
+        {"unknown category", [](CaseFixture&, CaseEdit& e) { e.categoryEntry = "X9-X"; }, "Nem létező térítési kategória!",
          tabGeneral, CaseField::Category},
         {"birth date before 1900", [](CaseFixture&, CaseEdit& e) { e.birthDate = QDate(1899, 12, 31); },
          "Érvénytelen születési dátum!", tabGeneral, CaseField::BirthDate},

@@ -312,10 +312,10 @@ TEST(RowChecks, CodeAttributesAreCopiedIntoTheRow) {
     test::TestHome home;
     Database& db = home.db();
     test::FullCode c;
-    c.kod = "TA700";
+    c.kod = "ZZ700";
     c.jel = "FQ";
     c.max1 = 2;
-    c.kizaro = {"TA701", "TA702"};
+    c.kizaro = {"ZZ701", "ZZ702"};
     c.ikHonap = 12;
     c.ikMenny = 1;
     c.ikTanev = 1;
@@ -324,21 +324,23 @@ TEST(RowChecks, CodeAttributesAreCopiedIntoTheRow) {
     test::addFullCode(db, c);
     const Query codes = db.select("SELECT * FROM FOGBEAV ORDER BY KOD");
     ProcRow r;
-    r.kod = "TA700";
+    r.kod = "ZZ700";
     r.erv = "2015.12.31.";
     ASSERT_TRUE(copyCodeIntoRow(r, codes));
     EXPECT_EQ(r.jel, "F"); // "FQ" is held as "F"
     EXPECT_EQ(r.max1, 2);
-    EXPECT_EQ(r.kizaro[0], "TA701");
-    EXPECT_EQ(r.kizaro[1], "TA702");
+    EXPECT_EQ(r.kizaro[0], "ZZ701");
+    EXPECT_EQ(r.kizaro[1], "ZZ702");
     EXPECT_EQ(r.kizaro[2], "");
     EXPECT_EQ(r.ikHonap, 12);
     EXPECT_EQ(r.ikTanev, 1);
     EXPECT_EQ(r.szint, "SA");
     EXPECT_EQ(r.megnevezes, "Teszt beavatkozás");
     EXPECT_EQ(r.erv, "2015.12.31."); // only a macro sets it
-    EXPECT_EQ(r.t[0], "01");
-    EXPECT_EQ(r.t[1], "7G");
+    const Query cats = db.select("SELECT TerKat FROM Terites ORDER BY TerKat");
+    ASSERT_GE(cats.size(), 2);
+    EXPECT_EQ(r.t[0], cats.text(0, "TerKat"));
+    EXPECT_EQ(r.t[1], cats.text(1, "TerKat"));
     ProcRow unknown;
     unknown.kod = "NINCS";
     unknown.jel = "E";

@@ -50,6 +50,7 @@ void addDoctor(Database& db, const QString& kod) {
 }
 
 void addCategory(Database& db, const QString& terkat) {
+    if (!db.select(QStringLiteral("SELECT TerKat FROM Terites WHERE TerKat=:k"), {{"k", terkat}}).isEmpty()) return;
     db.exec(QStringLiteral("INSERT INTO Terites (TerKat, Leiras) VALUES (:k, :l)"), {{"k", terkat}, {"l", QStringLiteral("Kategória ") + terkat}});
 }
 

@@ -39,6 +39,6 @@ void addFullCode(Database& db, const FullCode& c);
 // Master rows the save sequence looks up.
 void addSurgery(Database& db, const QString& kod, const QString& ellszint = QString(), int kotetszam = 0);
 void addDoctor(Database& db, const QString& kod);
-void addCategory(Database& db, const QString& terkat);
+void addCategory(Database& db, const QString& terkat); // when the shipped table lacks it
 
 } // namespace zk::test
