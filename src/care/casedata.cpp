@@ -19,14 +19,14 @@ QStringList entries(Database& db, const QString& sql, const QString& first, bool
 } // namespace
 
 QStringList surgeryEntries(Database& db) {
-    return entries(db, QStringLiteral("Select kod, nev, kotetszam From Rendelo WHERE Torolve=0 Order by nev"), kNoChoice,
+    return entries(db, QStringLiteral("Select kod, nev, kotetszam From Rendelo WHERE Torolve=0 Order by nev COLLATE HU"), kNoChoice,
                    true);
 }
 QStringList doctorEntries(Database& db) {
-    return entries(db, QStringLiteral("Select kod, nev From Orvosok WHERE Torolve=0 Order by nev"), kNoChoice);
+    return entries(db, QStringLiteral("Select kod, nev From Orvosok WHERE Torolve=0 Order by nev COLLATE HU"), kNoChoice);
 }
 QStringList referrerEntries(Database& db) {
-    return entries(db, QStringLiteral("Select kod, nev From Kuldo WHERE Torolve=0 Order by nev"), kNoChoice, false, true);
+    return entries(db, QStringLiteral("Select kod, nev From Kuldo WHERE Torolve=0 Order by nev COLLATE HU"), kNoChoice, false, true);
 }
 QStringList categoryEntries(Database& db) {
     return entries(db, QStringLiteral("SELECT TerKat, Leiras from terites order by terkat"), kNoChoiceBang);
