@@ -92,6 +92,17 @@ struct Surgery {
 
     // ZA100 through the tab "Tevékenységek", with a diagnosis.
     static void addExamination(TfrmEset& w);
+
+    // A saved case of the patient.
+    qlonglong addCase(const QString& date, const QString& user, const QString& terites, int naplo) {
+        test::CaseRow c;
+        c.betegId = patient;
+        c.felvDatum = date;
+        c.user = user;
+        c.terites = terites;
+        c.naplo = naplo;
+        return test::insertCase(db, c);
+    }
 };
 
 void typeInto(QLineEdit* e, const QString& text) {
@@ -410,12 +421,7 @@ TEST(ToothWindow, ListsTheMilkToothRowsReplacesThemAndCollapsesEqualEntries) {
 TEST(CaseSelection, ListsCasesBySharingModeAndDeletesACaseWithItsProcedures) {
     Surgery s;
     auto addCase = [&](const char* date, const char* user, int naplo) {
-        test::CaseRow c;
-        c.betegId = s.patient;
-        c.felvDatum = date;
-        c.user = user;
-        c.naplo = naplo;
-        const qlonglong id = test::insertCase(s.db, c);
+        const qlonglong id = s.addCase(date, user, "01", naplo);
         test::insertProc(s.db, {.esetId = id, .beavKod = "ZA100", .bno = "K0230"});
         return id;
     };
@@ -668,11 +674,7 @@ TEST(CaseWindow, SurgeryDateAndReferrerChangesFillTheHeader) {
 TEST(CaseSelection, LoadingACaseFillsTheHeaderByItsRules) {
     Surgery s;
     auto addCase = [&](const char* date, const char* terites, bool withRow) {
-        test::CaseRow c;
-        c.betegId = s.patient;
-        c.felvDatum = date;
-        c.terites = terites;
-        const qlonglong id = test::insertCase(s.db, c);
+        const qlonglong id = s.addCase(date, "dr", terites, 1);
         s.db.exec("UPDATE Eset SET ElszNyil='60', korr=1, korr_datum='2026.11.20.', Badat='B9', Borv_azon='54321', "
                   "KuldoKod='111222333', megj='Fájdalom' WHERE EsetID=:e",
                   {{"e", id}});
