@@ -1001,7 +1001,6 @@ void TfrmEset::patientChanged() {
 }
 
 void TfrmEset::tajSearch(const QString& text) {
-    QPalette pal = edTajKeres->palette();
     QString feedback;
     int found = -1;
     const Query& q = m_register->query();
@@ -1026,7 +1025,6 @@ void TfrmEset::tajSearch(const QString& text) {
     edTajKeres->setStyleSheet(feedback.isEmpty() ? QString()
                                                  : QStringLiteral("QLineEdit { background: %1; }")
                                                        .arg(feedback == QLatin1String("green") ? "#7fdf7f" : "#ffff60"));
-    Q_UNUSED(pal);
 }
 
 void TfrmEset::nameSearch(const QString& text) {
