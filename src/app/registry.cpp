@@ -1,4 +1,5 @@
 #include "app/registry.h"
+#include "care/careregistry.h"
 
 #include "printing/prints.h"
 
@@ -15,6 +16,7 @@ void registerAllWindows() {
     registerPatientWindows();
     registerReportingWindows();
     registerPrintingWindows();
+    registerCareWindows();
 }
 
 } // namespace zk

@@ -1,0 +1,82 @@
+#include "care/gridutil.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTreeWidget>
+
+namespace zk::care {
+
+QTableView* listGrid(const QString& name, QAbstractItemModel* model) {
+    auto* v = new QTableView;
+    v->setObjectName(name);
+    v->setModel(model);
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setSelectionMode(QAbstractItemView::SingleSelection);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->verticalHeader()->setDefaultSectionSize(20);
+    v->horizontalHeader()->setStretchLastSection(true);
+    return v;
+}
+
+void showColumns(QTableView* view, SqlTableModel* model, const QStringList& columns, const QStringList& captions) {
+    const Query& q = model->query();
+    QStringList headers(q.columns().size());
+    for (int c = 0; c < q.columns().size(); ++c) view->setColumnHidden(c, true);
+    for (int i = 0; i < columns.size(); ++i) {
+        const int c = q.columnIndex(columns[i]);
+        if (c < 0) continue;
+        view->setColumnHidden(c, false);
+        headers[c] = captions.value(i);
+    }
+    model->setHeaders(headers);
+}
+
+int findPrefix(const Query& q, const QString& column, const QString& text) {
+    const int c = q.columnIndex(column);
+    if (c < 0 || text.isEmpty()) return -1;
+    for (int r = 0; r < q.size(); ++r)
+        if (q.value(r, c).toString().startsWith(text, Qt::CaseInsensitive)) return r;
+    return -1;
+}
+
+int currentRow(const QTableView* view) {
+    const QModelIndex i = view->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void setCurrentRow(QTableView* view, int row) {
+    if (row < 0 || row >= view->model()->rowCount()) return;
+    int col = 0;
+    while (col < view->model()->columnCount() - 1 && view->isColumnHidden(col)) ++col;
+    view->setCurrentIndex(view->model()->index(row, col));
+}
+
+void connectSearch(QLineEdit* box, QTableView* view, SqlTableModel* model, const QString& column, bool upper) {
+    QObject::connect(box, &QLineEdit::textEdited, view, [=](const QString& typed) {
+        const QString text = upper ? typed.toUpper() : typed;
+        if (text != typed) box->setText(text);
+        setCurrentRow(view, findPrefix(model->query(), column, text));
+    });
+}
+
+QHBoxLayout* searchBar(const QString& codeCaption, QLineEdit* code, const QString& nameCaption, QLineEdit* name) {
+    auto* s = new QHBoxLayout;
+    s->addWidget(new QLabel(codeCaption));
+    s->addWidget(code);
+    s->addWidget(new QLabel(nameCaption));
+    s->addWidget(name, 1);
+    return s;
+}
+
+QTreeWidget* entryList(const QString& name, const QStringList& headers) {
+    auto* l = new QTreeWidget;
+    l->setObjectName(name);
+    l->setRootIsDecorated(false);
+    l->setHeaderLabels(headers);
+    return l;
+}
+
+} // namespace zk::care
