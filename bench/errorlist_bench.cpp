@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
     t.start();
     {
         Transaction tx(db);
+        // The synthetic codes replace the shipped code table.
+        db.exec("DELETE FROM FOGBEAV");
+        db.exec("DELETE FROM Terites");
         db.exec("INSERT INTO Rendelo (kod, nev, ellszint) VALUES ('123456789', 'Rendelő', 'A')");
         db.exec("INSERT INTO Orvosok (kod, nev) VALUES ('12345', 'Orvos')");
         db.exec("INSERT INTO Terites (TerKat, Leiras) VALUES ('01', 'TB')");

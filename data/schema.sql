@@ -489,8 +489,7 @@ CREATE INDEX ix_BNOtorzs_Kod ON BNOtorzs (Kod);
 CREATE INDEX ix_IRSZ2_Irszam ON IRSZ2 (Irszam);
 CREATE INDEX ix_Utcak_Irszam ON Utcak (Irszam);
 CREATE INDEX ix_Jelentes_EsetID ON Jelentes (EsetID);
--- The preliminary error list walks Jelentes by TAJ and day and looks up the surgery's service
--- level and the logged insurance checks per row.
+-- The preliminary error list walks Jelentes by TAJ and day and looks up the logged insurance
+-- checks per row.
 CREATE INDEX ix_Jelentes_TAJ_KEDAT ON Jelentes (TAJ, KEDAT);
-CREATE INDEX ix_Rendelo_kod ON Rendelo (kod);
 CREATE INDEX ix_TALVElog_TAJ ON TALVElog (TAJ, sysdate);
