@@ -331,7 +331,7 @@ void registerPrintingWindows() {
             MyMessage(e.text(), mkError, mbOk, QStringLiteral("Adatbázis hiba!"));
         }
     });
-    gui::registerWindow(QStringLiteral("print:history"), [](QWidget* parent, int id) { printHistory(parent, id); });
+    gui::registerWindow(QStringLiteral("print:patientHistory"), [](QWidget* parent, int id) { printHistory(parent, id); });
     gui::registerWindow(QStringLiteral("print:caseSheet"), [](QWidget* parent, int id) { printCaseSheet(parent, id); });
     gui::registerWindow(QStringLiteral("print:eForm"), [](QWidget* parent, int id) {
         try {

@@ -2,7 +2,7 @@
 // The printouts other windows call, each filling its report definition through the print frame.
 // Registered window names (gui::openWindow(name, parent, arg)):
 //   "print:patientSheet"        arg = Betegtorzs.Azonosito   patient sheet
-//   "print:history"             arg = Betegtorzs.Azonosito   patient history
+//   "print:patientHistory"      arg = Betegtorzs.Azonosito   patient history
 //   "print:caseSheet"           arg = Eset.EsetID            case sheet
 //   "print:eForm"               arg = Eset.EsetID            foreign-insurance data sheet
 //   "print:masterList"          arg = master data page 1-8   master-data list (non-deleted rows)

@@ -452,7 +452,7 @@ TEST(CaseSelection, ListsCasesBySharingModeAndDeletesACaseWithItsProcedures) {
         m->FormActivate();
         EXPECT_EQ(m->lblCim->text(), "Fog Aladár eddigi esetei");
         EXPECT_FALSE(m->btnEadatlap->isEnabled()) << "category 01";
-        EXPECT_FALSE(m->btnNyomtatas->isEnabled()) << "the case sheet print is not registered";
+        EXPECT_EQ(m->btnNyomtatas->isEnabled(), gui::hasWindow("print:caseSheet")) << "the case sheet print";
         m->selectCase(1);
         ASSERT_EQ(m->currentCaseId(), a);
         ui::script().messageAnswers = {mrNo};

@@ -196,7 +196,7 @@ TEST(Prints, EveryLayoutCarriesItsDataAndHungarianLettersIntoEveryFormat) {
          {inst, "Betegadatlap", "Őri Ödönné", "123456788", "1961.02.28.", "9021 Győr, Árpád út 12.", "Nő",
           "Szívbetegségek, Asztma", "Penicillin-érzékeny"}},
         {"patient history",
-         [](const Surgery& s) { gui::openWindow(QStringLiteral("print:history"), nullptr, int(s.beteg)); return true; },
+         [](const Surgery& s) { gui::openWindow(QStringLiteral("print:patientHistory"), nullptr, int(s.beteg)); return true; },
          {inst, "Kórtörténet", "Őri Ödönné", "2026.11.12.", "2026.11.10.", "TA111", "Tömés két felszínen",
           "Dentinszuvasodás", "MOD", "300", "Érzéstelenítés", "Kontroll két hét múlva"}},
         {"case sheet",
