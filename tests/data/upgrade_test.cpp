@@ -219,7 +219,9 @@ TEST(StructureUpgrade, BringsEachOlderGenerationToTheCurrentStructureAndRows) {
             EXPECT_EQ(one(db, "SELECT Leiras FROM TajTipus WHERE Tipus='9'"),
                       "Személyazonosító  a  menekült,  menedékes  és  oltalmazott  státusz  kérelmezését megelőzően "
                       "nyújtott ellátás során ");
-            if (gen == 2) EXPECT_EQ(one(db, "SELECT group_concat(DISTINCT tipus) FROM TALVElog"), "OJ");
+            if (gen == 2) {
+                EXPECT_EQ(one(db, "SELECT group_concat(DISTINCT tipus) FROM TALVElog"), "OJ");
+            }
         }
         if (gen == 3) {
             const Query b = db.select("SELECT terkat, terkat2 FROM Betegtorzs WHERE Nev LIKE 'Régi %' ORDER BY terkat");
