@@ -370,13 +370,10 @@ void TfrmQEBjel::institutionChanged() {
 void TfrmQEBjel::chooseTarget(int index) {
     CopyTarget t;
     if (index > 0) {
-        QString folder;
-        if (ui::chooseFolder(QStringLiteral("Másolás helye"), QString(), &folder)) {
-            t.folder = folder;
+        if (chooseCopyTarget(&t))
             t.floppy = index == 2;
-        } else {
+        else
             index = 0;
-        }
     }
     JvDriveCombo1->setCurrentIndex(index);
     m_target = t;
