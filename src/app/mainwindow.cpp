@@ -2,6 +2,7 @@
 
 #include "app/dbpath.h"
 #include "app/guiactions.h"
+#include "app/names.h"
 #include "app/login.h"
 #include "app/startup_core.h"
 #include "app/zoom.h"
@@ -102,24 +103,24 @@ TfrmFo::TfrmFo(const QStringList& args, QWidget* parent) : QMainWindow(parent), 
     Timer2->setInterval(1800000);
     connect(Timer2, &QTimer::timeout, this, [this] {
         Timer2->setInterval(1800000);
-        gui::runStep(QStringLiteral("updateCheck"), this);
+        gui::runStep(names::kStepUpdateCheck, this);
     });
     timer_minido = new QTimer(this);
     timer_minido->setObjectName(QStringLiteral("timer_minido"));
     timer_minido->setInterval(100);
     connect(timer_minido, &QTimer::timeout, this, [this] {
-        if (!gui::runStep(QStringLiteral("minido"), this, false)) timer_minido->stop();
+        if (!gui::runStep(names::kStepMinido, this, false)) timer_minido->stop();
     });
     timer_mail = new QTimer(this);
     timer_mail->setObjectName(QStringLiteral("timer_mail"));
     timer_mail->setInterval(90000);
     connect(timer_mail, &QTimer::timeout, this, [this] {
-        if (!gui::runStep(QStringLiteral("mailWatch"), this, false)) timer_mail->stop();
+        if (!gui::runStep(names::kStepMailWatch, this, false)) timer_mail->stop();
     });
     timer_eletut = new QTimer(this);
     timer_eletut->setObjectName(QStringLiteral("timer_eletut"));
     connect(timer_eletut, &QTimer::timeout, this, [this] {
-        if (!gui::runStep(QStringLiteral("eletutCountdown"), this, false)) timer_eletut->stop();
+        if (!gui::runStep(names::kStepEletutCountdown, this, false)) timer_eletut->stop();
     });
 
     installZoomMenu(this);
@@ -174,7 +175,7 @@ void TfrmFo::buildMenu() {
         connect(a, &QAction::triggered, this, [this, page] { Krb(page); });
     }
     QAction* conv = addItem(master, QStringLiteral("mnutfeasy"), QStringLiteral("Zelkor-Porvalix konverzió"));
-    connect(conv, &QAction::triggered, this, [this] { gui::openWindow(QStringLiteral("conversion"), this); });
+    connect(conv, &QAction::triggered, this, [this] { gui::openWindow(names::kConversion, this); });
 
     QMenu* qeb = bar->addMenu(QStringLiteral("&QEB-jelentés"));
     qeb->setObjectName(QStringLiteral("mnuQEBjel"));
@@ -184,26 +185,26 @@ void TfrmFo::buildMenu() {
         if (qeb->menuAction()->isEnabled()) menuBar()->setActiveAction(qeb->menuAction());
     });
     connect(addItem(qeb, QStringLiteral("mnuFloppy"), QStringLiteral("J&elentés készítés")), &QAction::triggered, this,
-            [this] { openReportWindow(QStringLiteral("TfrmQEBjel")); });
+            [this] { openReportWindow(names::kQEBjel); });
     connect(addItem(qeb, QStringLiteral("mnuRecvissza"), QStringLiteral("&Korrekciós esetek beállítása")),
-            &QAction::triggered, this, [this] { openReportWindow(QStringLiteral("TfrmRecvissza")); });
+            &QAction::triggered, this, [this] { openReportWindow(names::kRecvissza); });
     connect(addItem(qeb, QStringLiteral("mnuMerge"), QStringLiteral("&Jelentés file-ok összemásolása")),
-            &QAction::triggered, this, [this] { openReportWindow(QStringLiteral("TfrmMerge")); });
+            &QAction::triggered, this, [this] { openReportWindow(names::kMerge); });
 
     QMenu* karb = bar->addMenu(QStringLiteral("Karbantartás"));
     karb->setObjectName(QStringLiteral("mnuKarb"));
     m_items.insert(QStringLiteral("mnuKarb"), karb->menuAction());
     connect(addItem(karb, QStringLiteral("mnuArchiv"), QStringLiteral("Adatok archiválása")), &QAction::triggered, this,
-            [this] { gui::openWindow(QStringLiteral("archive"), this); });
+            [this] { gui::openWindow(names::kArchive, this); });
     connect(addItem(karb, QStringLiteral("mnuRearch"), QStringLiteral("Archív visszaállítása")), &QAction::triggered,
-            this, [this] { gui::openWindow(QStringLiteral("restore"), this); });
+            this, [this] { gui::openWindow(names::kRestore, this); });
     connect(addItem(karb, QStringLiteral("mnuDBrepair"), QStringLiteral("Adatbázis tömörítése")), &QAction::triggered,
-            this, [this] { gui::openWindow(QStringLiteral("compact"), this); });
+            this, [this] { gui::openWindow(names::kCompact, this); });
     connect(addItem(karb, QStringLiteral("mnuDBpath"), QStringLiteral("Adatbázis elérési útja")), &QAction::triggered,
             this, &TfrmFo::showDbPathDialog);
     karb->addSeparator();
     connect(addItem(karb, QStringLiteral("mnuProgUpdate"), QStringLiteral("Programfrissítés keresése")),
-            &QAction::triggered, this, [this] { gui::openWindow(QStringLiteral("updateCheck"), this); });
+            &QAction::triggered, this, [this] { gui::openWindow(names::kUpdateCheck, this); });
     QAction* sql = addItem(karb, QStringLiteral("mnuSQL"), QStringLiteral("SQL"));
     sql->setVisible(false);
     connect(sql, &QAction::triggered, this, [this] {
@@ -213,7 +214,7 @@ void TfrmFo::buildMenu() {
     });
 
     QAction* stat = addItem(nullptr, QStringLiteral("Statisztikk1"), QStringLiteral("&Statisztikák"));
-    connect(stat, &QAction::triggered, this, [this] { gui::openWindow(QStringLiteral("TfrmStat"), this); });
+    connect(stat, &QAction::triggered, this, [this] { gui::openWindow(names::kStat, this); });
 
     QMenu* help = bar->addMenu(QStringLiteral("Súgó"));
     help->setObjectName(QStringLiteral("Sg1"));
@@ -337,7 +338,7 @@ void TfrmFo::FormActivate() {
             ExitProgram();
             return;
         }
-        gui::runStep(QStringLiteral("StructureUpgrade"), this);
+        gui::runStep(names::kStepStructureUpgrade, this);
         if (!StructureUpgradeSucceeded()) {
             MyMessage(QStringLiteral("Nem sikerült az adatbázis-struktúra módosítása! "), mkError, mbOk,
                       QStringLiteral("Hiba az adatbázis műveletek során"));
@@ -346,11 +347,11 @@ void TfrmFo::FormActivate() {
         }
     }
     // 8: required libraries.
-    if (!gui::runStep(QStringLiteral("LibrariesPresent"), this)) {
+    if (!gui::runStep(names::kStepLibrariesPresent, this)) {
         db.close();
         if (MyMessage(QStringLiteral("Hiányzó DLL-ek!  Programfrissítő modul indítása?"), mkQuestion, mbYes | mbNo,
                       QStringLiteral("Alkalmazás frissítése szükséges!"), mbYes) == mrYes) {
-            if (!gui::runStep(QStringLiteral("StartUpdater"), this, false))
+            if (!gui::runStep(names::kStepStartUpdater, this, false))
                 MyMessage(QStringLiteral("Nem sikerült a program frissítése! "), mkError, mbOk,
                           QStringLiteral("Hiba az alkalmazás frissítése során!"));
         }
@@ -360,13 +361,13 @@ void TfrmFo::FormActivate() {
     // 9: with the database connected.
     if (db.isOpen()) {
         // A table the upgrade could not create has been reported: the program cannot go on.
-        if (!gui::runStep(QStringLiteral("StructureUpgrade"), this)) {
+        if (!gui::runStep(names::kStepStructureUpgrade, this)) {
             ExitProgram();
             return;
         }
         if (QFileInfo::exists(s.homePath(QStringLiteral("szabalykonyv.mdb"))))
-            gui::runStep(QStringLiteral("RulebookRefresh"), this);
-        if (!gui::runStep(QStringLiteral("MasterImport"), this)) {
+            gui::runStep(names::kStepRulebookRefresh, this);
+        if (!gui::runStep(names::kStepMasterImport, this)) {
             MyMessage(QStringLiteral("Nem sikerült frissíteni a törzsállományokat! "), mkError, mbOk,
                       QStringLiteral("Hiba a törzsek frissítésekor"));
             ExitProgram();
@@ -409,7 +410,7 @@ bool TfrmFo::Nyit() {
     if (QFileInfo::exists(configuredDatabasePath())) {
         if (MyMessage(QStringLiteral("Adatbázis tömörítése?"), mkQuestion, mbYes | mbNo,
                       QStringLiteral("Adatbázis tömörítés szükséges!"), mbYes) == mrYes) {
-            if (!gui::runStep(QStringLiteral("CompactInPlace"), this, false))
+            if (!gui::runStep(names::kStepCompactInPlace, this, false))
                 MyMessage(QStringLiteral("Az adatbázis tömörítése nem sikerült!"), mkError, mbOk,
                           QStringLiteral("Sikertelen adatbázis művelet!"));
         }
@@ -536,13 +537,13 @@ void TfrmFo::openCaseWindow() {
                   mbOk, QStringLiteral("Üres netegkarton"));
         return;
     }
-    gui::openWindow(QStringLiteral("TfrmEset"), this);
-    gui::runStep(QStringLiteral("minidoRefresh"), this);
+    gui::openWindow(names::kEset, this);
+    gui::runStep(names::kStepMinidoRefresh, this);
 }
 
 void TfrmFo::Krb(int page) {
     ui::BusyCursor busy;
-    gui::openWindow(QStringLiteral("TfrmKarbantart"), this, page);
+    gui::openWindow(names::kKarbantart, this, page);
 }
 
 void TfrmFo::showDbPathDialog() {

@@ -1,8 +1,8 @@
 #include "care/eset.h"
 
 #include "app/guiactions.h"
+#include "app/names.h"
 #include "app/zoom.h"
-#include "care/carecontext.h"
 #include "care/careregistry.h"
 #include "care/casedata.h"
 #include "care/fogak.h"
@@ -206,7 +206,7 @@ TfrmEset::TfrmEset(QWidget* parent) : QDialog(parent) {
     RestoreFormSize(this);
 }
 
-TfrmEset::~TfrmEset() { care::openCase() = care::OpenCaseContext(); }
+TfrmEset::~TfrmEset() = default;
 
 void TfrmEset::buildUi() {
     m_register = new SqlTableModel(this);
@@ -241,9 +241,9 @@ void TfrmEset::buildUi() {
     btnSugo = button(QStringLiteral("btnSugo"), QStringLiteral("&Súgó"));
     btnBezar = button(QStringLiteral("btnBezar"), QStringLiteral("Bezárás"));
     btnJavitas = button(QStringLiteral("btnJavitas"), QStringLiteral("&Javítás"));
-    setSeam(btnKortortenet, care::seam::kHistoryPrint);
-    setSeam(btnBetegkarton, care::seam::kPatientCard);
-    setSeam(btnBeutalo, care::seam::kReferral);
+    setSeam(btnKortortenet, names::kPrintPatientHistory);
+    setSeam(btnBetegkarton, names::kKarbantart);
+    setSeam(btnBeutalo, names::kBeutalo);
     connect(btnUj, &QPushButton::clicked, this, &TfrmEset::newCase);
     connect(btnModosit, &QPushButton::clicked, this, &TfrmEset::modifyCase);
     connect(btnMegsem, &QPushButton::clicked, this, [this] { cancelCase(); });
@@ -256,12 +256,11 @@ void TfrmEset::buildUi() {
     });
     connect(btnKortortenet, &QPushButton::clicked, this, [this] {
         ui::BusyCursor busy;
-        gui::openWindow(care::seam::kHistoryPrint, this, int(patientId()));
+        gui::openWindow(names::kPrintPatientHistory, this, int(patientId()));
     });
     connect(btnBetegkarton, &QPushButton::clicked, this, [this] {
-        care::openCase().tajSearchText = edTajKeres->text();
         const qlonglong id = patientId();
-        gui::openWindow(care::seam::kPatientCard, this, 0);
+        gui::openWindow(names::kKarbantart, this, gui::OpenArgs{0, caseContext()});
         // The card may have changed the patient: show it again, and the code list as it was.
         m_filling = true;
         openRegister(m_registerSql);
@@ -270,8 +269,7 @@ void TfrmEset::buildUi() {
         reopenCodeList(m_codeSql);
     });
     connect(btnBeutalo, &QPushButton::clicked, this, [this] {
-        care::openCase().diagnosisText = memoMegj->toPlainText().trimmed();
-        gui::openWindow(care::seam::kReferral, this, int(patientId()));
+        gui::openWindow(names::kBeutalo, this, gui::OpenArgs{int(patientId()), caseContext()});
     });
 
     auto* buttons = new QGridLayout;
@@ -507,13 +505,13 @@ QWidget* TfrmEset::buildReferralTab() {
     btnTalve = button(QStringLiteral("btnTalve"), QStringLiteral("Ellenőrzés"));
     btnEletut = button(QStringLiteral("btnEletut"), QStringLiteral("Betegéletút"));
     chkAuto = check(QStringLiteral("chkAuto"), QStringLiteral("Automatikus ellenőrzés"));
-    setSeam(btnTalve, care::seam::kInsuranceCheck);
-    setSeam(btnEletut, care::seam::kCareHistory);
+    setSeam(btnTalve, names::kTALVE);
+    setSeam(btnEletut, names::kEletut);
     tl->addWidget(btnTalve);
     tl->addWidget(btnEletut);
     tl->addWidget(chkAuto);
-    connect(btnTalve, &QPushButton::clicked, this, [this] { gui::openWindow(care::seam::kInsuranceCheck, this, int(patientId())); });
-    connect(btnEletut, &QPushButton::clicked, this, [this] { gui::openWindow(care::seam::kCareHistory, this, int(patientId())); });
+    connect(btnTalve, &QPushButton::clicked, this, [this] { gui::openWindow(names::kTALVE, this, gui::OpenArgs{int(patientId()), caseContext()}); });
+    connect(btnEletut, &QPushButton::clicked, this, [this] { gui::openWindow(names::kEletut, this, gui::OpenArgs{int(patientId()), caseContext()}); });
     g->addWidget(grpTalve, r++, 0, 1, 2);
     g->setRowStretch(r, 1);
 
@@ -655,7 +653,7 @@ QWidget* TfrmEset::buildPrescriptionTab() {
     auto* b = new QHBoxLayout;
     btnRecepthez = button(QStringLiteral("btnRecepthez"), QStringLiteral("Recepthez"));
     btnReceptNyomt = button(QStringLiteral("btnReceptNyomt"), QStringLiteral("Nyomtatás"));
-    setSeam(btnReceptNyomt, care::seam::kPrescription);
+    setSeam(btnReceptNyomt, names::kRecept);
     b->addWidget(btnRecepthez);
     b->addWidget(btnReceptNyomt);
     b->addStretch();
@@ -668,9 +666,9 @@ QWidget* TfrmEset::buildPrescriptionTab() {
         if (r >= 0) memoRecept->setText(m_recipes->query().text(r, QStringLiteral("Nev")));
     });
     connect(btnReceptNyomt, &QPushButton::clicked, this, [this] {
-        care::openCase().caption = QStringLiteral("Recept-") + patientName();
-        care::openCase().prescriptionHtml = memoRecept->toHtml();
-        gui::openWindow(care::seam::kPrescription, this, edEsetID->text().toInt());
+        gui::CaseContext c = caseContext();
+        c.caption = QStringLiteral("Recept-") + patientName();
+        gui::openWindow(names::kRecept, this, gui::OpenArgs{edEsetID->text().toInt(), c});
     });
     return w;
 }
@@ -803,8 +801,8 @@ void TfrmEset::FormActivate() {
     }
     chkTeljes->setChecked(IniRead(QStringLiteral("Egyeb"), QStringLiteral("TAJTE")) == QLatin1String("1"));
     chk7G->setChecked(IniRead(QStringLiteral("Egyeb"), QStringLiteral("7G")) == QLatin1String("1"));
-    grpTalve->setVisible(gui::hasWindow(care::seam::kInsuranceCheck));
-    btnEletut->setVisible(gui::hasWindow(care::seam::kCareHistory));
+    grpTalve->setVisible(gui::hasWindow(names::kTALVE));
+    btnEletut->setVisible(gui::hasWindow(names::kEletut));
     enable(btnTalve, true);
     enable(btnEletut, true);
 
@@ -896,6 +894,24 @@ QString TfrmEset::patientField(const QString& column) const {
 }
 
 QString TfrmEset::patientName() const { return patientField(QStringLiteral("Nev")); }
+
+gui::CaseContext TfrmEset::caseContext() const {
+    gui::CaseContext c;
+    c.patientId = patientId();
+    c.patientName = patientName();
+    c.taj = patientField(QStringLiteral("TAJ"));
+    c.tajType = patientField(QStringLiteral("TajTip"));
+    c.birthDate = patientField(QStringLiteral("szuldatum"));
+    c.tajSearchText = edTajKeres->text();
+    c.caseId = edEsetID->text().toLongLong();
+    c.admissionDate = dtpFelvDatum->date().toString(QStringLiteral("yyyy.MM.dd."));
+    c.paymentCategory = care::categoryCode(cmbTerites->currentText());
+    c.surgeryCode = care::surgeryCode(cmbRendelo->currentText());
+    c.doctorCode = care::doctorCode(cmbOrvos->currentText());
+    c.diagnosisText = memoMegj->toPlainText().trimmed();
+    c.prescriptionHtml = memoRecept->toHtml();
+    return c;
+}
 
 bool TfrmEset::selectPatient(qlonglong id) {
     const Query& q = m_register->query();
@@ -1190,9 +1206,9 @@ void TfrmEset::newCase() {
     chkKorr->setChecked(false);
     chkTorlo->setChecked(false);
     setWindowTitle(QStringLiteral("Eset felvétel - ") + patientName());
-    if (chkAuto->isChecked() && gui::hasStep(care::seam::kAutoInsuranceStep)) {
+    if (chkAuto->isChecked() && gui::hasStep(names::kStepTalveAutoCheck)) {
         AppState::instance().lastInsurance = InsuranceResult();
-        gui::runStep(care::seam::kAutoInsuranceStep, this);
+        gui::runStep(names::kStepTalveAutoCheck, this);
     }
     m_entry.history = PatientHistory::load(id);
     refreshSelectedList();
@@ -1665,7 +1681,7 @@ void TfrmEset::moveBnoToHint(const ProcRow& row) {
 // ---- registration ----
 
 void registerCareWindows() {
-    gui::registerWindow(QStringLiteral("TfrmEset"), [](QWidget* parent, int) {
+    gui::registerWindow(names::kEset, [](QWidget* parent, int) {
         TfrmEset w(parent);
         gui::execDialog(&w);
     });

@@ -3,6 +3,7 @@
 // one case at a time on seven tabs, the procedure grid with its row checks, procedure entry by
 // code, macro, diagnosis and tooth, and the save of the case.
 
+#include "app/guiactions.h"
 #include "care/caseentry.h"
 #include "care/casesave.h"
 #include "data/sqlmodel.h"
@@ -94,6 +95,8 @@ public:
     bool selectPatient(qlonglong id);
     qlonglong patientId() const;
     QString patientField(const QString& column) const;
+    // The patient and the case as they stand now, for the windows this one opens.
+    gui::CaseContext caseContext() const;
     void tajSearch(const QString& text);
     void nameSearch(const QString& text);
     void logNumberSearch(const QString& text);

@@ -1,7 +1,7 @@
 #include "care/modosit.h"
 
 #include "app/guiactions.h"
-#include "care/carecontext.h"
+#include "app/names.h"
 #include "care/casedata.h"
 #include "care/eset.h"
 #include "care/gridutil.h"
@@ -125,9 +125,9 @@ void TfrmModosit::caseChanged() {
                     !care::caseEuForm(id, m_owner->patientId()).isEmpty();
     btnModosit->setEnabled(any);
     btnTorles->setEnabled(any);
-    btnNyomtatas->setEnabled(any && m_procs->rowCount() > 0 && gui::hasWindow(care::seam::kCaseSheet));
-    btnSzuro->setEnabled(any && gui::hasWindow(care::seam::kScreening));
-    btnEadatlap->setEnabled(eu && gui::hasWindow(care::seam::kEForm));
+    btnNyomtatas->setEnabled(any && m_procs->rowCount() > 0 && gui::hasWindow(names::kPrintCaseSheet));
+    btnSzuro->setEnabled(any && gui::hasWindow(names::kSzures));
+    btnEadatlap->setEnabled(eu && gui::hasWindow(names::kPrintEForm));
     btnEadatlap->setProperty("euRow", eu);
 }
 
@@ -155,24 +155,23 @@ void TfrmModosit::deleteCase() {
 void TfrmModosit::printCase() {
     const int r = currentRow();
     if (r < 0) return;
-    care::openCase().caseId = currentCaseId();
-    gui::openWindow(care::seam::kCaseSheet, this, int(currentCaseId()));
+    gui::openWindow(names::kPrintCaseSheet, this, int(currentCaseId()));
     // The list returns to the case it was on, also when printing failed.
     selectCase(r);
 }
 
 void TfrmModosit::screening() {
     if (currentRow() < 0) return;
-    care::openCase().caseId = currentCaseId();
-    care::openCase().caption =
+    gui::CaseContext c = m_owner->caseContext();
+    c.caseId = currentCaseId();
+    c.caption =
         QStringLiteral("Szűrővizsgálati dukumentáció/igazoló lap - ") + m_owner->patientField(QStringLiteral("Nev"));
-    gui::openWindow(care::seam::kScreening, this, int(currentCaseId()));
+    gui::openWindow(names::kSzures, this, gui::OpenArgs{int(currentCaseId()), c});
 }
 
 void TfrmModosit::eForm() {
     if (currentRow() < 0) return;
-    care::openCase().caseId = currentCaseId();
-    gui::openWindow(care::seam::kEForm, this, int(currentCaseId()));
+    gui::openWindow(names::kPrintEForm, this, int(currentCaseId()));
 }
 
 void TfrmModosit::cancel() {

@@ -1,7 +1,6 @@
 list(APPEND ZELKOR_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/caseentry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/casedata.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/carecontext.cpp
 )
 list(APPEND ZELKOR_GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/eset.cpp

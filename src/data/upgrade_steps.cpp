@@ -1,5 +1,6 @@
 // Start-up steps of the structure upgrade and the code tables, registered for the main window.
 #include "app/guiactions.h"
+#include "app/names.h"
 #include "app/mainwindow.h"
 #include "data/codetables.h"
 #include "data/upgrade.h"
@@ -7,7 +8,7 @@
 namespace zk {
 
 void registerCodeTableSteps() {
-    gui::registerStep(QStringLiteral("StructureUpgrade"), [](QWidget* parent) {
+    gui::registerStep(names::kStepStructureUpgrade, [](QWidget* parent) {
         ProgressFn progress;
         if (auto* main = qobject_cast<TfrmFo*>(parent))
             progress = [main](int percent, bool visible) { main->setStructureProgress(percent, visible); };
@@ -21,8 +22,8 @@ void registerCodeTableSteps() {
         }
         return true;
     });
-    gui::registerStep(QStringLiteral("RulebookRefresh"), [](QWidget*) { return RulebookRefresh(); });
-    gui::registerStep(QStringLiteral("MasterImport"), [](QWidget*) { return MasterImport(); });
+    gui::registerStep(names::kStepRulebookRefresh, [](QWidget*) { return RulebookRefresh(); });
+    gui::registerStep(names::kStepMasterImport, [](QWidget*) { return MasterImport(); });
 }
 
 } // namespace zk

@@ -1,6 +1,7 @@
 #include "patients/karbantart.h"
 
 #include "app/guiactions.h"
+#include "app/names.h"
 #include "app/zoom.h"
 #include "data/appstate.h"
 #include "data/rutin.h"
@@ -287,7 +288,7 @@ qlonglong KrbPatient(QWidget* parent, qlonglong patientId) {
 
 void registerPatientWindows() {
     initPatientResources();
-    gui::registerWindow(QStringLiteral("TfrmKarbantart"),
+    gui::registerWindow(names::kKarbantart,
                         [](QWidget* parent, int page) { Krb(parent, page); });
 }
 

@@ -1,6 +1,7 @@
 #include "patients/patientpage.h"
 
 #include "app/guiactions.h"
+#include "app/names.h"
 #include "data/appstate.h"
 #include "data/ini.h"
 #include "data/ui.h"
@@ -775,11 +776,11 @@ bool TPatientPage::save() {
         TfrmKarbantart* f = frame();
         f->setProperty("patientId", r.id);
         if (IniRead(QStringLiteral("Egyeb"), QStringLiteral("DUNO_export")) == QLatin1String("1"))
-            gui::runStep(QStringLiteral("dunoExport"), f);
+            gui::runStep(names::kStepDunoExport, f);
         if (IniRead(QStringLiteral("Egyeb"), QStringLiteral("porvalix_export")) == QLatin1String("1") &&
             IniRead(QStringLiteral("Database"), QStringLiteral("defaultintezet"))
                 .startsWith(QLatin1String("K517")))
-            gui::runStep(QStringLiteral("porvalixExport"), f);
+            gui::runStep(names::kStepPorvalixExport, f);
     }
     return true;
 }
@@ -816,16 +817,16 @@ void TPatientPage::toggleDeleted() {
 }
 
 void TPatientPage::print() {
-    if (m_currentId) gui::openWindow(QStringLiteral("print:patientSheet"), frame(), int(m_currentId));
+    if (m_currentId) gui::openWindow(names::kPrintPatientSheet, frame(), int(m_currentId));
 }
 
 void TPatientPage::pictures() {
-    gui::openWindow(QStringLiteral("TfrmKepek"), frame(),
+    gui::openWindow(names::kKepek, frame(),
                     frame()->mode() == EditMode::New ? 0 : int(m_currentId));
 }
 
 void TPatientPage::history() {
-    if (m_currentId) gui::openWindow(QStringLiteral("print:patientHistory"), frame(), int(m_currentId));
+    if (m_currentId) gui::openWindow(names::kPrintPatientHistory, frame(), int(m_currentId));
 }
 
 void TPatientPage::hideDeletedChanged() {

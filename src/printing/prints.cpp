@@ -1,6 +1,7 @@
 #include "printing/prints.h"
 
 #include "app/guiactions.h"
+#include "app/names.h"
 #include "data/appstate.h"
 #include "data/rutin.h"
 #include "data/ui.h"
@@ -320,7 +321,7 @@ namespace zk {
 void registerPrintingWindows() {
     using namespace zk::print;
     installFontMeasure();
-    gui::registerWindow(QStringLiteral("print:patientSheet"), [](QWidget* parent, int id) {
+    gui::registerWindow(names::kPrintPatientSheet, [](QWidget* parent, int id) {
         try {
             const QString taj = Database::main()
                                     .scalar(QStringLiteral("SELECT TAJ FROM Betegtorzs WHERE Azonosito=:id"),
@@ -331,9 +332,9 @@ void registerPrintingWindows() {
             MyMessage(e.text(), mkError, mbOk, QStringLiteral("Adatbázis hiba!"));
         }
     });
-    gui::registerWindow(QStringLiteral("print:patientHistory"), [](QWidget* parent, int id) { printHistory(parent, id); });
-    gui::registerWindow(QStringLiteral("print:caseSheet"), [](QWidget* parent, int id) { printCaseSheet(parent, id); });
-    gui::registerWindow(QStringLiteral("print:eForm"), [](QWidget* parent, int id) {
+    gui::registerWindow(names::kPrintPatientHistory, [](QWidget* parent, int id) { printHistory(parent, id); });
+    gui::registerWindow(names::kPrintCaseSheet, [](QWidget* parent, int id) { printCaseSheet(parent, id); });
+    gui::registerWindow(names::kPrintEForm, [](QWidget* parent, int id) {
         try {
             const qlonglong beteg = Database::main()
                                         .scalar(QStringLiteral("SELECT BetegID FROM Eset_EU WHERE EsetID=:id"),
@@ -344,12 +345,12 @@ void registerPrintingWindows() {
             MyMessage(e.text(), mkError, mbOk, QStringLiteral("Adatbázis hiba!"));
         }
     });
-    gui::registerWindow(QStringLiteral("print:masterList"),
+    gui::registerWindow(names::kPrintMasterList,
                         [](QWidget* parent, int page) { printMasterList(parent, page); });
 
     // The report window's buttons: the window's own state when it is the caller, else the
     // current report month of the application state.
-    gui::registerWindow(QStringLiteral("print:errorList"), [](QWidget* parent, int watch) {
+    gui::registerWindow(names::kPrintErrorList, [](QWidget* parent, int watch) {
         if (auto* w = qobject_cast<TfrmQEBjel*>(parent))
             Hibalista(parent, w->chkTALVE->isChecked(), w->ProgressBar1);
         else
@@ -372,9 +373,9 @@ void registerPrintingWindows() {
         Kisero(parent, eu ? report::ReportType::International : report::ReportType::Performance,
                {app.institutionCode, app.reportMonth}, app.institutionName, tolig, kezdo, zaro);
     };
-    gui::registerWindow(QStringLiteral("print:accompanyingList"),
+    gui::registerWindow(names::kPrintAccompanyingList,
                         [accompanying](QWidget* parent, int) { accompanying(parent, false); });
-    gui::registerWindow(QStringLiteral("print:accompanyingListEU"),
+    gui::registerWindow(names::kPrintAccompanyingListEU,
                         [accompanying](QWidget* parent, int) { accompanying(parent, true); });
 }
 

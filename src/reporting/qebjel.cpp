@@ -1,6 +1,7 @@
 #include "reporting/qebjel.h"
 
 #include "app/guiactions.h"
+#include "app/names.h"
 #include "app/zoom.h"
 #include "data/appstate.h"
 #include "data/db.h"
@@ -206,8 +207,8 @@ TfrmQEBjel::TfrmQEBjel(QWidget* parent) : QDialog(parent) {
     CheckBox3->setChecked(true);
     CheckListBox3->setEnabled(false);
     chkTALVE->setChecked(IniRead(QStringLiteral("Egyeb"), QStringLiteral("TALVE_hl")) == QLatin1String("I"));
-    btnejel->setEnabled(gui::hasWindow(QStringLiteral("TfrmEjel")));
-    btnrep->setEnabled(gui::hasWindow(QStringLiteral("TfrmRep")));
+    btnejel->setEnabled(gui::hasWindow(names::kEjel));
+    btnrep->setEnabled(gui::hasWindow(names::kREP));
 
     connect(rdbJel, &QRadioButton::toggled, this, &TfrmQEBjel::typeChanged);
     connect(rdbJel0E, &QRadioButton::toggled, this, &TfrmQEBjel::typeChanged);
@@ -247,8 +248,8 @@ TfrmQEBjel::TfrmQEBjel(QWidget* parent) : QDialog(parent) {
     connect(btnFloppy, &QPushButton::clicked, this, &TfrmQEBjel::btnFloppyClick);
     connect(btnKisero, &QPushButton::clicked, this, &TfrmQEBjel::btnKiseroClick);
     connect(btnHibalista, &QPushButton::clicked, this, &TfrmQEBjel::btnHibalistaClick);
-    connect(btnejel, &QPushButton::clicked, this, [this] { gui::openWindow(QStringLiteral("TfrmEjel"), this); });
-    connect(btnrep, &QPushButton::clicked, this, [this] { gui::openWindow(QStringLiteral("TfrmRep"), this); });
+    connect(btnejel, &QPushButton::clicked, this, [this] { gui::openWindow(names::kEjel, this); });
+    connect(btnrep, &QPushButton::clicked, this, [this] { gui::openWindow(names::kREP, this); });
     connect(help, &QPushButton::clicked, this, [] { ShowHelp(19); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     installZoomMenu(this);
@@ -337,7 +338,7 @@ ReportType TfrmQEBjel::reportType() const {
 
 void TfrmQEBjel::typeChanged() {
     const ReportType t = reportType();
-    btnejel->setEnabled(t != ReportType::Statistics && gui::hasWindow(QStringLiteral("TfrmEjel")));
+    btnejel->setEnabled(t != ReportType::Statistics && gui::hasWindow(names::kEjel));
     btnHibalista->setEnabled(m_collected && t == ReportType::Performance && m_lastCollected == t);
     btnKisero->setEnabled(m_collected && t != ReportType::Statistics && m_lastCollected == t);
     if (t == ReportType::Statistics) {
@@ -447,12 +448,12 @@ void TfrmQEBjel::btnFloppyClick() {
 }
 
 void TfrmQEBjel::btnKiseroClick() {
-    gui::openWindow(reportType() == ReportType::International ? QStringLiteral("print:accompanyingListEU")
-                                                               : QStringLiteral("print:accompanyingList"),
+    gui::openWindow(reportType() == ReportType::International ? names::kPrintAccompanyingListEU
+                                                               : names::kPrintAccompanyingList,
                     this);
 }
 
-void TfrmQEBjel::btnHibalistaClick() { gui::openWindow(QStringLiteral("print:errorList"), this); }
+void TfrmQEBjel::btnHibalistaClick() { gui::openWindow(names::kPrintErrorList, this); }
 
 void TfrmQEBjel::done(int r) {
     try {
@@ -463,7 +464,7 @@ void TfrmQEBjel::done(int r) {
 }
 
 void registerReportingWindows() {
-    gui::registerWindow(QStringLiteral("TfrmQEBjel"), [](QWidget* parent, int) {
+    gui::registerWindow(names::kQEBjel, [](QWidget* parent, int) {
         TfrmQEBjel w(parent);
         RestoreFormSize(&w);
         gui::execDialog(&w);

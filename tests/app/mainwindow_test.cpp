@@ -1,4 +1,5 @@
 #include "app/guiactions.h"
+#include "app/names.h"
 #include "app/login.h"
 #include "app/mainwindow.h"
 #include "app/msgbox.h"
@@ -13,6 +14,9 @@
 #include <QCheckBox>
 #include <QTimer>
 #include <QComboBox>
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QSet>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -304,4 +308,61 @@ TEST(MainWindow, UnbuiltWindowsSayTheyAreNotAvailable) {
     gui::openWindow("nincsIlyenAblak", &w);
     ASSERT_EQ(ui::script().shown.size(), 1);
     EXPECT_EQ(ui::script().shown[0].caption, "Nem elérhető funkció");
+}
+
+// Every window, print and step name the sources use is registered by some subsystem, except the
+// ones listed here whose window is still to be built (they show the "not available" message).
+TEST(WindowNames, EveryNameUsedIsRegistered) {
+    const QSet<QString> notBuiltYet{"kRecvissza", "kMerge",        "kREP",     "kEjel",         "kStat",
+                                    "kEvesstat",  "kMinido",       "kSzures",  "kKepek",        "kRecept",
+                                    "kBeutalo",   "kTALVE",        "kEletut",  "kArchive",      "kRestore",
+                                    "kCompact",   "kUpdateCheck",  "kConversion",
+                                    "kStepLibrariesPresent", "kStepStartUpdater", "kStepCompactInPlace",
+                                    "kStepUpdateCheck", "kStepMinido", "kStepMinidoRefresh", "kStepMailWatch",
+                                    "kStepEletutCountdown", "kStepDunoExport", "kStepPorvalixExport",
+                                    "kStepTalveAutoCheck"};
+    const QString src = QStringLiteral(ZELKOR_SOURCE_DIR "/src");
+    QFile header(src + "/app/names.h");
+    ASSERT_TRUE(header.open(QIODevice::ReadOnly));
+    QHash<QString, QString> values;
+    const QRegularExpression def(R"re(inline const QString (k\w+) = QStringLiteral\("([^"]+)"\))re");
+    for (auto it = def.globalMatch(QString::fromUtf8(header.readAll())); it.hasNext();) {
+        const auto m = it.next();
+        values.insert(m.captured(1), m.captured(2));
+    }
+    ASSERT_GT(values.size(), 30);
+    QSet<QString> used;
+    QDirIterator files(src, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    const QRegularExpression use(R"(names::(k\w+))");
+    while (files.hasNext()) {
+        QFile f(files.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        for (auto it = use.globalMatch(QString::fromUtf8(f.readAll())); it.hasNext();) used << it.next().captured(1);
+    }
+    ASSERT_FALSE(used.isEmpty());
+    for (const QString& k : used) {
+        ASSERT_TRUE(values.contains(k)) << k.toStdString() << " is not defined in names.h";
+        const bool registered = k.startsWith("kStep") ? gui::hasStep(values[k]) : gui::hasWindow(values[k]);
+        if (notBuiltYet.contains(k))
+            EXPECT_FALSE(registered) << k.toStdString() << " is built now: take it off the list";
+        else
+            EXPECT_TRUE(registered) << k.toStdString() << " (" << values[k].toStdString() << ") is not registered";
+    }
+}
+
+TEST(WindowNames, AMissingCriticalStepIsAnError) {
+    test::TestHome home;
+    // An optional step nobody registered gives what the caller asks for, silently.
+    EXPECT_FALSE(gui::runStep("nincsIlyenLepes", nullptr, false));
+    EXPECT_TRUE(gui::runStep("nincsIlyenLepes", nullptr, true));
+    EXPECT_TRUE(ui::script().shown.isEmpty());
+    // A critical one is an error even when the caller would count a missing step as done.
+    for (const QString& name : names::criticalSteps()) {
+        ASSERT_TRUE(gui::hasStep(name)) << name.toStdString();
+        gui::Step saved = gui::takeStep(name);
+        EXPECT_FALSE(gui::runStep(name, nullptr, true)) << name.toStdString();
+        gui::registerStep(name, saved);
+    }
+    ASSERT_EQ(ui::script().shown.size(), names::criticalSteps().size());
+    EXPECT_TRUE(ui::script().shown[0].text.contains(names::kStepStructureUpgrade));
 }

@@ -1,4 +1,5 @@
 #include "app/guiactions.h"
+#include "app/names.h"
 #include "care/casedata.h"
 #include "care/eset.h"
 #include "care/fogak.h"
@@ -452,7 +453,7 @@ TEST(CaseSelection, ListsCasesBySharingModeAndDeletesACaseWithItsProcedures) {
         m->FormActivate();
         EXPECT_EQ(m->lblCim->text(), "Fog Aladár eddigi esetei");
         EXPECT_FALSE(m->btnEadatlap->isEnabled()) << "category 01";
-        EXPECT_EQ(m->btnNyomtatas->isEnabled(), gui::hasWindow("print:caseSheet")) << "the case sheet print";
+        EXPECT_EQ(m->btnNyomtatas->isEnabled(), gui::hasWindow(names::kPrintCaseSheet)) << "the case sheet print";
         m->selectCase(1);
         ASSERT_EQ(m->currentCaseId(), a);
         ui::script().messageAnswers = {mrNo};

@@ -1,5 +1,6 @@
 // The patient register page and the dental status chart, driven headless.
 #include "app/guiactions.h"
+#include "app/names.h"
 #include "app/mainwindow.h"
 #include "data/appstate.h"
 #include "data/ini.h"
@@ -111,11 +112,11 @@ TEST_F(PatientWindow, NewPatientIsRefusedCheckByCheckThenSavedAndExported) {
     static int porvalix;
     exported.clear();
     porvalix = 0;
-    gui::registerStep("dunoExport", [](QWidget* parent) {
+    gui::registerStep(names::kStepDunoExport, [](QWidget* parent) {
         exported << parent->property("patientId").toLongLong();
         return true;
     });
-    gui::registerStep("porvalixExport", [](QWidget*) { return ++porvalix > 0; });
+    gui::registerStep(names::kStepPorvalixExport, [](QWidget*) { return ++porvalix > 0; });
 
     auto w = open();
     TPatientPage* p = w->patientPage();
@@ -623,7 +624,7 @@ TEST_F(PatientWindow, RightsSplitPagesAndTheWindowIsRegistered) {
         k->patientPage()->goToRow(0); // the user moves to another patient before closing
         return 0;
     });
-    ASSERT_TRUE(gui::hasWindow("TfrmKarbantart"));
+    ASSERT_TRUE(gui::hasWindow(names::kKarbantart));
     TfrmFo main;
     main.Krb(0);
     EXPECT_EQ(opened, 1);
@@ -636,7 +637,7 @@ TEST_F(PatientWindow, RightsSplitPagesAndTheWindowIsRegistered) {
     // "Nyomtatás" hands the patient to the print frame.
     static int printed;
     printed = 0;
-    gui::registerWindow("print:patientSheet", [](QWidget*, int id) { printed = id; });
+    gui::registerWindow(names::kPrintPatientSheet, [](QWidget*, int id) { printed = id; });
     w.selectPage(0);
     w.patientPage()->goToRow(w.patientPage()->list().indexOfId(second));
     w.BitBtnNyomtatClick();

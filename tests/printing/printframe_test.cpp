@@ -1,4 +1,5 @@
 #include "app/guiactions.h"
+#include "app/names.h"
 #include "data/codepage.h"
 #include "data/ini.h"
 #include "fixtures.h"
@@ -192,19 +193,19 @@ TEST(Prints, EveryLayoutCarriesItsDataAndHungarianLettersIntoEveryFormat) {
     const QString inst = QStringLiteral("Győri Fogászati Kft.");
     const PrintCase cases[] = {
         {"patient sheet",
-         [](const Surgery& s) { gui::openWindow(QStringLiteral("print:patientSheet"), nullptr, int(s.beteg)); return true; },
+         [](const Surgery& s) { gui::openWindow(names::kPrintPatientSheet, nullptr, int(s.beteg)); return true; },
          {inst, "Betegadatlap", "Őri Ödönné", "123456788", "1961.02.28.", "9021 Győr, Árpád út 12.", "Nő",
           "Szívbetegségek, Asztma", "Penicillin-érzékeny"}},
         {"patient history",
-         [](const Surgery& s) { gui::openWindow(QStringLiteral("print:patientHistory"), nullptr, int(s.beteg)); return true; },
+         [](const Surgery& s) { gui::openWindow(names::kPrintPatientHistory, nullptr, int(s.beteg)); return true; },
          {inst, "Kórtörténet", "Őri Ödönné", "2026.11.12.", "2026.11.10.", "TA111", "Tömés két felszínen",
           "Dentinszuvasodás", "MOD", "300", "Érzéstelenítés", "Kontroll két hét múlva"}},
         {"case sheet",
-         [](const Surgery& s) { gui::openWindow(QStringLiteral("print:caseSheet"), nullptr, int(s.eset)); return true; },
+         [](const Surgery& s) { gui::openWindow(names::kPrintCaseSheet, nullptr, int(s.eset)); return true; },
          {inst, "Esetfelvételi lap", "Őri Ödönné", "Fő utcai fogászat", "Dr. Kőműves Ágnes", "Tömés két felszínen",
           "K0210", "Dentinszuvasodás", "340", "Kontroll két hét múlva", "4711"}},
         {"E-form sheet",
-         [](const Surgery& s) { gui::openWindow(QStringLiteral("print:eForm"), nullptr, int(s.esetEU)); return true; },
+         [](const Surgery& s) { gui::openWindow(names::kPrintEForm, nullptr, int(s.esetEU)); return true; },
          {"Szűcs", "Júlia", "28.02.1961", "31.03.2027", "DE-778812", "AOK Bayern", "E112", "2026.11.12.", "4712"}},
         {"surgeries", [](const Surgery&) { return printMasterList(nullptr, 1); }, {"Rendelők", "Fő utcai fogászat", "123456789"}},
         {"referrers", [](const Surgery&) { return printMasterList(nullptr, 2); }, {"Szájsebészet Ügyelet", "Pécs"}},
