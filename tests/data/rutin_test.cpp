@@ -1,3 +1,4 @@
+#include "data/background.h"
 #include "data/db.h"
 #include "data/rutin.h"
 #include "data/users.h"
@@ -6,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <thread>
 #include <gtest/gtest.h>
 
 using namespace zk;
@@ -124,4 +127,18 @@ TEST(Users, PasswordsAreHashedAndLegacyPlainValuesStillMatch) {
     EXPECT_TRUE(passwordMatches("regi", "regi"));
     EXPECT_FALSE(passwordMatches("regi", "REGI"));
     EXPECT_FALSE(passwordMatches("", "x"));
+}
+
+TEST(RunInBackground, TheCallersEventsRunWhileItWaitsAndErrorsComeBack) {
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    const int r = runInBackground([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return 42;
+    });
+    EXPECT_EQ(r, 42);
+    EXPECT_GT(ticks, 5);
+    EXPECT_THROW(runInBackground([]() -> int { throw std::runtime_error("x"); }), std::runtime_error);
 }
