@@ -11,7 +11,7 @@
  * all its strings, items and arrays, and does nothing when given NULL.
  *
  * The library has no locks: one handle must not be used by two threads at once, and the
- * process-wide settings (charset, set_ca_bundle) should be made before any operation runs.
+ * process-wide settings (charset, set_ca_bundle, set_timeouts) should be made before any operation runs.
  */
 #ifndef DORVAT_H
 #define DORVAT_H
@@ -30,10 +30,10 @@ extern "C" {
 
 /* Library error codes (hibakod). */
 enum {
-    DORVAT_E_FAULT = 1,                 /* any other operation answered with a fault without a code */
+    DORVAT_E_FAULT = 1, /* a fault without a code (outside login), or whose code is no positive number */
     DORVAT_E_LOGIN_FAULT = 101,         /* login answered with a fault without a service code */
-    DORVAT_E_UNREACHABLE = 200000,      /* no HTTP answer at all */
-    DORVAT_E_BROKEN_ANSWER = 200002,    /* answer not well formed, or empty */
+    DORVAT_E_UNREACHABLE = 200000,      /* no complete HTTP answer: unreachable, stalled or cut off */
+    DORVAT_E_BROKEN_ANSWER = 200002,    /* answer not well formed, empty, no envelope or too large */
     DORVAT_E_UPLOAD_FILE = 200100,      /* an upload file could not be opened */
     DORVAT_E_COMPRESSED_COPY = 200101,  /* the compressed copy could not be read back */
     DORVAT_E_MESSAGE_FILE = 200102,     /* the temporary message file could not be written */
@@ -287,11 +287,16 @@ DORVAT_API void free_login_response(login_response* r);
 DORVAT_API void logout(ejelentes_info* info);
 /* "5.00"; the caller owns the copy and releases it with free(). */
 DORVAT_API char* verzio(void);
-/* Output character set of all later answers (process-wide); returns the stored name. */
+/* Output character set of all later answers (process-wide); returns the stored name. A name the
+   converter does not know is refused and the earlier set stays. */
 DORVAT_API const char* charset(const char* name);
 /* CA bundle (PEM file) used to verify the service; NULL or "" restores the system's store.
    Process-wide; returns the stored path or NULL. */
 DORVAT_API const char* set_ca_bundle(const char* path);
+/* Bounds on every request (process-wide): connecting, TLS handshake included, may take at most
+   connect_seconds; a transfer that moves no byte for stall_seconds is given up (hibakod 200000).
+   A value of 0 or less restores its default (15 and 60 seconds). */
+DORVAT_API void set_timeouts(long connect_seconds, long stall_seconds);
 
 DORVAT_API t_csatolmany_lista* convert_jelentes_elemek(const get_jelentes_elemek_response* r);
 DORVAT_API const char* fajlnev(t_csatolmany_lista* lista, int32_t index, const char* path);

@@ -41,40 +41,56 @@ struct Reply {
 };
 
 // Posts one request. Message and download modes send `payload` (the envelope); upload mode sends
-// the file named by `payload`. Download mode writes the attachments to prefix + Content-Id.
-// The answer is the body received, or the library's own fault text when no HTTP answer arrived.
+// the open message file `body_fd` from its start. Download mode writes the attachments to
+// prefix + Content-Id. The answer is the body received; the library's own fault text (200000)
+// when no complete HTTP answer arrived (unreachable, stalled, cut off); an empty text (200002)
+// when the answer was larger than kAnswerCap or its multipart stream ended inside a part. A failed
+// upload is never sent again once any byte of its body has gone out.
 Reply send(const ejelentes_info* info, const char* action, const std::string& payload, Mode mode,
-           const std::string& prefix = std::string());
+           const std::string& prefix = std::string(), int body_fd = -1);
+
+// Largest answer text kept in memory (attachments go to files and have no limit).
+constexpr size_t kAnswerCap = size_t(64) << 20;
 
 // Accumulates one answer; in download mode splits the multipart stream into the SOAP part
 // (the answer text) and attachment files.
 class ReceiveBuffer {
   public:
-    ReceiveBuffer(Mode mode, std::string prefix);
+    ReceiveBuffer(Mode mode, std::string prefix, size_t cap = kAnswerCap);
     ~ReceiveBuffer();
     ReceiveBuffer(const ReceiveBuffer&) = delete;
     ReceiveBuffer& operator=(const ReceiveBuffer&) = delete;
 
-    void feed(const char* data, size_t n);
-    void finish(); // end of the stream: flushes what was held back
-    void reset();  // before a repeated transfer
+    // False when the transfer must stop: the answer outgrew the cap or a part header never ended.
+    bool feed(const char* data, size_t n);
+    void finish();        // end of the stream: flushes what was held back
+    void reset();         // before a repeated transfer
+    void discard_files(); // a failed transfer leaves no attachment behind
     const std::string& answer() const { return answer_; }
+    // The answer cannot be used: too large, a part header without end, or cut inside a part.
+    bool broken() const { return broken_; }
 
   private:
-    void process();
-    bool open_part(std::string_view content_id);
+    bool process();
+    bool take_part_header();
+    void open_part(std::string_view content_id);
     void write_part(const char* p, size_t n);
     void close_part();
+    bool keep_answer(const char* p, size_t n);
 
     Mode mode_;
     std::string prefix_;
+    size_t cap_;
     std::string answer_;
     std::string pending_;
-    enum class State { Start, Plain, Soap, Parts } state_ = State::Start;
+    enum class State { Start, Plain, Soap, Parts, Done } state_ = State::Start;
     std::string delimiter_;
     size_t keep_ = 0;
+    size_t scanned_ = 0; // bytes of pending_ already searched for the end of a header block
     int fd_ = -1;
     bool in_part_ = false; // inside an attachment (fd_ may be -1 when it could not be created)
+    bool broken_ = false;
+    std::vector<std::string> created_; // attachment files written by this transfer
 };
 
 // Character-set conversion from UTF-8 to the output character set; NULL for empty input or when
@@ -82,16 +98,16 @@ class ReceiveBuffer {
 char* convert(const char* p, size_t n);
 std::string output_charset();
 
-// Temporary file in $TMP (else the system's temporary directory), created unique and private.
-// Returns the open descriptor and its path, or -1.
-int make_temp_file(std::string* path);
+// An unnamed temporary file in $TMP (else $TMPDIR, else /tmp): it has no name from the start,
+// so nothing is left behind even when the process is killed. Returns the descriptor or -1.
+int make_temp_file();
 
 // ---- upload message (upload.cpp)
 // Builds the multipart message file for bekuldes/javitas. `head` is the envelope up to and with
 // the operation's leading elements, `close_element` the operation's closing body tag. Returns 0
-// or a library error code; on success *path names the message file (the caller deletes it).
+// or a library error code; on success *fd is the message file, open for reading (the caller closes it).
 int32_t build_upload_message(const std::string& head, const char* close_element, const char* action,
-                             const t_csatolmany_lista* lista, std::string* path);
+                             const t_csatolmany_lista* lista, int* fd);
 
 // Checks that every listed file can be read before anything is sent (0 or 200100).
 int32_t check_upload_files(const t_csatolmany_lista* lista);
@@ -128,6 +144,11 @@ struct ListRef {
     int32_t* osszes = nullptr; // getBekuldesek: any osszes (count pass)
     char** last_kod = nullptr; // jellemzok: the last kod met (count pass)
 };
+
+// Whether the answer's first element is a SOAP Envelope (any prefix).
+bool is_envelope(std::string_view text);
+// The code of a service fault: a positive whole number, anything else counts as 1.
+int32_t fault_code(const char* p, size_t n);
 
 void parse_single(std::string_view text, int response_elem, get_token_response* r);
 void parse_login(std::string_view text, login_response* r);

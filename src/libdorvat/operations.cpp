@@ -1,6 +1,7 @@
 // The exported operations: argument checks, request building, sending and parsing.
 #include "internal.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -71,9 +72,11 @@ template <class T> T* new_record() {
     return static_cast<T*>(calloc(1, sizeof(T)));
 }
 
-// An empty answer carries nothing to parse: it is a broken answer, not an empty success.
+// An empty answer carries nothing to parse: it is a broken answer, not an empty success. So is a
+// successful HTTP answer that is no SOAP envelope (a portal page, a captive login).
 bool usable(const Reply& answer, int32_t* hibakod) {
-    if (!answer.text.empty()) return true;
+    bool ok_status = answer.status >= 200 && answer.status <= 299;
+    if (!answer.text.empty() && (!ok_status || is_envelope(answer.text))) return true;
     *hibakod = DORVAT_E_BROKEN_ANSWER;
     return false;
 }
@@ -138,10 +141,10 @@ get_token_response* upload(ejelentes_info* info, const char* action, const char*
     children.insert(children.end(), leading.begin(), leading.end());
     std::string head = envelope_head(info, Wsu) + "<ns1:" + element + ">" + children_text(children);
     std::string close = std::string("</ns1:") + element + ">";
-    std::string path;
-    if ((r->hibakod = build_upload_message(head, close.c_str(), action, lista, &path))) return r;
-    Reply answer = send(info, action, path, Mode::Upload);
-    unlink(path.c_str());
+    int fd = -1;
+    if ((r->hibakod = build_upload_message(head, close.c_str(), action, lista, &fd))) return r;
+    Reply answer = send(info, action, std::string(), Mode::Upload, std::string(), fd);
+    ::close(fd);
     if (usable(answer, &r->hibakod)) parse_single(answer, response_elem, r);
     settle(answer, &r->hibakod);
     return r;
@@ -379,7 +382,10 @@ letoltes_response* letoltes(ejelentes_info* info, const char* trankod, const cha
     if (!info) return no_handle<letoltes_response>();
     auto* r = new_record<letoltes_response>();
     if (!r) return nullptr;
-    if (!present(trankod) || !present(tipus) || !present(target_dir)) {
+    // A target that is no writable folder cannot take the files: nothing is asked for.
+    struct stat st {};
+    if (!present(trankod) || !present(tipus) || !present(target_dir) || stat(target_dir, &st) != 0 ||
+        !S_ISDIR(st.st_mode) || access(target_dir, W_OK | X_OK) != 0) {
         r->hibakod = DORVAT_E_MISSING_ARGUMENT;
         return r;
     }

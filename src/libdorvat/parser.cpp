@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -164,7 +165,7 @@ void Pass::end() {
 
 void Pass::text(const char* p, size_t n) {
     if (top() == E_kod && parent() == E_EJelentesExceptionElement) {
-        *hibakod_ = leading_int(p, n);
+        *hibakod_ = fault_code(p, n);
         return;
     }
     on_text(p, n);
@@ -386,6 +387,44 @@ int lookup_element(std::string_view local_name) {
     for (int k = 0; k < E_COUNT; ++k)
         if (kNames[k] == local_name) return k;
     return E_UNKNOWN;
+}
+
+bool is_envelope(std::string_view s) {
+    size_t i = 0;
+    if (s.substr(0, 3) == "\xEF\xBB\xBF") i = 3; // a byte-order mark
+    for (;;) {
+        while (i < s.size() && is_blank(s[i]))
+            ++i;
+        if (i + 1 >= s.size() || s[i] != '<') return false;
+        if (s[i + 1] == '?' || s[i + 1] == '!') { // declaration, comment, document type
+            size_t close = s.find(s.substr(i, 4) == "<!--" ? "-->" : ">", i + 2);
+            if (close == std::string_view::npos) return false;
+            i = close + 1;
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < s.size() && !is_blank(s[end]) && s[end] != '>' && s[end] != '/')
+            ++end;
+        std::string_view name = s.substr(i + 1, end - i - 1);
+        size_t colon = name.find(':');
+        if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
+        return name == "Envelope";
+    }
+}
+
+int32_t fault_code(const char* p, size_t n) {
+    std::string_view v(p, n);
+    while (!v.empty() && is_blank(v.front()))
+        v.remove_prefix(1);
+    while (!v.empty() && is_blank(v.back()))
+        v.remove_suffix(1);
+    if (v.empty() || v.size() > 10) return DORVAT_E_FAULT;
+    int64_t code = 0;
+    for (char c : v) {
+        if (c < '0' || c > '9') return DORVAT_E_FAULT;
+        code = code * 10 + (c - '0');
+    }
+    return code > 0 && code <= INT32_MAX ? int32_t(code) : DORVAT_E_FAULT;
 }
 
 void parse_single(std::string_view text, int response_elem, get_token_response* r) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -27,8 +28,11 @@ std::mutex g_settings_mutex;
 std::string g_output_charset = "UTF-8";
 std::string g_ca_bundle;
 bool g_have_ca_bundle = false;
+constexpr long kDefaultConnectSeconds = 15;
+constexpr long kDefaultStallSeconds = 60;
+long g_connect_seconds = kDefaultConnectSeconds;
+long g_stall_seconds = kDefaultStallSeconds;
 
-const std::string_view kContentId = "\r\nContent-Id: ";
 constexpr size_t kMaxPartHeader = 64 * 1024;
 
 size_t find_bytes(const std::string& hay, std::string_view needle, size_t from = 0) {
@@ -44,11 +48,47 @@ std::string safe_file_part(std::string_view value) {
     return name;
 }
 
+bool iequals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); ++k) {
+        char x = a[k], y = b[k];
+        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::string_view trim(std::string_view v) {
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
+        v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t'))
+        v.remove_suffix(1);
+    return v;
+}
+
+// The value of the Content-Id header in a part's header lines (names compare case-insensitively).
+bool content_id_of(std::string_view headers, std::string_view* value) {
+    while (!headers.empty()) {
+        size_t eol = headers.find("\r\n");
+        std::string_view line = headers.substr(0, eol);
+        size_t colon = line.find(':');
+        if (colon != std::string_view::npos && iequals(trim(line.substr(0, colon)), "Content-Id")) {
+            *value = trim(line.substr(colon + 1));
+            return true;
+        }
+        if (eol == std::string_view::npos) break;
+        headers.remove_prefix(eol + 2);
+    }
+    return false;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- receive buffer
 
-ReceiveBuffer::ReceiveBuffer(Mode mode, std::string prefix) : mode_(mode), prefix_(std::move(prefix)) {
+ReceiveBuffer::ReceiveBuffer(Mode mode, std::string prefix, size_t cap)
+    : mode_(mode), prefix_(std::move(prefix)), cap_(cap) {
     if (mode_ != Mode::Download) state_ = State::Plain;
 }
 
@@ -58,34 +98,55 @@ ReceiveBuffer::~ReceiveBuffer() {
 
 void ReceiveBuffer::reset() {
     close_part();
+    discard_files();
     answer_.clear();
     pending_.clear();
     delimiter_.clear();
     keep_ = 0;
+    scanned_ = 0;
+    broken_ = false;
     state_ = mode_ == Mode::Download ? State::Start : State::Plain;
 }
 
-void ReceiveBuffer::feed(const char* data, size_t n) {
-    if (state_ == State::Plain) {
-        answer_.append(data, n);
-        return;
-    }
-    pending_.append(data, n);
-    process();
+void ReceiveBuffer::discard_files() {
+    close_part();
+    for (const std::string& path : created_)
+        unlink(path.c_str());
+    created_.clear();
 }
 
-void ReceiveBuffer::process() {
+bool ReceiveBuffer::keep_answer(const char* p, size_t n) {
+    if (n > cap_ - answer_.size()) { // the cap is checked before the text grows
+        broken_ = true;
+        return false;
+    }
+    answer_.append(p, n);
+    return true;
+}
+
+bool ReceiveBuffer::feed(const char* data, size_t n) {
+    if (broken_) return false;
+    if (state_ == State::Plain) return keep_answer(data, n);
+    if (state_ == State::Done) return true; // the epilogue after the closing delimiter
+    pending_.append(data, n);
+    return process();
+}
+
+bool ReceiveBuffer::process() {
     if (state_ == State::Start) {
         // Decide once the first header block is complete (a piece may end inside it).
         // A long start without a header block is no multipart answer either.
-        size_t blank = find_bytes(pending_, "\r\n\r\n");
-        if (blank == std::string::npos && pending_.size() < kMaxPartHeader) return;
+        size_t from = scanned_ > 3 ? scanned_ - 3 : 0;
+        size_t blank = find_bytes(pending_, "\r\n\r\n", from);
+        scanned_ = pending_.size();
+        if (blank == std::string::npos && pending_.size() < kMaxPartHeader) return true;
+        scanned_ = 0;
         if (blank == std::string::npos ||
-            find_bytes(pending_.substr(0, blank), "Content-Type: ") == std::string::npos) {
+            std::string_view(pending_).substr(0, blank).find("Content-Type: ") == std::string_view::npos) {
             state_ = State::Plain;
-            answer_.append(pending_);
-            pending_.clear();
-            return;
+            std::string rest;
+            rest.swap(pending_);
+            return keep_answer(rest.data(), rest.size());
         }
         size_t first = 0;
         while (pending_.compare(first, 2, "\r\n") == 0)
@@ -99,65 +160,97 @@ void ReceiveBuffer::process() {
         size_t at = delimiter_.empty() ? std::string::npos : find_bytes(pending_, delimiter_);
         if (at == std::string::npos) {
             if (pending_.size() > keep_) {
-                answer_.append(pending_, 0, pending_.size() - keep_);
+                if (!keep_answer(pending_.data(), pending_.size() - keep_)) return false;
                 pending_.erase(0, pending_.size() - keep_);
             }
-            return;
+            return true;
         }
-        answer_.append(pending_, 0, at);
+        if (!keep_answer(pending_.data(), at)) return false;
         pending_.erase(0, at);
         state_ = State::Parts;
     }
     while (state_ == State::Parts) {
-        if (!in_part_) {
-            size_t h = find_bytes(pending_, kContentId);
-            if (h == std::string::npos) return;
-            size_t eol = find_bytes(pending_, "\r\n", h + kContentId.size());
-            if (eol == std::string::npos) return;
-            size_t blank = find_bytes(pending_, "\r\n\r\n", eol);
-            if (blank == std::string::npos) return;
-            size_t v = h + kContentId.size();
-            open_part(std::string_view(pending_).substr(v, eol - v));
-            pending_.erase(0, blank + 4);
-        }
+        if (!in_part_ && !take_part_header()) return !broken_;
+        if (state_ == State::Done) return true;
+        // Each byte is searched about once: what cannot hold the delimiter's start is written out.
         size_t at = find_bytes(pending_, delimiter_);
         if (at == std::string::npos) {
             if (pending_.size() > keep_) {
                 write_part(pending_.data(), pending_.size() - keep_);
                 pending_.erase(0, pending_.size() - keep_);
             }
-            return;
+            return true;
         }
         write_part(pending_.data(), at >= 2 ? at - 2 : 0); // the CR LF before the delimiter is not data
         close_part();
         pending_.erase(0, at);
     }
+    return true;
+}
+
+// pending_ starts with a delimiter: the closing one ends the stream, any other one is followed by
+// the part's header lines up to an empty line. False while more data is needed.
+bool ReceiveBuffer::take_part_header() {
+    const size_t d = delimiter_.size();
+    if (pending_.size() < d + 2) return false;
+    if (pending_.compare(d, 2, "--") == 0) {
+        state_ = State::Done;
+        pending_.clear();
+        return true;
+    }
+    size_t from = std::max(d, scanned_ > 3 ? scanned_ - 3 : 0);
+    size_t blank = find_bytes(pending_, "\r\n\r\n", from);
+    if (blank == std::string::npos) {
+        scanned_ = pending_.size();
+        if (pending_.size() - d > kMaxPartHeader) broken_ = true;
+        return false;
+    }
+    scanned_ = 0;
+    std::string_view headers = std::string_view(pending_).substr(d, blank - d);
+    if (headers.substr(0, 2) == "\r\n") headers.remove_prefix(2);
+    std::string_view id;
+    if (content_id_of(headers, &id))
+        open_part(id);
+    else
+        in_part_ = true; // a part without a name is skipped
+    pending_.erase(0, blank + 4);
+    return true;
 }
 
 void ReceiveBuffer::finish() {
     switch (state_) {
     case State::Plain:
+    case State::Done:
         break;
     case State::Start: // never multipart
-        answer_.append(pending_);
-        break;
-    case State::Soap: // no attachments followed
-        answer_.append(pending_);
+    case State::Soap:  // no attachments followed
+        keep_answer(pending_.data(), pending_.size());
         break;
     case State::Parts:
-        if (in_part_) write_part(pending_.data(), pending_.size()); // cut short: keep what came
+        if (in_part_) broken_ = true; // the stream ended inside an attachment: it is cut short
         break;
     }
     pending_.clear();
     close_part();
 }
 
-bool ReceiveBuffer::open_part(std::string_view content_id) {
+void ReceiveBuffer::open_part(std::string_view content_id) {
     close_part();
     in_part_ = true;
-    std::string path = prefix_ + safe_file_part(content_id);
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    return fd_ >= 0; // a part that cannot be stored is skipped; the transfer goes on
+    std::string name = safe_file_part(content_id);
+    std::string path = prefix_ + name;
+    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
+    // Two parts whose names reduce to the same file keep both: the later one gets a number.
+    size_t dot = name.rfind('.');
+    std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    std::string ext = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+    for (int n = 2; std::find(created_.begin(), created_.end(), path) != created_.end() && n < 1000; ++n) {
+        path = prefix_ + stem + "-" + std::to_string(n) + ext;
+        flags |= O_EXCL;
+    }
+    fd_ = ::open(path.c_str(), flags, 0666);
+    // A part that cannot be stored is skipped; the transfer goes on.
+    if (fd_ >= 0) created_.push_back(path);
 }
 
 void ReceiveBuffer::write_part(const char* p, size_t n) {
@@ -197,23 +290,55 @@ namespace {
 
 struct Body {
     const std::string* text = nullptr;
+    int fd = -1;
     size_t pos = 0;
-    FILE* file = nullptr;
+    size_t read = 0; // bytes handed to the transfer
 };
 
 size_t read_body(char* buf, size_t size, size_t nitems, void* userdata) {
     auto* b = static_cast<Body*>(userdata);
     size_t room = size * nitems;
-    if (b->file) return fread(buf, 1, room < 1024 ? room : 1024, b->file);
-    size_t n = std::min(room, b->text->size() - b->pos);
-    memcpy(buf, b->text->data() + b->pos, n);
+    size_t n;
+    if (b->fd >= 0) {
+        ssize_t got;
+        do
+            got = pread(b->fd, buf, std::min<size_t>(room, 1024), off_t(b->pos));
+        while (got < 0 && errno == EINTR);
+        if (got < 0) return CURL_READFUNC_ABORT;
+        n = size_t(got);
+    } else {
+        n = std::min(room, b->text->size() - b->pos);
+        memcpy(buf, b->text->data() + b->pos, n);
+    }
     b->pos += n;
+    b->read += n;
     return n;
 }
 
 size_t write_answer(char* data, size_t size, size_t nmemb, void* userdata) {
-    static_cast<ReceiveBuffer*>(userdata)->feed(data, size * nmemb);
-    return size * nmemb;
+    // Returning less than was given stops the transfer (an answer past the cap).
+    return static_cast<ReceiveBuffer*>(userdata)->feed(data, size * nmemb) ? size * nmemb : 0;
+}
+
+// Stops a transfer on which no byte has moved either way for the stall limit (libcurl's own
+// low-speed check averages over several seconds and reacts late).
+struct Progress {
+    long stall_seconds;
+    curl_off_t moved = -1;
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+};
+
+int watch_stall(void* userdata, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
+    (void)dltotal;
+    (void)ultotal;
+    auto* p = static_cast<Progress*>(userdata);
+    auto now = std::chrono::steady_clock::now();
+    if (dlnow + ulnow != p->moved) {
+        p->moved = dlnow + ulnow;
+        p->last = now;
+        return 0;
+    }
+    return now - p->last >= std::chrono::seconds(p->stall_seconds) ? 1 : 0;
 }
 
 void global_init() {
@@ -221,29 +346,44 @@ void global_init() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// A failure worth one more try: the connection broke before the request went out. A stalled
+// server is not tried again (the caller would wait twice as long), nor an answer refused here.
+bool worth_retry(CURLcode res) {
+    switch (res) {
+    case CURLE_OK:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_WRITE_ERROR:
+    case CURLE_ABORTED_BY_CALLBACK:
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return false;
+    default:
+        return true;
+    }
+}
+
 } // namespace
 
 Reply send(const ejelentes_info* info, const char* action, const std::string& payload, Mode mode,
-           const std::string& prefix) {
+           const std::string& prefix, int body_fd) {
     global_init();
     std::string url = std::string(info && info->url ? info->url : "") + kEndpointPath;
     std::string ca;
     bool have_ca;
+    long connect_seconds, stall_seconds;
     {
         std::lock_guard<std::mutex> lock(g_settings_mutex);
         ca = g_ca_bundle;
         have_ca = g_have_ca_bundle;
+        connect_seconds = g_connect_seconds;
+        stall_seconds = g_stall_seconds;
     }
 
     Body body;
     curl_off_t size = 0;
     if (mode == Mode::Upload) {
-        body.file = fopen(payload.c_str(), "rb");
         struct stat st {};
-        if (!body.file || fstat(fileno(body.file), &st) != 0) {
-            if (body.file) fclose(body.file);
-            return {kUnreachableFault, 0};
-        }
+        if (body_fd < 0 || fstat(body_fd, &st) != 0) return {kUnreachableFault, 0};
+        body.fd = body_fd;
         size = st.st_size;
     } else {
         body.text = &payload;
@@ -256,15 +396,17 @@ Reply send(const ejelentes_info* info, const char* action, const std::string& pa
 
     ReceiveBuffer rb(mode, prefix);
     long code = 0;
-    // A failed transfer is tried once more, with the same protocol settings.
+    CURLcode res = CURLE_FAILED_INIT;
+    // A transfer that failed before its request went out is tried once more, with the same
+    // protocol settings. An upload whose body has started is never sent twice.
     for (int attempt = 0; attempt < 2; ++attempt) {
         CURL* curl = curl_easy_init();
         if (!curl) {
             console("error curl init ");
             break;
         }
-        if (body.file) rewind(body.file);
         body.pos = 0;
+        body.read = 0;
         rb.reset();
         code = 0;
 
@@ -290,18 +432,28 @@ Reply send(const ejelentes_info* info, const char* action, const std::string& pa
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         // HTTP/1.1 as the service expects it: HTTP/2 would drop the Connection header.
         curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+        // No call may block for ever: a bound on connecting (TLS handshake included) and on a
+        // transfer that moves no byte.
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connect_seconds);
+        Progress progress{stall_seconds};
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watch_stall);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
 
-        CURLcode res = curl_easy_perform(curl);
+        res = curl_easy_perform(curl);
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
         curl_easy_cleanup(curl);
         rb.finish();
-        if (res == CURLE_OK) break;
+        if (res == CURLE_OK || rb.broken() || !worth_retry(res)) break;
+        if (mode == Mode::Upload && body.read > 0) break;
     }
     curl_slist_free_all(headers);
-    if (body.file) fclose(body.file);
 
-    if (code == 0) return {kUnreachableFault, 0};
-    return {rb.answer(), code};
+    if (res == CURLE_OK && !rb.broken()) return {rb.answer(), code};
+    rb.discard_files(); // nothing of a failed transfer is kept
+    bool refused_here = rb.broken() && (res == CURLE_OK || res == CURLE_WRITE_ERROR);
+    if (refused_here) return {std::string(), code}; // too large or cut inside a part: 200002
+    return {kUnreachableFault, 0};
 }
 
 // ---------------------------------------------------------------- character sets
@@ -353,16 +505,19 @@ char* convert(const char* p, size_t n) {
 
 // ---------------------------------------------------------------- temporary files
 
-int make_temp_file(std::string* path) {
+int make_temp_file() {
     std::vector<std::string> dirs;
     if (const char* tmp = getenv("TMP"); tmp && *tmp) dirs.emplace_back(tmp);
     if (const char* tmp = getenv("TMPDIR"); tmp && *tmp) dirs.emplace_back(tmp);
     dirs.emplace_back("/tmp");
     for (const std::string& dir : dirs) {
+        int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0) return fd;
+        // A file system without unnamed files: a private name, removed at once.
         std::string templ = dir + (dir.back() == '/' ? "" : "/") + "dorvatXXXXXX";
-        int fd = mkostemp(templ.data(), O_CLOEXEC); // unique, mode 0600
+        fd = mkostemp(templ.data(), O_CLOEXEC);
         if (fd >= 0) {
-            *path = templ;
+            unlink(templ.c_str());
             return fd;
         }
     }
@@ -377,10 +532,23 @@ extern "C" {
 
 const char* charset(const char* name) {
     static std::string stored;
+    // A character set the converter does not know is refused: the earlier one stays.
+    bool known = false;
+    if (name && *name) {
+        iconv_t cd = iconv_open(name, "UTF-8");
+        known = cd != reinterpret_cast<iconv_t>(-1);
+        if (known) iconv_close(cd);
+    }
     std::lock_guard<std::mutex> lock(g_settings_mutex);
-    if (name && *name) g_output_charset = name;
+    if (known) g_output_charset = name;
     stored = g_output_charset;
     return stored.c_str();
+}
+
+void set_timeouts(long connect_seconds, long stall_seconds) {
+    std::lock_guard<std::mutex> lock(g_settings_mutex);
+    g_connect_seconds = connect_seconds > 0 ? connect_seconds : kDefaultConnectSeconds;
+    g_stall_seconds = stall_seconds > 0 ? stall_seconds : kDefaultStallSeconds;
 }
 
 const char* set_ca_bundle(const char* path) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstring>
 
@@ -15,14 +16,19 @@ namespace {
 
 const char* const kGzipMime = "gzip/document";
 
+// Appends to the message file through its own descriptor; the caller keeps the original one.
 class MessageFile {
   public:
-    explicit MessageFile(int fd) : f_(fdopen(fd, "ab")) {
-        if (!f_) ::close(fd);
+    explicit MessageFile(int fd) {
+        int own = fd >= 0 ? ::dup(fd) : -1;
+        f_ = own >= 0 ? fdopen(own, "ab") : nullptr;
+        if (!f_ && own >= 0) ::close(own);
     }
     ~MessageFile() {
         if (f_) fclose(f_);
     }
+    MessageFile(const MessageFile&) = delete;
+    MessageFile& operator=(const MessageFile&) = delete;
     bool ok() const { return f_ && !failed_; }
     void append(const void* p, size_t n) {
         if (ok() && n && fwrite(p, 1, n, f_) != n) failed_ = true;
@@ -36,7 +42,7 @@ class MessageFile {
     }
 
   private:
-    FILE* f_;
+    FILE* f_ = nullptr;
     bool failed_ = false;
 };
 
@@ -53,17 +59,13 @@ std::string header_safe(const char* v) {
 int32_t append_compressed(const char* source, MessageFile& msg) {
     FILE* in = fopen(source, "rb");
     if (!in) return DORVAT_E_UPLOAD_FILE;
-    std::string gz_path;
-    int fd = make_temp_file(&gz_path);
-    if (fd < 0) {
-        fclose(in);
-        return DORVAT_E_MESSAGE_FILE;
-    }
-    gzFile gz = gzdopen(fd, "wb9");
+    int copy = make_temp_file(); // unnamed: nothing stays behind
+    int write_fd = copy >= 0 ? ::dup(copy) : -1;
+    gzFile gz = write_fd >= 0 ? gzdopen(write_fd, "wb9") : nullptr;
     if (!gz) {
-        ::close(fd);
+        if (write_fd >= 0) ::close(write_fd);
+        if (copy >= 0) ::close(copy);
         fclose(in);
-        unlink(gz_path.c_str());
         return DORVAT_E_MESSAGE_FILE;
     }
     bool good = true;
@@ -75,24 +77,26 @@ int32_t append_compressed(const char* source, MessageFile& msg) {
     fclose(in);
     if (gzclose(gz) != Z_OK) good = false;
     if (!good) {
-        unlink(gz_path.c_str());
+        ::close(copy);
         return DORVAT_E_UPLOAD_FILE;
     }
 
-    FILE* copy = fopen(gz_path.c_str(), "rb");
-    if (!copy) {
-        std::string text = "cannot read back the compressed copy " + gz_path;
-        console(text.c_str());
-        unlink(gz_path.c_str());
+    char block[10240];
+    off_t at = 0;
+    bool read_error = false;
+    for (;;) {
+        ssize_t got = pread(copy, block, sizeof block, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) read_error = true;
+        if (got <= 0) break;
+        msg.append(block, size_t(got));
+        at += got;
+    }
+    ::close(copy);
+    if (read_error) {
+        console("cannot read back the compressed copy of an upload file");
         return DORVAT_E_COMPRESSED_COPY;
     }
-    char block[10240];
-    while ((n = fread(block, 1, sizeof block, copy)) > 0)
-        msg.append(block, n);
-    bool read_error = ferror(copy);
-    fclose(copy);
-    unlink(gz_path.c_str());
-    if (read_error) return DORVAT_E_COMPRESSED_COPY;
     msg.append("\r\n", 2);
     return msg.ok() ? 0 : DORVAT_E_MESSAGE_FILE;
 }
@@ -111,7 +115,7 @@ int32_t check_upload_files(const t_csatolmany_lista* lista) {
 }
 
 int32_t build_upload_message(const std::string& head, const char* close_element, const char* action,
-                             const t_csatolmany_lista* lista, std::string* path) {
+                             const t_csatolmany_lista* lista, int* fd) {
     std::string soap = head;
     for (int32_t k = 0; k < lista->darab; ++k) {
         const t_csatolmany* item = lista->elemek ? lista->elemek[k] : nullptr;
@@ -130,13 +134,13 @@ int32_t build_upload_message(const std::string& head, const char* close_element,
     soap += close_element;
     soap += "</soap:Body></soap:Envelope>\n\r\n";
 
-    int fd = make_temp_file(path);
-    if (fd < 0) return DORVAT_E_MESSAGE_FILE;
-    MessageFile msg(fd);
+    *fd = make_temp_file(); // holds the password and the session key: it never has a name
+    if (*fd < 0) return DORVAT_E_MESSAGE_FILE;
+    MessageFile msg(*fd);
     auto fail = [&](int32_t code) {
         msg.close();
-        unlink(path->c_str());
-        path->clear();
+        ::close(*fd);
+        *fd = -1;
         return code;
     };
 

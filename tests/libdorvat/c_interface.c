@@ -12,6 +12,7 @@ int dorvat_c_interface_check(void) {
     leiras_response* zero;
     get_user_kassza_response* kassza;
 
+    set_timeouts(0, 0); /* the defaults */
     failures += strcmp(v, "5.00") != 0;
     free(v);
     failures += set_proxy_info(info, "proxy:8080", NULL, NULL) != info;

@@ -5,6 +5,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -101,22 +102,47 @@ Service::Service(const Pki& pki)
             if (it != handlers_.end()) handler = it->second;
         }
         Answer a = handler ? handler(r) : Answer{404, "", "text/plain", 0};
+        if (a.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(a.delay_ms));
         res.status = a.status;
-        if (a.piece == 0) {
+        if (a.stream) {
+            auto stream = a.stream;
+            auto sent = sent_;
+            res.set_chunked_content_provider(a.content_type.c_str(),
+                                             [stream, sent](size_t offset, httplib::DataSink& sink) {
+                                                 std::string chunk = stream(offset);
+                                                 if (chunk.empty()) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 *sent += chunk.size();
+                                                 return sink.write(chunk.data(), chunk.size());
+                                             });
+            return;
+        }
+        if (a.piece == 0 && a.cut_after == 0) {
             res.set_content(a.body, a.content_type.c_str());
             return;
         }
         auto body = std::make_shared<std::string>(a.body);
-        size_t piece = a.piece;
-        res.set_chunked_content_provider(
-            a.content_type.c_str(), [body, piece](size_t offset, httplib::DataSink& sink) {
-                if (offset < body->size()) {
-                    sink.write(body->data() + offset, std::min(piece, body->size() - offset));
-                } else {
-                    sink.done();
-                }
+        size_t piece = a.piece ? a.piece : body->size();
+        size_t cut = a.cut_after ? a.cut_after : body->size();
+        // A fixed length is announced unless the body is sent in pieces; a cut closes the
+        // connection after `cut` bytes either way.
+        auto provider = [body, piece, cut](size_t offset, httplib::DataSink& sink) {
+            if (offset >= body->size()) {
+                sink.done();
                 return true;
-            });
+            }
+            if (offset >= cut) return false;
+            return sink.write(body->data() + offset, std::min({piece, body->size() - offset, cut - offset}));
+        };
+        if (a.piece)
+            res.set_chunked_content_provider(a.content_type.c_str(), provider);
+        else
+            res.set_content_provider(body->size(), a.content_type.c_str(),
+                                     [provider](size_t offset, size_t, httplib::DataSink& sink) {
+                                         return provider(offset, sink);
+                                     });
     });
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("fake service: cannot bind");
@@ -157,8 +183,13 @@ void Service::on(const std::string& action, std::function<Answer(const Request&)
 
 void Service::clear() {
     std::lock_guard<std::mutex> lock(mutex_);
+    *sent_ = 0;
     handlers_.clear();
     requests_.clear();
+}
+
+size_t Service::bytes_sent() const {
+    return *sent_;
 }
 
 std::vector<Request> Service::requests() const {

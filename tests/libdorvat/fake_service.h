@@ -2,6 +2,7 @@
 // CA made at start, recording every request and answering from fixtures set by the test.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -39,7 +40,11 @@ struct Answer {
     int status = 200;
     std::string body;
     std::string content_type = "text/xml; charset=utf-8";
-    size_t piece = 0; // when set, the body is sent in chunks of this many bytes
+    size_t piece = 0;     // when set, the body is sent in chunks of this many bytes
+    size_t cut_after = 0; // when set, the connection is closed after this many bytes of the body
+    int delay_ms = 0;     // silence before the answer starts
+    // When set, the body is made on the fly, chunk by chunk (an empty chunk ends it).
+    std::function<std::string(size_t offset)> stream = nullptr;
 };
 
 class Service {
@@ -55,6 +60,7 @@ class Service {
     void on(const std::string& action, std::function<Answer(const Request&)> handler);
     void clear();
     std::vector<Request> requests() const;
+    size_t bytes_sent() const; // body bytes of streamed answers handed to the connection
 
   private:
     std::unique_ptr<httplib::SSLServer> server_;
@@ -65,6 +71,7 @@ class Service {
     std::condition_variable stop_cv_;
     bool stopping_ = false;
     std::vector<Request> requests_;
+    std::shared_ptr<std::atomic<size_t>> sent_ = std::make_shared<std::atomic<size_t>>(0);
     std::map<std::string, std::function<Answer(const Request&)>> handlers_;
 };
 

@@ -184,4 +184,42 @@ TEST_F(DorvatDownload, PlainAnswerAndAPartThatCannotBeStored) {
     EXPECT_EQ(read(dir_ / "T_kept"), "kept data");
 }
 
+// Header names in any case; two names that reduce to one file keep both files; a stream that ends
+// inside a part or past the cap is refused and leaves nothing behind.
+TEST_F(DorvatDownload, HeaderCaseNameClashesCutPartsAndTheCap) {
+    const std::string d = "--b";
+    const std::string stream = d + "\r\nContent-Type: text/xml\r\n\r\n<a/>\r\n" + d +
+                               "\r\ncontent-type: x\r\nCONTENT-ID:  hiba.REP\r\n\r\nfirst\r\n" + d +
+                               "\r\nContent-ID: ../hiba.REP\r\n\r\nsecond\r\n" + d + "--\r\n";
+    {
+        ReceiveBuffer rb(Mode::Download, (dir_ / "T_").string());
+        for (char c : stream)
+            ASSERT_TRUE(rb.feed(&c, 1));
+        rb.finish();
+        EXPECT_FALSE(rb.broken());
+        EXPECT_EQ(read(dir_ / "T_hiba.REP"), "first");
+        EXPECT_EQ(read(dir_ / "T_hiba-2.REP"), "second");
+    }
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    {
+        ReceiveBuffer rb(Mode::Download, (dir_ / "T_").string());
+        rb.feed(stream.data(), stream.find("second") + 3);
+        rb.finish();
+        EXPECT_TRUE(rb.broken());
+        rb.discard_files();
+        EXPECT_TRUE(fs::is_empty(dir_));
+    }
+    for (Mode mode : {Mode::Message, Mode::Download}) {
+        ReceiveBuffer rb(mode, (dir_ / "T_").string(), 1000);
+        std::string piece(1000, 'x');
+        bool go_on = true;
+        for (int k = 0; k < 100 && go_on; ++k)
+            go_on = rb.feed(piece.data(), piece.size());
+        EXPECT_FALSE(go_on);
+        EXPECT_TRUE(rb.broken());
+        EXPECT_LE(rb.answer().size(), 1000u);
+    }
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -87,6 +88,18 @@ std::string gunzip(const std::string& data, size_t* used) {
 
 fake::Answer ok(const std::string& body) {
     return {200, fake::envelope(body)};
+}
+
+std::string exception_code(const std::string& kod) {
+    return "<EJelentesExceptionElement><kod>" + kod + "</kod></EJelentesExceptionElement>";
+}
+
+size_t entries(const fs::path& dir) {
+    return size_t(std::distance(fs::directory_iterator(dir), {}));
+}
+
+double seconds_since(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
 class DorvatService : public ::testing::Test {
@@ -941,6 +954,14 @@ TEST_F(DorvatService, FaultsAndBrokenAnswers) {
         {"unclosed tag", {200, "<ns0:getBekJelentesNevResponseElement><result"}, 200002},
         {"empty answer", {200, ""}, 200002},
         {"error page", {502, "<html><body><h1>Bad Gateway</h1></body></html>", "text/html"}, 200002},
+        {"portal page with status 200", {200, "<!DOCTYPE html><html><body>Belépés</body></html>"}, 200002},
+        {"plain text with status 200", {200, "minden rendben"}, 200002},
+        {"code that is no number", {500, fake::fault(exception_code("abc"))}, DORVAT_E_FAULT},
+        {"code zero", {500, fake::fault(exception_code("0"))}, DORVAT_E_FAULT},
+        {"negative code", {500, fake::fault(exception_code("-5"))}, DORVAT_E_FAULT},
+        {"code with trailing letters", {500, fake::fault(exception_code("12x"))}, DORVAT_E_FAULT},
+        {"code past 32 bits", {500, fake::fault(exception_code("99999999999"))}, DORVAT_E_FAULT},
+        {"code in blanks", {500, fake::fault(exception_code(" 801 "))}, 801},
     };
     for (const Case& c : cases) {
         service_->clear();
@@ -963,6 +984,7 @@ TEST_F(DorvatService, AnswerTextsFollowTheOutputCharacterSet) {
     EXPECT_STREQ(r->jelentesek[0]->nev, "Fog\xe1szat \xd5");
     free_get_bek_jelentes_nev_response(r);
     EXPECT_STREQ(charset("UTF-8"), "UTF-8");
+    EXPECT_STREQ(charset("NINCS-ILYEN-KODLAP"), "UTF-8"); // refused: the earlier set stays
 }
 
 int free_port() {
@@ -1072,7 +1094,7 @@ TEST_F(DorvatService, RequestsGoThroughTheProxyWithItsCredentials) {
 TEST_F(DorvatService, SecretsNeverReachTheConsole) {
     service_->on("login", ok("<ns0:loginResponseElement><ns0:result><ns0:kulcs>K-TITKOS</ns0:kulcs>"
                              "</ns0:result></ns0:loginResponseElement> szemét"));
-    service_->on("getUserKassza", fake::Answer{200, "<x>\xff\xfe</x> szemét"});
+    service_->on("getUserKassza", fake::Answer{200, fake::envelope("<x>\xff\xfe</x>") + " szemét"});
     service_->on("logout", fake::Answer{200, ""});
     charset("ISO-8859-2");
     ::testing::internal::CaptureStderr();
@@ -1084,6 +1106,188 @@ TEST_F(DorvatService, SecretsNeverReachTheConsole) {
     EXPECT_NE(console.find("broken XML structure"), std::string::npos);
     EXPECT_EQ(console.find("titok"), std::string::npos);
     EXPECT_EQ(console.find("K-TITKOS"), std::string::npos);
+}
+
+// No call blocks for ever: a server that accepts and never answers, and one that takes the
+// request and goes silent, both end within the set bounds with 200000.
+TEST_F(DorvatService, SilentServersEndWithinTheTimeouts) {
+    set_timeouts(1, 1);
+    int silent = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(silent, 4), 0); // connections complete in the backlog; nobody ever answers
+    getsockname(silent, reinterpret_cast<sockaddr*>(&a), &len);
+    ejelentes_info* info =
+        get_ejelentes_info(("https://127.0.0.1:" + std::to_string(ntohs(a.sin_port))).c_str(), "u", "p");
+    auto t0 = std::chrono::steady_clock::now();
+    login_response* r = login(info);
+    EXPECT_EQ(r->hibakod, DORVAT_E_UNREACHABLE);
+    EXPECT_LT(seconds_since(t0), 2.5);
+    free_login_response(r);
+    free_ejelentes_info(info);
+    close(silent);
+
+    logged_in();
+    fake::Answer late = ok("<getBekJelentesNevResponseElement/>");
+    late.delay_ms = 3000;
+    service_->on("getBekJelentesNev", late);
+    t0 = std::chrono::steady_clock::now();
+    get_bek_jelentes_nev_response* n = get_bek_jelentes_nev(info_, "FOG");
+    EXPECT_EQ(n->hibakod, DORVAT_E_UNREACHABLE);
+    EXPECT_LT(seconds_since(t0), 2.5);
+    free_get_bek_jelentes_nev_response(n);
+    set_timeouts(0, 0);
+}
+
+// An answer that breaks off is an error, never a partial success, and leaves no cut file behind.
+TEST_F(DorvatService, AnswersCutShortAreErrors) {
+    logged_in();
+    std::string list = fake::envelope("<getBekJelentesNevResponseElement><result><kod>A</kod></result>"
+                                      "<result><kod>B</kod></result></getBekJelentesNevResponseElement>");
+    size_t half = list.find("<result><kod>B");
+    for (size_t piece : {size_t(0), size_t(50)}) { // announced length, then chunked
+        fake::Answer cut{200, list};
+        cut.piece = piece;
+        cut.cut_after = half;
+        service_->on("getBekJelentesNev", cut);
+        get_bek_jelentes_nev_response* r = get_bek_jelentes_nev(info_, "FOG");
+        EXPECT_EQ(r->hibakod, DORVAT_E_UNREACHABLE) << piece;
+        EXPECT_EQ(r->darab, 0) << piece;
+        free_get_bek_jelentes_nev_response(r);
+    }
+
+    service_->on(
+        "getToken",
+        ok("<ns0:getTokenResponseElement><ns0:result>TOK-O</ns0:result></ns0:getTokenResponseElement>"));
+    const std::string d = "--MIMEBoundary";
+    std::string soap = fake::envelope("<csatolmanyResponseElement><result><nev>a.rep</nev></result>"
+                                      "</csatolmanyResponseElement>");
+    std::string body = d + "\r\nContent-Type: text/xml\r\n\r\n" + soap + "\r\n" + d +
+                       "\r\nContent-Id: a.rep\r\n\r\n" + std::string(5000, 'x') + "\r\n" + d + "--\r\n";
+    fs::path target = tmp_ / "le";
+    fs::create_directories(target);
+    struct Case {
+        const char* what;
+        fake::Answer answer;
+        int32_t code;
+    } cases[] = {
+        {"connection closed inside the file",
+         {200, body, "multipart/related", 700, body.size() - 3000},
+         200000},
+        {"stream ends inside the file", {200, body.substr(0, body.size() - 30), "multipart/related"}, 200002},
+    };
+    for (const Case& c : cases) {
+        service_->on("csatolmany", c.answer);
+        letoltes_response* r = letoltes(info_, "TRK", "OUT", target.c_str());
+        EXPECT_EQ(r->hibakod, c.code) << c.what;
+        EXPECT_EQ(r->darab, 0) << c.what;
+        free_letoltes(r);
+        EXPECT_EQ(entries(target), 0u) << c.what;
+    }
+}
+
+// A report is never submitted twice: a connection lost before the request went out is tried
+// again, one lost after the body was sent is not. The message file (password, session key) never
+// has a name in the temporary folder, not even while it is being sent.
+TEST_F(DorvatService, AnUploadReachesTheServiceOnce) {
+    service_->on("login", ok("<ns0:loginResponseElement><ns0:result><ns0:kulcs>K-1</ns0:kulcs>"
+                             "</ns0:result></ns0:loginResponseElement>"));
+    service_->on(
+        "getToken",
+        ok("<ns0:getTokenResponseElement><ns0:result>TOK-I</ns0:result></ns0:getTokenResponseElement>"));
+    size_t tmp_entries_while_sending = 99;
+    service_->on("bekuldes", [&](const fake::Request&) {
+        tmp_entries_while_sending = entries(tmp_);
+        return ok("<bekuldesResponseElement><result>TRK-1</result></bekuldesResponseElement>");
+    });
+    fs::path report = tmp_ / "F1234512.TXT";
+    write_file(report, std::string(4000, 'A') + "\r\n");
+    fs::path upload_tmp = tmp_ / "t";
+    fs::create_directories(upload_tmp);
+    setenv("TMP", upload_tmp.c_str(), 1);
+    t_csatolmany_lista item_list{};
+    t_csatolmany item{strdup(report.c_str()), nullptr, nullptr, strdup("E1")};
+    t_csatolmany* items[] = {&item};
+    item_list.elemek = items;
+    item_list.darab = 1;
+
+    fake::Relay flaky({service_->port(), 1, false}); // the first connection is dropped at once
+    ejelentes_info* info =
+        get_ejelentes_info(("https://127.0.0.1:" + std::to_string(flaky.port())).c_str(), "u", "p");
+    free_login_response(login(info));
+    ASSERT_STREQ(info->kulcs, "K-1");
+    service_->clear();
+    service_->on(
+        "getToken",
+        ok("<ns0:getTokenResponseElement><ns0:result>TOK-I</ns0:result></ns0:getTokenResponseElement>"));
+    service_->on("bekuldes", [&](const fake::Request&) {
+        tmp_entries_while_sending = entries(upload_tmp);
+        return ok("<bekuldesResponseElement><result>TRK-1</result></bekuldesResponseElement>");
+    });
+    bekuldes_response* r = bekuldes(info, "FOG", "F", &item_list);
+    EXPECT_EQ(r->hibakod, 0);
+    EXPECT_STREQ(r->result, "TRK-1");
+    free_bekuldes(r);
+    EXPECT_EQ(tmp_entries_while_sending, 0u);
+    EXPECT_EQ(entries(upload_tmp), 0u);
+    free_ejelentes_info(info);
+
+    // The service takes the report, then the answer is lost.
+    service_->clear();
+    service_->on(
+        "getToken",
+        ok("<ns0:getTokenResponseElement><ns0:result>TOK-I</ns0:result></ns0:getTokenResponseElement>"));
+    fake::Answer lost = ok("<bekuldesResponseElement><result>TRK-2</result></bekuldesResponseElement>");
+    lost.cut_after = 20;
+    service_->on("bekuldes", lost);
+    logged_in();
+    service_->on(
+        "getToken",
+        ok("<ns0:getTokenResponseElement><ns0:result>TOK-I</ns0:result></ns0:getTokenResponseElement>"));
+    service_->on("bekuldes", lost);
+    r = bekuldes(info_, "FOG", "F", &item_list);
+    EXPECT_EQ(r->hibakod, DORVAT_E_UNREACHABLE);
+    free_bekuldes(r);
+    size_t uploads = 0;
+    for (const fake::Request& q : service_->requests())
+        uploads += q.action == "bekuldes";
+    EXPECT_EQ(uploads, 1u);
+    free(item.fajlnev);
+    free(item.azonosito);
+}
+
+TEST_F(DorvatService, DownloadIntoAFolderThatIsNotThereSendsNothing) {
+    logged_in();
+    letoltes_response* r = letoltes(info_, "TRK", "OUT", (tmp_ / "nincs").c_str());
+    EXPECT_EQ(r->hibakod, DORVAT_E_MISSING_ARGUMENT);
+    free_letoltes(r);
+    write_file(tmp_ / "fajl", "x");
+    r = letoltes(info_, "TRK", "OUT", (tmp_ / "fajl").c_str());
+    EXPECT_EQ(r->hibakod, DORVAT_E_MISSING_ARGUMENT);
+    free_letoltes(r);
+    EXPECT_TRUE(service_->requests().empty());
+}
+
+// A list answer far beyond any real one is refused once it passes the cap; the rest is not read.
+TEST_F(DorvatService, AnOversizedAnswerIsRefusedAtTheCap) {
+    logged_in();
+    const size_t total = size_t(200) << 20;
+    const std::string head = fake::envelope("").substr(0, 120);
+    std::string filler(1 << 16, ' ');
+    fake::Answer huge;
+    huge.stream = [&](size_t offset) -> std::string {
+        if (offset == 0) return head;
+        return offset < total ? filler : std::string();
+    };
+    service_->on("getBekJelentesNev", huge);
+    get_bek_jelentes_nev_response* r = get_bek_jelentes_nev(info_, "FOG");
+    EXPECT_EQ(r->hibakod, DORVAT_E_BROKEN_ANSWER);
+    EXPECT_EQ(r->darab, 0);
+    free_get_bek_jelentes_nev_response(r);
+    EXPECT_LT(service_->bytes_sent(), size_t(100) << 20);
 }
 
 } // namespace
