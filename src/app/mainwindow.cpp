@@ -305,25 +305,25 @@ void TfrmFo::FormActivate() {
     AppState& s = AppState::instance();
     if (!s.firstActivation) return;
     s.firstActivation = false;
-    // 2-3: indicators and the SQL console item.
+    // Indicators and the SQL console item.
     item(QStringLiteral("mnuSQL"))->setVisible(m_args.size() > 1 && m_args[1] == QLatin1String("/sql"));
     Memo1->setVisible(false);
     Image3->setVisible(false);
     Image2->setVisible(IsOnline());
     colortrack->setVisible(false);
-    // 4-5: installation and database location warnings.
+    // Installation and database location warnings.
     const QString os = osVersionText();
     QString dir = s.homeDir();
     const QString w1 = installationWarning(QDir::toNativeSeparators(dir), os);
     if (!w1.isEmpty()) MyMessage(w1, mkError, mbOk, QStringLiteral("Alkalmazás telepítési hiba!"));
     const QString w2 = databaseLocationWarning(IniRead(QStringLiteral("Database"), QStringLiteral("path")), os);
     if (!w2.isEmpty()) MyMessage(w2, mkError, mbOk, QStringLiteral("Alkalmazás telepítési hiba!"));
-    // 6: open shared (nobody is logged in yet).
+    // Open shared (nobody is logged in yet).
     if (!Nyit()) {
         if (m_exited) return;
     }
     Database& db = Database::main();
-    // 7: the structure test, with an exclusive reopen for the upgrade.
+    // The structure test, with an exclusive reopen for the upgrade.
     if (db.isOpen() && StructureUpgradeNeeded()) {
         ui::BusyCursor busy;
         const QString path = db.path();
@@ -346,7 +346,7 @@ void TfrmFo::FormActivate() {
             return;
         }
     }
-    // 8: required libraries.
+    // Required libraries.
     if (!gui::runStep(names::kStepLibrariesPresent, this)) {
         db.close();
         if (MyMessage(QStringLiteral("Hiányzó DLL-ek!  Programfrissítő modul indítása?"), mkQuestion, mbYes | mbNo,
@@ -358,7 +358,7 @@ void TfrmFo::FormActivate() {
         ExitProgram();
         return;
     }
-    // 9: with the database connected.
+    // With the database connected: upgrade, rulebook, master data, archive reminders, login.
     if (db.isOpen()) {
         // A table the upgrade could not create has been reported: the program cannot go on.
         if (!gui::runStep(names::kStepStructureUpgrade, this)) {
@@ -380,7 +380,7 @@ void TfrmFo::FormActivate() {
         if (m_exited) return;
         Timer2->setInterval(1);
     }
-    // 10
+    // The minimum-time watch.
     timer_minido->start();
 }
 

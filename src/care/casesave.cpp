@@ -61,17 +61,17 @@ private:
         const QString category = e.categoryEntry.left(2);
         const bool eu = category == QLatin1String("0E");
 
-        // 1
+        // A row marked for deletion makes the case a correction.
         res.korr = e.korr || e.torlo;
-        // 2: reported, the save goes on
+        // A bad TAJ check digit is reported, the save goes on.
         if (!TajValid(e.taj, e.tajType) && !eu && e.tajType == QLatin1String("1")) {
             res.tajMarked = true;
             MyMessage(QStringLiteral("Hibás TAJ-szám!"), mkError, mbOk, kCaption);
         }
-        // 3
+        // Identifier type.
         if (e.tajType < QLatin1String("0") || e.tajType > QLatin1String("9"))
             stop(QStringLiteral("Hibás TAJ-típus!"), tabGeneral, CaseField::TajType);
-        // 4
+        // Log number: free in the surgery's year, "1" when empty.
         const QString idBox = e.caseIdBox.trimmed();
         caseId = (idBox.isEmpty() || idBox == QLatin1String("-1")) ? 0 : idBox.toLongLong();
         res.naplo = e.naplo.trimmed().isEmpty() ? QStringLiteral("1") : e.naplo.trimmed();
@@ -79,19 +79,19 @@ private:
         if (!wholeNumber(res.naplo, &naplo) ||
             !logNumberFree(surgery, dottedDate(e.visitDate).left(4), e.patientId, caseId, naplo, db))
             stop(QStringLiteral("Már létező vagy hibás naplósorszám!"), tabGeneral, CaseField::LogNumber, true);
-        // 5
+        // Surgery.
         if (e.surgeryPos <= 0 || !exists(db, QStringLiteral("SELECT kod FROM Rendelo WHERE kod=:v"), surgery))
             stop(QStringLiteral("Nem létező rendelő-kód!"), tabGeneral, CaseField::Surgery);
-        // 6
+        // EU form type.
         if (eu && e.formTypePos < 1)
             stop(QStringLiteral("Érvénytelen formanyomtatvány kód!"), tabEForm, CaseField::FormType, true);
-        // 7
+        // Referral data at a specialist surgery (level "S").
         if (surgeryLevel(surgery, db) == QLatin1String("S") &&
             (e.borvAzon.trimmed().isEmpty() || e.kuldoKod.trimmed().isEmpty() || e.badat.trimmed().isEmpty() ||
              e.badat.trimmed() == QLatin1String("0")))
             ask(QStringLiteral("Kitöltetlen beutaló adatok! Eset rögzítése?"),
                 QStringLiteral("Szakrendelő beutaló adatok hiba!"), tabReferral);
-        // 8
+        // Referral fields, once a referring unit is given.
         if (!e.kuldoKod.trimmed().isEmpty()) {
             if (e.kuldoKod.trimmed().size() != 9)
                 stop(QStringLiteral("Érvénytelen küldő-kód!"), tabReferral, CaseField::ReferringUnit);
@@ -100,43 +100,43 @@ private:
             if (e.badat.trimmed().isEmpty())
                 stop(QStringLiteral("Érvénytelen beutaló naplósorszám!"), tabReferral, CaseField::ReferringLogNumber);
         }
-        // 9
+        // Doctor.
         if (e.doctorPos <= 0 ||
             !exists(db, QStringLiteral("SELECT kod FROM Orvosok WHERE kod=:v"), e.doctorEntry.left(5)))
             stop(QStringLiteral("Nem létező orvos-kód!"), tabGeneral, CaseField::Doctor, true);
-        // 10
+        // Online insurance check on the visit day.
         if (db.select(QStringLiteral("SELECT sysdate FROM TALVElog WHERE sysdate=:d AND TAJ=:taj LIMIT 1"),
                       {{"d", dottedDate(e.visitDate)}, {"taj", e.taj}})
                 .isEmpty())
             ask(QStringLiteral("Az eset felvételi napján még nem ellenőrzött TAJ! Eset rögzítése?"),
                 QStringLiteral("TALVE ellenőrzés hiba!"));
-        // 11, 12: the last insurance check of the patient
+        // The last insurance check of the patient: legal status and its date.
         const InsuranceResult& ins = app.lastInsurance;
         if (ins.valid && ins.jogviszony != QLatin1String("Z"))
             ask(QStringLiteral("Érvénytelen jogviszony! Rögzítés?"), QStringLiteral("TALVE érvénytelen jogviszony!"));
         if (ins.valid && !ins.tranKod.trimmed().isEmpty() && ins.jogviszony == QLatin1String("I") &&
             ins.tranKod.left(8) != e.visitDate.toString(QStringLiteral("yyyyMMdd")))
             ask(QStringLiteral("Eltérő jogviszony ellenőrzés - eset felvétel dátum!! Rögzítés?"), QStringLiteral("TALVE hiba!"));
-        // 13
+        // Payment category.
         if (!exists(db, QStringLiteral("SELECT TerKat FROM Terites WHERE TerKat=:v"), category))
             stop(QStringLiteral("Nem létező térítési kategória!"), tabGeneral, CaseField::Category, true);
-        // 14: "1900.01.01." (the date picker's empty value) passes, an invalid date does not
+        // Birth date: "1900.01.01." (the date picker's empty value) passes, an invalid date does not
         if (!(dottedDate(e.birthDate) > QLatin1String("1900.01.01")))
             stop(QStringLiteral("Érvénytelen születési dátum!"), tabGeneral, CaseField::BirthDate);
-        // 15
+        // Sex.
         if (e.sexPos != 1 && e.sexPos != 2)
             stop(QStringLiteral("Kötelezően kitöltendő mező: beteg neme!"), tabNone, CaseField::Sex, true, kCaptionBang);
-        // 16
+        // Every procedure has a diagnosis.
         for (const ProcRow& r : e.rows)
             if (r.bno.trimmed().isEmpty())
                 stop(QStringLiteral("Kötelezően kitöltendő mező: BNO!"), tabNone, CaseField::None, false, kCaptionBang);
-        // 17
+        // Categories withdrawn in 2016.
         if (e.visitDate > QDate(2016, 1, 1) && (category == QLatin1String("02") || category == QLatin1String("05")))
             stop(QStringLiteral("2016.01.01 után nem használható térítési kategória!"), tabNone, CaseField::None, false,
                  kCaptionBang);
-        // 18
+        // At least one procedure.
         if (e.rows.isEmpty()) stop(QStringLiteral("Nincs rögzített beavatkozás az esethez!"), tabActivities, CaseField::None);
-        // 19
+        // Screening reminder, once per session.
         if (app.screeningReminder) {
             for (const ProcRow& r : e.rows) {
                 if (r.kod == QLatin1String("TA185") || r.kod == QLatin1String("TA186")) {
@@ -147,7 +147,7 @@ private:
                 }
             }
         }
-        // 20
+        // Fields of an EU patient.
         if (eu) {
             if (e.euFirstName.trimmed().isEmpty())
                 stop(QStringLiteral("Kötelezően kitöltendő mező: keresztnév!"), tabEForm, CaseField::EuFirstName);
@@ -167,16 +167,16 @@ private:
         }
     }
 
-    // Steps 21-25 in one transaction, then 26.
+    // Every write in one transaction, then the confirmation.
     void write() {
         const AppState& app = AppState::instance();
         const bool eu = e.categoryEntry.left(2) == QLatin1String("0E");
         try {
             Transaction tr(db);
-            // 21
+            // The sex chosen in the window goes to the patient.
             if (e.sexPos != e.patientSex)
                 db.exec(QStringLiteral("UPDATE Betegtorzs SET nem=:nem WHERE Azonosito=:id"), {{"nem", e.sexPos}, {"id", e.patientId}});
-            // 22, 23
+            // The case row, new or changed.
             QVector<std::pair<QString, QVariant>> f{
                 {"FelvDatum", dottedDate(e.visitDate)},
                 {"FelvIdo", e.visitTime.toString(QStringLiteral("hh:mm"))},
@@ -217,7 +217,7 @@ private:
                 updateRow(QStringLiteral("Eset"), f, QStringLiteral("EsetID"), caseId);
                 id = caseId;
             }
-            // 24
+            // Procedures replace the stored ones.
             db.exec(QStringLiteral("DELETE FROM VegzettBeav WHERE EsetID=:mvEsetazon"), {{"mvEsetazon", id}});
             {
                 Statement ins(db, QStringLiteral("INSERT INTO VegzettBeav (EsetID, BeavKod, BNO, Fogszam, Felszin, Mennyiseg) "
@@ -228,7 +228,7 @@ private:
                     ins.reset();
                 }
             }
-            // 25
+            // EU form data.
             if (eu) {
                 const int dash = e.formTypeEntry.indexOf(u'-');
                 QVector<std::pair<QString, QVariant>> eu{
@@ -254,7 +254,7 @@ private:
             MyMessage(res.message, mkError, mbOk, res.caption);
             return;
         }
-        // 26
+        // Confirmation.
         res.saved = true;
         MyMessage(QStringLiteral("Adatok rögzítve!"), mkInfo, mbOk, QStringLiteral("Adatbevitel kész"));
     }

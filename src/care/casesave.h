@@ -1,9 +1,9 @@
 #pragma once
-// Saving the open case ("Rögzít" of the case window): save steps 1-26 in order. The window hands
-// over its header fields and the procedure list; a stop names the tab to show and the box to mark
-// red (and whether to focus it). Questions and messages go through MyMessage. Every write of one
-// save (the patient's sex, Eset, VegzettBeav, Eset_EU) runs in one transaction: a failure leaves
-// the case exactly as it was.
+// Saving the open case ("Rögzít" of the case window): checks in a fixed order, then the writes.
+// The window hands over its header fields and the procedure list; a stop names the tab to show
+// and the box to mark red (and whether to focus it). Questions and messages go through MyMessage.
+// Every write of one save (the patient's sex, Eset, VegzettBeav, Eset_EU) runs in one
+// transaction: a failure leaves the case exactly as it was.
 
 #include "care/rowchecks.h"
 #include "data/db.h"
@@ -85,12 +85,12 @@ struct CaseSaveResult {
     bool focus = false;
 
     // Marks and box values the save sets on its way, stopped or not.
-    bool tajMarked = false;      // step 2: the TAJ failed its check digit (box red)
-    bool korr = false;           // step 1: "Törlendő tétel " ticks "Korrekció"
-    QString naplo;               // step 4: an empty log number box becomes "1"
+    bool tajMarked = false;      // the TAJ failed its check digit (box red)
+    bool korr = false;           // "Törlendő tétel " ticks "Korrekció"
+    QString naplo;               // an empty log number box becomes "1"
 };
 
-// Runs the save sequence. On success the window goes back to browse mode (save step 26: register
+// Runs the save sequence. On success the window goes back to browse mode (register
 // on the patient, list emptied, tab 0, flags cleared).
 CaseSaveResult saveCase(const CaseEdit& e, Database& db = Database::main());
 

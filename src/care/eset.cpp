@@ -785,7 +785,7 @@ void TfrmEset::showEvent(QShowEvent* e) {
     if (!m_activated) FormActivate();
 }
 
-// ---- algorithm 1: activation ----
+// ---- activation ----
 
 void TfrmEset::FormActivate() {
     m_activated = true;
@@ -1180,7 +1180,7 @@ void TfrmEset::referrerCodeEdited() {
     if (PageControl1->currentIndex() == 1) edBorv->setFocus();
 }
 
-// ---- algorithm 3: new case ----
+// ---- new case ----
 
 void TfrmEset::newCase() {
     const qlonglong id = patientId();
@@ -1373,7 +1373,7 @@ void TfrmEset::Fogak(const QString& label) {
     procListChanged();
 }
 
-// ---- algorithm 6: save, algorithm 7: cancel ----
+// ---- save and cancel ----
 
 CaseEdit TfrmEset::caseEdit() const {
     CaseEdit e;

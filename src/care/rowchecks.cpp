@@ -200,20 +200,20 @@ RowCheckResult checkRow(const ProcRow& row, const CaseCheckContext& ctx, const U
         r.messages << message;
     };
 
-    // 1
+    // Diagnosis given.
     if (row.bno.trimmed().isEmpty()) {
         r.bnoMissing = true;
         fail(kod + QStringLiteral(" Kötelezően kitöltendő mező: BNO!"));
     }
-    // 2
+    // Level of care of the surgery.
     if (!ctx.ellszint.isEmpty() && !row.szint.contains(ctx.ellszint))
         fail(QStringLiteral("A beállított ellátási szinten: ") + ctx.ellszint +
              QStringLiteral(" nem elszámolható tevékenység!: ") + kod + QStringLiteral(" - ") + row.szint);
-    // 3
+    // Diagnoses allowed for TA020.
     static const QStringList ta020Bno{"K1020", "K0760", "G5010", "M8690"};
     if (kod == QLatin1String("TA020") && !ta020Bno.contains(row.bno))
         fail(kod + QStringLiteral(" BNO kötelezően az alábbiak valamelyike: K1020, K0760, G5010, M8690!"));
-    // 4-9: where the procedure is located
+    // Where the procedure is located: tooth, quadrant, arch or surfaces as the code's marking asks.
     const QString felszin = row.felszin.trimmed();
     const QString fogszam = row.fogszam.trimmed();
     if (row.jel == QLatin1String("F") && fogszam.isEmpty()) fail(kod + QStringLiteral(" Fogszám megjelölése szükséges!"));
@@ -225,37 +225,38 @@ RowCheckResult checkRow(const ProcRow& row, const CaseCheckContext& ctx, const U
         fail(kod + QStringLiteral(" Legalább/legfeljebb egy felszín megjelölése szükséges/lehetséges!"));
     if (row.jel == QLatin1String("T") && felszin.size() <= 1) fail(kod + QStringLiteral(" Több felszín megjelölése szükséges!"));
     if (row.jel == QLatin1String("X") && felszin.isEmpty()) fail(kod + QStringLiteral(" Felszín megjelölése szükséges!"));
-    // 10
+    // Quantity limit of the row.
     if (row.max1 > 0 && row.mennyiseg > row.max1) fail(kod + QStringLiteral(" Mennyiségi korlát túllépése!"));
-    // 11
+    // Repeat limit within months or days.
     if (row.ikTanev == 0 && ctx.caseOpen && (row.ikHonap != 0 || row.ikNap != 0)) {
         const int n = periodRepeatLimit(row.ikHonap, row.ikNap, row.ikMenny, ctx.caseId, history, row.felszin, row.fogszam,
                                         kod, row.mennyiseg, ctx.visitDate);
         if (n > 0) fail(kod + QStringLiteral(" Időkorlát túllépése! naplósorszám: ") + QString::number(n));
     }
-    // 12
+    // Repeat limit within the school year.
     if (row.ikTanev != 0 && ctx.caseOpen) {
         const int n = schoolYearRepeatLimit(row.ikHonap, row.ikMenny, row.mennyiseg, ctx.caseId, history, row.fogszam, kod,
                                             ctx.visitDate);
         if (n > 0) fail(kod + QStringLiteral(" Tanéven belüli időkorlát túllépése! naplósorszám: ") + QString::number(n));
     }
-    // 13: the units of the code in the whole case (the key only matches rows without tooth and surface)
+    // Quantity limit over the code's units in the whole case (the key only matches rows without
+    // tooth and surface)
     if (row.max1 > 0 && units.unitCount(kod + row.fogszam + row.felszin, row.max1))
         fail(kod + QStringLiteral(" Mennyiségi korlát túllépése!"));
-    // 14
+    // Codes that exclude each other.
     if (!row.kizaro.value(0).isEmpty()) {
         const QString partner = units.exclusionPartner(row);
         if (!partner.isEmpty())
             fail(kod + QStringLiteral(" Együtt nem elszámolható kódok: ") + kod + QStringLiteral(" és ") + partner);
     }
-    // 15
+    // Category 7G after the age of 18.
     if (ctx.warnOver18 && ctx.birthDate.isValid() && ctx.visitDate > ctx.birthDate.addYears(18) &&
         ctx.category == QLatin1String("7G"))
         fail(QStringLiteral("7G térítési kategória-18 évnél idősebb paciens"));
-    // 16
+    // Code no longer valid on the visit date.
     if (!row.erv.isEmpty() && dottedDate(ctx.visitDate) > row.erv)
         fail(kod + QStringLiteral(" ") + row.erv + QStringLiteral(" - től érvénytelen kód!"));
-    // 17
+    // Codes that cannot go on the same tooth.
     if (kod == QLatin1String("TA130") || kod == QLatin1String("TB131") || kod == QLatin1String("TB132")) {
         const QString t = row.fogszam.trimmed();
         QStringList keys;

@@ -123,7 +123,7 @@ QString surgeryLevel(const QString& surgeryCode, Database& db = Database::main()
 
 struct RowCheckResult {
     bool flagged = false;
-    bool bnoMissing = false; // check 1 failed: the BNO tab may move to the code's recommended diagnosis
+    bool bnoMissing = false; // no diagnosis: the BNO tab may move to the code's recommended diagnosis
     QStringList messages;    // in check order
 };
 

@@ -100,10 +100,10 @@ private:
     bool pointsRefreshDue() { return count(QStringLiteral("SELECT count(*) FROM FOGBEAV WHERE kod='TB007' AND pont=600")) > 0; }
     bool pointValuesDue() { return count(QStringLiteral("SELECT count(*) FROM FOGBEAV WHERE kod='TA111' AND ik_tanev=1")) > 0; }
 
-    void alwaysStatements(); // step 6
-    void talveLogFields(); // step 14
-    void oraszamDouble();  // step 7
-    void fkeySize();       // step 41
+    void alwaysStatements(); // code-table fixes run on every start
+    void talveLogFields();   // fields of the online-check log
+    void oraszamDouble();    // surgery hours as a fraction
+    void fkeySize();         // three-character function keys of macros
 
     ProgressSink m_progress;
     QHash<QString, TableFile> m_files;
@@ -131,7 +131,7 @@ void Upgrade::fkeySize() {
         alterColumns(QStringLiteral("Macros"), {{QStringLiteral("Fkey"), text(3)}});
 }
 
-// Old numeric payment category -> code (upgrade step 31); values not listed give no code.
+// Old numeric payment category -> code (the terkat2 conversion); values not listed give no code.
 const QVector<std::pair<int, const char*>>& terkatCodes() {
     static const QVector<std::pair<int, const char*>> m{
         {1, "01"},  {2, "02"},  {3, "03"},  {4, "04"},  {5, "05"},  {6, "06"},  {7, "08"},
@@ -151,7 +151,7 @@ QString terkatExpression(const QVector<int>& values) {
 void Upgrade::run() {
     const QString fogbeav = QStringLiteral("Fogbeav");
 
-    // 1. Referral texts.
+    // Referral texts.
     if (!db().tableExists(QStringLiteral("BeutaloTXT"))) {
         try {
             ExecSql(QStringLiteral("CREATE TABLE BeutaloTXT (ID INTEGER CONSTRAINT BeutaloTXT_PK PRIMARY KEY AUTOINCREMENT)"));
@@ -162,23 +162,21 @@ void Upgrade::run() {
         addField(QStringLiteral("BeutaloTXT"), QStringLiteral("Kod"), jetText, 50);
         addField(QStringLiteral("BeutaloTXT"), QStringLiteral("Nev"), jetMemo);
     }
-    // 2. Payment categories of the t31 generation.
+    // Payment categories of the t31 generation.
     if (!FieldExists(fogbeav, QStringLiteral("t31"))) {
         addColumn(fogbeav, QStringLiteral("t31"), text(2));
         refreshOrDefer(CodeRefresh::R1, m_r1Pending);
     }
-    // 3.
+    // Other screening findings as a memo.
     if (FieldExists(QStringLiteral("Szures"), QStringLiteral("Egyeb")) &&
         !schema::isMemo(db(), QStringLiteral("Szures"), QStringLiteral("Egyeb")))
         alterColumns(QStringLiteral("Szures"), {{QStringLiteral("Egyeb"), JetTypeSql(jetMemo, 0)}});
-    // 4., 5. Point values.
+    // Point values.
     if (pointsRefreshDue()) refreshOrDefer(CodeRefresh::R2, m_r2Pending);
     if (pointValuesDue()) refreshOrDefer(CodeRefresh::R3, m_r3Pending);
-    // 6.
     alwaysStatements();
-    // 7.
     oraszamDouble();
-    // 8. Identifier types.
+    // Identifier types.
     if (count(QStringLiteral("SELECT count(*) FROM TajTipus WHERE trim(tipus)='7'")) == 0) {
         if (schema::textSize(db(), QStringLiteral("TajTipus"), QStringLiteral("Leiras")) != 150)
             alterColumns(QStringLiteral("TajTipus"), {{QStringLiteral("Leiras"), text(150)}});
@@ -187,31 +185,32 @@ void Upgrade::run() {
             ExecSql(QStringLiteral("UPDATE TajTipus SET Leiras=:l WHERE Tipus=:t"),
                     {{"t", QString::fromLatin1(t)}, {"l", identifierTypeText(QString::fromLatin1(t))}});
     }
-    // 9. Country table.
+    // Country table.
     if (count(QStringLiteral("SELECT count(*) FROM Allampolgar WHERE orszag='Ausztrália' AND kod='AUS'")) == 0)
         refreshCountries(m_progress);
-    // 10.
+    // Download password flag of users.
     addColumn(QStringLiteral("User"), QStringLiteral("download_pw"), bit());
-    // 11. Inserted with the text of its time (doubled spaces, trailing space).
+    // Identifier type 9, inserted with the text of its time (doubled spaces, trailing space).
     if (count(QStringLiteral("SELECT count(*) FROM TajTipus WHERE Tipus='9'")) == 0)
         ExecSql(QStringLiteral("INSERT INTO TajTipus (Tipus, Leiras) VALUES ('9', 'Személyazonosító  a  menekült,  menedékes  "
                                "és  oltalmazott  státusz  kérelmezését megelőzően nyújtott ellátás során ')"));
-    // 12.
+    // Birth name fields of patients.
     if (!FieldExists(QStringLiteral("Betegtorzs"), QStringLiteral("lkNev"))) {
         addColumn(QStringLiteral("Betegtorzs"), QStringLiteral("lkNev"), text(80));
         addColumn(QStringLiteral("Betegtorzs"), QStringLiteral("aNev"), text(80));
     }
-    // 13.
+    // Longer EU form identifiers.
     if (schema::textSize(db(), QStringLiteral("Eset_eu"), QStringLiteral("Nyomt_azon")) == 5)
         alterColumns(QStringLiteral("Eset_eu"), {{QStringLiteral("Nyomt_azon"), text(50)}});
-    // 14. A log table that does not exist yet is created by step 42; its fields follow there.
+    // A log table that does not exist yet is created with the report fields below; its fields follow there.
     if (!FieldExists(QStringLiteral("TALVElog"), QStringLiteral("tipus"))) {
         if (db().tableExists(QStringLiteral("TALVElog")))
             talveLogFields();
         else
             m_talveLogPending = true;
     }
-    // 15. The test is on the category: a database with 0W but no NEKtipus keeps it that way.
+    // Category 0W and its table. The test is on the category: a database with 0W but no NEKtipus
+    // keeps it that way.
     if (!hasCategory(QStringLiteral("0W"))) {
         insertCategory(QStringLiteral("0W"));
         addField(QStringLiteral("NEKtipus"), QStringLiteral("Azonosito"), jetCounter, 0, true);
@@ -219,31 +218,31 @@ void Upgrade::run() {
         addField(QStringLiteral("NEKtipus"), QStringLiteral("Nev"), jetText, 100);
         insertShipped(QStringLiteral("NEKtipus.tsv"), QStringLiteral("NEKtipus"));
     }
-    // 16.
+    // t30 column, set to 0W.
     if (!FieldExists(fogbeav, QStringLiteral("t30"))) {
         addColumn(fogbeav, QStringLiteral("t30"), text(2));
         ExecSql(QStringLiteral("UPDATE fogbeav set t30='0W'"));
     }
-    // 17.
+    // Categories 0T, 0V and 0Y.
     if (!hasCategory(QStringLiteral("0T")))
         for (const char* c : {"0T", "0V", "0Y"}) insertCategory(QString::fromLatin1(c));
-    // 18.
+    // t27-t29 columns for those categories.
     if (!FieldExists(fogbeav, QStringLiteral("t27"))) {
         for (const auto& [f, c] : {std::pair{"t27", "0T"}, std::pair{"t28", "0V"}, std::pair{"t29", "0Y"}}) {
             addColumn(fogbeav, QString::fromLatin1(f), text(2));
             ExecSql(QStringLiteral("UPDATE fogbeav set %1=:c").arg(QString::fromLatin1(f)), {{"c", QString::fromLatin1(c)}});
         }
     }
-    // 19.
+    // Who deleted a case.
     addColumn(QStringLiteral("Eset"), QStringLiteral("torlo"), bit());
-    // 20.
+    // Mail settings of the institution.
     if (!FieldExists(QStringLiteral("Intezet"), QStringLiteral("mailusr"))) {
         addColumn(QStringLiteral("Intezet"), QStringLiteral("mailsrv"), text(30));
         addColumn(QStringLiteral("Intezet"), QStringLiteral("mailusr"), text(30));
         addColumn(QStringLiteral("Intezet"), QStringLiteral("mailpw"), text(20));
         addColumn(QStringLiteral("Intezet"), QStringLiteral("mailenable"), bit());
     }
-    // 21.
+    // Category 0H with its t26 column.
     if (!hasCategory(QStringLiteral("0H"))) {
         if (!FieldExists(fogbeav, QStringLiteral("t26"))) {
             addColumn(fogbeav, QStringLiteral("t26"), text(2));
@@ -251,7 +250,7 @@ void Upgrade::run() {
         }
         insertCategory(QStringLiteral("0H"));
     }
-    // 22. Only when the category is unambiguous.
+    // New texts of 7I and 7R, only when the category is unambiguous.
     {
         const Query q = db().select(QStringLiteral("SELECT Leiras FROM Terites WHERE TerKat='7I'"));
         if (q.size() == 1 && q.str(QStringLiteral("Leiras")).contains(QLatin1String("60"))) {
@@ -259,42 +258,42 @@ void Upgrade::run() {
             rewriteCategory(QStringLiteral("7R"));
         }
     }
-    // 23., 24.
+    // Category 00 with its t25 column.
     if (!hasCategory(QStringLiteral("00"))) insertCategory(QStringLiteral("00"));
     if (!FieldExists(fogbeav, QStringLiteral("t25"))) {
         addColumn(fogbeav, QStringLiteral("t25"), text(2));
         ExecSql(QStringLiteral("UPDATE fogbeav set t25='00'"));
     }
-    // 25.
+    // The 0G generation of category texts.
     if (!hasCategory(QStringLiteral("0G"))) {
         for (const char* c : {"01", "02", "03", "05", "06", "7U", "09", "0E"}) rewriteCategory(QString::fromLatin1(c));
         insertCategory(QStringLiteral("0G"));
         rewriteCategory(QStringLiteral("0F"));
         for (const char* c : {"0K", "0M", "0R"}) insertCategory(QString::fromLatin1(c));
     }
-    // 26.
+    // Correction fields of cases.
     if (!FieldExists(QStringLiteral("Eset"), QStringLiteral("korr"))) {
         addColumn(QStringLiteral("Eset"), QStringLiteral("korr"), bit());
         addColumn(QStringLiteral("Eset"), QStringLiteral("korr_datum"), text(11));
         addColumn(QStringLiteral("Eset"), QStringLiteral("korr_j_datum"), text(11));
     }
-    // 27.
+    // Service level and the t1-t20 columns.
     if (!FieldExists(fogbeav, QStringLiteral("t2"))) {
         m_progress.show(10);
         addColumn(fogbeav, QStringLiteral("szint"), text(4));
         for (int i = 1; i <= 20; ++i) addColumn(fogbeav, QStringLiteral("t%1").arg(i), text(2));
     }
-    // 28.
+    // Repeat interval and the t21-t24 columns.
     if (!FieldExists(fogbeav, QStringLiteral("t21"))) {
         m_progress.show(10);
         addColumn(fogbeav, QStringLiteral("ik_nap"), JetTypeSql(jetLong, 0));
         for (int i = 21; i <= 24; ++i) addColumn(fogbeav, QStringLiteral("t%1").arg(i), text(2));
         m_r5Due = true;
     }
-    // 29., 30.
+    // Service level of surgeries, volume of cases.
     addColumn(QStringLiteral("Rendelo"), QStringLiteral("ellszint"), text(1));
     addColumn(QStringLiteral("Eset"), QStringLiteral("kotetszam"), JetTypeSql(jetLong, 0));
-    // 31. Numeric payment category -> code.
+    // Numeric payment category -> code.
     if (!FieldExists(QStringLiteral("Betegtorzs"), QStringLiteral("terkat2"))) {
         m_progress.show(20);
         addColumn(QStringLiteral("Betegtorzs"), QStringLiteral("terkat2"), text(2));
@@ -311,7 +310,7 @@ void Upgrade::run() {
         }
         m_progress.set(50);
     }
-    // 32.
+    // Fields of doctors, patient pictures and procedure codes.
     addField(QStringLiteral("Orvosok"), QStringLiteral("fiktiv"), jetBit);
     addField(QStringLiteral("Beteg_blob"), QStringLiteral("id"), jetCounter);
     addField(QStringLiteral("Beteg_blob"), QStringLiteral("picnote"), jetMemo);
@@ -321,35 +320,35 @@ void Upgrade::run() {
     addField(fogbeav, QStringLiteral("Kizaro6"), jetText, 5);
     addField(fogbeav, QStringLiteral("BNO"), jetText, 5);
     addField(fogbeav, QStringLiteral("jeloles"), jetText, 10);
-    // 33.
+    // Two-character tooth marking.
     if (schema::textSize(db(), fogbeav, QStringLiteral("Jel")) == 1) alterColumns(fogbeav, {{QStringLiteral("Jel"), text(2)}});
-    // 34. Marks.
+    // Marks.
     if (count(QStringLiteral("SELECT count(*) FROM FOGBEAV WHERE kod='FA002' AND trim(ifnull(jeloles,''))=''")) > 0) {
         ExecSql(QStringLiteral("UPDATE FOgbeav Set Jeloles='+' WHERE kod in('FA002','FA013','FA014','FA016','FA010','FA018',"
                                "'FA019','FA220','FA221')"));
         ExecSql(QStringLiteral("UPDATE FOgbeav Set Jeloles='++' WHERE kod in('TA170','TA183')"));
         ExecSql(QStringLiteral("UPDATE FOgbeav Set Jeloles='+++' WHERE kod in('TA120','TA121')"));
     }
-    // 35., 36.
+    // Longer macro identifiers and proxy credentials.
     if (schema::textSize(db(), QStringLiteral("Macros"), QStringLiteral("azonosito")) == 12)
         alterColumns(QStringLiteral("Macros"), {{QStringLiteral("azonosito"), text(50)}});
     if (schema::textSize(db(), QStringLiteral("Intezet"), QStringLiteral("prxyuser")) == 20)
         alterColumns(QStringLiteral("Intezet"), {{QStringLiteral("prxyuser"), text(50)}, {QStringLiteral("prxypass"), text(50)}});
-    // 37.
+    // Country code GFR.
     if (count(QStringLiteral("SELECT count(*) FROM Allampolgar WHERE kod='GFR'")) == 0)
         ExecSql(QStringLiteral("INSERT INTO Allampolgar (ORSZAG, kod) VALUES ('Németország', 'GFR')"));
-    // 38., 39. Visit-fee tables of the year the exemption list changed.
+    // Visit-fee tables of the year the exemption list changed.
     if (count(QStringLiteral("SELECT count(*) FROM VizitdijFM")) == 6)
         ExecSql(QStringLiteral("DELETE FROM VizitdijFM WHERE kod='06'"));
     if (count(QStringLiteral("SELECT count(*) FROM Vizitdij")) == 5)
         ExecSql(QStringLiteral("INSERT INTO Vizitdij (kod, nev) VALUES ('06', :n)"),
                 {{"n", shippedValue(QStringLiteral("Vizitdij.tsv"), QStringLiteral("kod"), QStringLiteral("06"),
                                     QStringLiteral("nev"))}});
-    // 40., 41.
+    // Longer category texts, longer function keys.
     if (schema::textSize(db(), QStringLiteral("Terites"), QStringLiteral("Leiras")) == 100)
         alterColumns(QStringLiteral("Terites"), {{QStringLiteral("Leiras"), text(200)}});
     fkeySize();
-    // 42. Fields and tables of the report, the online check and the point value.
+    // Fields and tables of the report, the online check and the point value.
     for (const auto& [t, f, type, size] :
          {std::tuple{"Eset", "ElszNyil", jetText, 2}, {"Eset", "TALVE_trankod", jetText, 30}, {"Eset", "TALVE_jv", jetText, 1},
           {"Eset", "Borv_azon", jetText, 5}, {"Eset", "Badat", jetText, 9}, {"Eset", "Rterdij", jetText, 6},
@@ -372,14 +371,15 @@ void Upgrade::run() {
         addField(QStringLiteral("TALVElog"), QString::fromLatin1(f), type, size);
     addField(QStringLiteral("TALVEhibakod"), QStringLiteral("kod"), jetText, 2, true);
     addField(QStringLiteral("TALVEhibakod"), QStringLiteral("nev"), jetText, 200);
-    // What the earlier steps 14, 7 and 41 could not yet do on a table or field added just now.
+    // What the log-field, hours and function-key changes above could not yet do on a table or
+    // field added just now.
     if (m_talveLogPending) talveLogFields();
     oraszamDouble();
     fkeySize();
-    // 43.
+    // Online-check error codes.
     if (count(QStringLiteral("SELECT count(*) FROM TALVEhibakod")) == 0)
         insertShipped(QStringLiteral("TALVEhibakod.tsv"), QStringLiteral("TALVEhibakod"));
-    // 44. Surgeries have no primary key: a code may stand in a deleted and a current row.
+    // Surgeries have no primary key: a code may stand in a deleted and a current row.
     if (count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND tbl_name=:t COLLATE NOCASE"),
               {{"t", QStringLiteral("Rendelo")}}) > 0) {
         bool hasKey = false;
@@ -391,7 +391,7 @@ void Upgrade::run() {
                        {{"t", QStringLiteral("Rendelo")}}) > 0)
             ExecSql(QStringLiteral("DROP INDEX \"PrimaryKey\""));
     }
-    // 45. Point value in forints.
+    // Point value in forints.
     if (!schema::isDouble(db(), QStringLiteral("Ftpont"), QStringLiteral("ft"))) {
         Transaction t(db());
         ExecSql(QStringLiteral("DELETE FROM FtPont"));
@@ -399,7 +399,7 @@ void Upgrade::run() {
         insertRows(db(), QStringLiteral("Ftpont"), shipped(QStringLiteral("Ftpont.tsv")));
         t.commit();
     }
-    // 46. The t21 generation, then the refreshes deferred until their fields existed, newest
+    // The t21 generation, then the refreshes deferred until their fields existed, newest
     // last so that their values stand; the point refreshes follow the category refresh R1
     // whose values trigger them.
     // A field that no step has added (a table of an odd shape) is passed over rather than
@@ -409,7 +409,7 @@ void Upgrade::run() {
     if (m_r2Pending || (m_r1Pending && pointsRefreshDue())) applyCodeRefresh(CodeRefresh::R2, m_progress, true);
     if (m_r3Pending || ((m_r1Pending || m_r2Pending) && pointValuesDue()))
         applyCodeRefresh(CodeRefresh::R3, m_progress, true);
-    // Step 6 stands after the refreshes, as it does when they run at their own steps.
+    // The fixed statements stand after the refreshes, as they do when the refreshes run in their own place.
     if (m_r1Pending || m_r2Pending || m_r3Pending) alwaysStatements();
     if (m_progress.visible()) m_progress.hide();
 }

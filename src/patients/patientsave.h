@@ -1,6 +1,6 @@
 #pragma once
-// Saving a patient of the register page: checks 1-8 in order, the write (9-10) and the hooks run
-// after a new patient (11); the payment category that follows the birth date and the 7K question.
+// Saving a patient of the register page: the checks in a fixed order, the write and the hooks run
+// after a new patient; the payment category that follows the birth date and the 7K question.
 // The page maps its controls into PatientEdit and marks the field a failure names.
 
 #include "data/db.h"
@@ -39,7 +39,7 @@ struct PatientCheck {
     PatientField field = PatientField::None;
 };
 
-// Checks 1-8; the first failure, nothing shown.
+// Runs the checks; the first failure, nothing shown.
 PatientCheck checkPatientSave(const PatientEdit& e, Database& db = Database::main());
 
 struct PatientSaveResult {

@@ -209,7 +209,7 @@ private:
         const QString kfj = r.kfj.trimmed(), kffj = r.kffj.trimmed();
         const auto found = m_codes.constFind(r.tevkod);
 
-        // 1. The code must exist and be valid on the case date; nothing else is checked otherwise.
+        // The code must exist and be valid on the case date; nothing else is checked otherwise.
         if (found == m_codes.cend() || found->erv < kezdat) {
             add(r, found == m_codes.cend() ? nullptr : &*found, QStringLiteral("Érvénytelen beavatkozás kód!"));
             return;
@@ -217,13 +217,13 @@ private:
         const Code& c = *found;
         auto add = [&](const QString& message) { this->add(r, &c, message); };
 
-        // 2. Repeat limit within the window around the case date.
+        // Repeat limit within the window around the case date.
         if (c.ikTanev == 0 && (c.ikHonap >= 1 || c.ikNap >= 1) && date.isValid()) {
             if (c.ikMenny < repeatQuantity(c, r, date))
                 add(QStringLiteral("Időkorláton belüli mennyiségi korlát túllépése!"));
         }
 
-        // 3. Service level of the surgery; 4. referral fields at level "S".
+        // Service level of the surgery; referral fields at level "S".
         const QString level = serviceLevel(r.szekod);
         if (!level.isEmpty()) {
             if (!c.szint.contains(level))
@@ -240,17 +240,17 @@ private:
             }
         }
 
-        // 5. Payment category among the code's t1-t24.
+        // Payment category among the code's t1-t24.
         if (std::find(c.t.begin(), c.t.end(), r.terkat) == c.t.end())
             add(QStringLiteral("A tev. kódhoz nem elszámolható térítés!'") + r.tevkod + QStringLiteral("'-'") + r.terkat +
                 u'\'');
 
-        // 6. Settlement declarations withdrawn on 2007.07.15.
+        // Settlement declarations withdrawn on 2007.07.15.
         if (r.kedat >= QLatin1String("20070715") &&
             (r.elsznyil == QLatin1String("30") || r.elsznyil == QLatin1String("40")))
             add(QStringLiteral("2007.07.15-től nem használható elszámolási nyilatkozat kód! : ") + r.elsznyil);
 
-        // 7. Insurance check, while watched.
+        // Insurance check, while watched.
         if (m_options.insuranceWatch && r.idoszak > QLatin1String("200809")) {
             const QString tran = r.trankod.trimmed();
             if (!tran.isEmpty() && tran != QLatin1String("0") && tran.left(8) != r.kedat.trimmed())
@@ -258,13 +258,13 @@ private:
             if (!insuranceLogged(kezdat, r.taj)) add(QStringLiteral("Nem ellenőrzött jogviszony!"));
         }
 
-        // 8. Age and category.
+        // Age and category.
         const QDate born = compactDate(r.szul);
         if (born.isValid() && date.isValid() && born.addYears(62) < date && r.terkat == QLatin1String("01"))
             add(QStringLiteral("Ellentmondó életkor-térítési kat. életkor (év): ") + dottedDate(born) +
                 QStringLiteral(" térítés: 01"));
 
-        // 9. Tooth marking by Jel.
+        // Tooth marking by Jel.
         const QString xMessage = QStringLiteral("X - Fogszám és felszín megjelölése szükséges!");
         if (c.jel == QLatin1String("C")) {
             if (kfj != QLatin1String("A") && kfj != QLatin1String("F"))
@@ -284,7 +284,7 @@ private:
             else if (!isToothNumber(r.kfj) || kffj.size() < 2) add(QStringLiteral("T - Több felszín megjelölése szükséges!"));
         }
 
-        // 10. Tooth kind by FOG.
+        // Tooth kind by FOG.
         if (c.fog == QLatin1String("M")) {
             if (kfj.isEmpty()) add(QStringLiteral("X - Fogszám  megjelölése szükséges!"));
             else if (kfj[0] < u'1' || kfj[0] > u'4') add(QStringLiteral("M - Maradó fog lehet!"));
@@ -293,15 +293,15 @@ private:
             else if (kfj[0] < u'5' || kfj[0] > u'8') add(QStringLiteral("T - Tejfog lehet!"));
         }
 
-        // 11. Quantity.
+        // Quantity.
         if (c.max1 > 0 && r.tevdb.trimmed().toInt() > c.max1) add(QStringLiteral("Mennyiségi korlát túllépése!"));
 
-        // 12. Exclusions on the same tooth and surfaces that day.
+        // Exclusions on the same tooth and surfaces that day.
         for (const QString& k : c.kizaro)
             if (!k.isEmpty() && dayList.contains(dayListEntry(k, r.kfj, r.kffj)))
                 add(QStringLiteral("Külön jelentendő: ") + k + QStringLiteral(" és ") + r.tevkod);
 
-        // 13. Diagnosis of TA020.
+        // Diagnosis of TA020.
         if (r.tevkod == QLatin1String("TA020")) {
             static const QStringList allowed{QStringLiteral("K1020"), QStringLiteral("K0760"), QStringLiteral("G5010"),
                                              QStringLiteral("M8690")};
@@ -309,7 +309,7 @@ private:
                 add(QStringLiteral("BNO kötelezően: K1020 vagy K0760 vagy G5010 vagy M8690!"));
         }
 
-        // 14. Companions.
+        // Companions.
         if (c.kell[0] == QLatin1String("TA162") || c.kell[0] == QLatin1String("TA163")) {
             if (dayList.contains(dayListEntry(c.kell[0], r.kfj, r.kffj)))
                 add(QStringLiteral("Másik fogra jelentendő: ") + c.kell[0] + QStringLiteral(" és ") + r.tevkod);

@@ -76,7 +76,7 @@ struct CaseFixture {
         e.euInsurerId = "AOK";
     }
 
-    // Nothing written, not even the sex of step 21.
+    // Nothing written, not even the sex chosen in the window.
     void expectNothingWritten(int casesBefore, const char* name) {
         EXPECT_EQ(count("SELECT count(*) FROM Eset"), casesBefore) << name;
         EXPECT_EQ(count("SELECT count(*) FROM VegzettBeav"), 0) << name;
@@ -153,7 +153,7 @@ TEST(CaseSave, NewCaseThroughEveryQuestionThenChangedTo0E) {
     EXPECT_EQ(c.str("user"), "dr");
     EXPECT_EQ(c.str("TALVE_trankod"), "20261210ABC");
     EXPECT_EQ(c.str("TALVE_jv"), "I");
-    // Step 21: the sex chosen in the window goes to the patient.
+    // The sex chosen in the window goes to the patient.
     EXPECT_EQ(f.count(QStringLiteral("SELECT nem FROM Betegtorzs WHERE Azonosito=%1").arg(f.patient)), 1);
     Query rows = f.db.select("SELECT * FROM VegzettBeav WHERE EsetID=:id ORDER BY BeavID", {{"id", r.esetId}});
     ASSERT_EQ(rows.size(), 3);

@@ -121,7 +121,7 @@ TEST(RowChecks, CaseQuantityReadsTheRebuiltUnitTable) {
     // Before the table is rebuilt nothing is counted.
     EXPECT_TRUE(messagesOf(a, ctx, {}).isEmpty());
     EXPECT_EQ(messagesOf(a, ctx, twoRows), QStringList{"TA200 Mennyiségi korlát túllépése!"});
-    // The same code on two teeth: neither check 10 nor check 13.
+    // The same code on two teeth: neither the row's nor the case's quantity limit.
     ProcRow t1 = row("TA201", "11"), t2 = row("TA201", "12");
     t1.max1 = t2.max1 = 1;
     EXPECT_TRUE(messagesOf(t1, ctx, {t1, t2}).isEmpty());
