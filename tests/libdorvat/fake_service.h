@@ -2,6 +2,8 @@
 // CA made at start, recording every request and answering from fixtures set by the test.
 #pragma once
 
+#include "testpki.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -17,16 +19,6 @@ class SSLServer;
 }
 
 namespace fake {
-
-// A throwaway certificate authority and a server certificate it signed, as PEM files in `dir`.
-struct Pki {
-    std::string dir;
-    std::string ca_file;   // the CA certificate
-    std::string cert_file; // server certificate
-    std::string key_file;  // server key
-    // `san` is the server certificate's subjectAltName, e.g. "IP:127.0.0.1,DNS:localhost".
-    static Pki make(const std::string& dir, const std::string& name, const std::string& san);
-};
 
 struct Request {
     std::string action; // SOAPAction header
