@@ -9,6 +9,12 @@
 //       --orvos CODE,CODE|*  --rendelo CODE,CODE|*   (* = every current row)
 //       [--terkat CODE,CODE]   (default: every payment category)
 //       [--korr-honap YYYY.MM,YYYY.MM] [--csak-korr] [--cel DIR [--floppy]]
+//   zelkorctl [--home DIR] backup DIR              archive the home into DIR/Zelkor_mentes; prints the path
+//   zelkorctl [--home DIR] restore ARCHIVE DIR     unpack an archive into DIR (never the home itself)
+//   zelkorctl [--home DIR] compact                 compact the database file
+// Exit codes: 0 done, 1 failed, 2 wrong use, 3 a workstation holds the database (backup, compact).
+#include "app/archive.h"
+#include "app/maintenance.h"
 #include "data/appstate.h"
 #include "data/db.h"
 #include "data/home.h"
@@ -31,7 +37,10 @@ using namespace zk;
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: zelkorctl [--home DIR] init | sql STATEMENT | passwd USER | report OPTIONS\n");
+    std::fprintf(
+        stderr,
+        "usage: zelkorctl [--home DIR] init | sql STATEMENT | passwd USER | report OPTIONS | backup DIR"
+        " | restore ARCHIVE DIR | compact\n");
     return 2;
 }
 
@@ -53,7 +62,8 @@ int cmdSql(const QString& sql) {
         out << q.columns().join(u'\t') << '\n';
         for (int r = 0; r < q.size(); ++r) {
             QStringList cells;
-            for (const QVariant& v : q.row(r)) cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+            for (const QVariant& v : q.row(r))
+                cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
             out << cells.join(u'\t') << '\n';
         }
     } else {
@@ -82,18 +92,21 @@ QStringList codeList(const QString& value, const QString& allSql) {
     if (value.trimmed() == QLatin1String("*")) {
         QStringList out;
         const Query q = Database::main().select(allSql);
-        for (int i = 0; i < q.size(); ++i) out << q.value(i, 0).toString();
+        for (int i = 0; i < q.size(); ++i)
+            out << q.value(i, 0).toString();
         return out;
     }
     QStringList out;
-    for (const QString& c : value.split(u',', Qt::SkipEmptyParts)) out << c.trimmed();
+    for (const QString& c : value.split(u',', Qt::SkipEmptyParts))
+        out << c.trimmed();
     return out;
 }
 
 // Every message the collection or the writing showed, on standard error.
 void printMessages() {
     for (const ShownMessage& m : ui::script().shown)
-        std::fprintf(stderr, "%s%s%s\n", qPrintable(m.caption), m.caption.isEmpty() ? "" : ": ", qPrintable(m.text));
+        std::fprintf(stderr, "%s%s%s\n", qPrintable(m.caption), m.caption.isEmpty() ? "" : ": ",
+                     qPrintable(m.text));
 }
 
 int cmdReport(const QStringList& args) {
@@ -111,8 +124,8 @@ int cmdReport(const QStringList& args) {
             return usage();
         }
     }
-    static const QStringList known{"type", "month", "from", "to", "intezet", "intnev", "orvos", "rendelo", "terkat",
-                                   "korr-honap", "cel"};
+    static const QStringList known{"type",  "month",   "from",   "to",         "intezet", "intnev",
+                                   "orvos", "rendelo", "terkat", "korr-honap", "cel"};
     for (const QString& k : opt.keys())
         if (!known.contains(k)) return usage();
 
@@ -140,12 +153,13 @@ int cmdReport(const QStringList& args) {
 
     openExclusive();
     p.institutionCode = opt.value("intezet");
-    p.institutionName = opt.contains("intnev")
-                            ? opt["intnev"]
-                            : Database::main()
-                                  .scalar("SELECT nev FROM Intezet WHERE kod=:k ORDER BY torolve, rowid LIMIT 1",
-                                          {{"k", p.institutionCode.trimmed()}})
-                                  .toString();
+    p.institutionName =
+        opt.contains("intnev")
+            ? opt["intnev"]
+            : Database::main()
+                  .scalar("SELECT nev FROM Intezet WHERE kod=:k ORDER BY torolve, rowid LIMIT 1",
+                          {{"k", p.institutionCode.trimmed()}})
+                  .toString();
     p.doctors = codeList(opt.value("orvos"), "SELECT kod FROM Orvosok WHERE torolve=0 ORDER BY nev");
     p.surgeries = codeList(opt.value("rendelo"), "SELECT kod FROM Rendelo WHERE torolve=0 ORDER BY nev");
     p.allCategories = !opt.contains("terkat") || opt["terkat"].trimmed() == QLatin1String("*");
@@ -163,6 +177,59 @@ int cmdReport(const QStringList& args) {
     printMessages();
     if (!w.ok) return 1;
     std::printf("%s\n", qPrintable(QDir::toNativeSeparators(w.localPath)));
+    return 0;
+}
+
+constexpr int kHeld = 3;
+
+int heldMessage(const char* what, const QString& reason) {
+    std::fprintf(
+        stderr,
+        "zelkorctl: %s: egy munkaállomás használja az adatbázist, a művelethez kizárólagos hozzáférés "
+        "kell (%s)\n",
+        what, qPrintable(reason));
+    return kHeld;
+}
+
+int cmdBackup(const QString& dir) {
+    QString archive, error;
+    bool held = false;
+    if (!writeBackup(dir, &archive, &error, &held)) {
+        if (held) return heldMessage("mentés", error);
+        std::fprintf(stderr, "zelkorctl: Hiba történt az adatbázis mentésekor! %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(QDir::toNativeSeparators(archive)));
+    return 0;
+}
+
+int cmdRestore(const QString& archive, const QString& dir) {
+    if (!QFileInfo(archive).isFile()) {
+        std::fprintf(stderr, "zelkorctl: a mentés fájl nem található: %s\n", qPrintable(archive));
+        return 1;
+    }
+    const QString refusal = restoreRefusal(dir);
+    if (!refusal.isEmpty()) {
+        std::fprintf(stderr, "zelkorctl: %s\n", qPrintable(refusal));
+        return 1;
+    }
+    QString error;
+    if (!ArchiveRestore(archive, dir, &error)) {
+        std::fprintf(stderr, "zelkorctl: Hiba történt az adatbázis visszaállításakor! %s\n",
+                     qPrintable(error));
+        return 1;
+    }
+    return 0;
+}
+
+int cmdCompact() {
+    QString error;
+    bool held = false;
+    if (!compactDatabaseFile(maintenanceDatabasePath(), DatabasePassword(), true, &error, &held)) {
+        if (held) return heldMessage("tömörítés", error);
+        std::fprintf(stderr, "zelkorctl: Hiba történt az adatbázis tömörítésekor! %s\n", qPrintable(error));
+        return 1;
+    }
     return 0;
 }
 
@@ -189,6 +256,9 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("sql") && args.size() == 3) return cmdSql(args[2]);
         if (cmd == QLatin1String("passwd") && args.size() == 3) return cmdPasswd(args[2]);
         if (cmd == QLatin1String("report")) return cmdReport(args.mid(2));
+        if (cmd == QLatin1String("backup") && args.size() == 3) return cmdBackup(args[2]);
+        if (cmd == QLatin1String("restore") && args.size() == 4) return cmdRestore(args[2], args[3]);
+        if (cmd == QLatin1String("compact") && args.size() == 2) return cmdCompact();
     } catch (const DbError& e) {
         std::fprintf(stderr, "zelkorctl: %s\n", e.what());
         return 1;

@@ -59,7 +59,7 @@ inline const QString kStepTalveAutoCheck = QStringLiteral("talveAutoCheck");   /
 // Steps the start-up cannot go on without: running one that nobody registered is an error, never
 // a silent success.
 inline QStringList criticalSteps() {
-    return {kStepStructureUpgrade, kStepRulebookRefresh, kStepMasterImport};
+    return {kStepStructureUpgrade, kStepRulebookRefresh, kStepMasterImport, kStepLibrariesPresent};
 }
 
 } // namespace zk::names

@@ -8,6 +8,7 @@
 namespace zk {
 
 void registerCodeTableSteps();
+void registerMaintenance();
 void registerPatientWindows();
 void registerReportingWindows();
 
@@ -17,6 +18,7 @@ void registerAllWindows() {
     registerReportingWindows();
     registerPrintingWindows();
     registerCareWindows();
+    registerMaintenance();
 }
 
 } // namespace zk

@@ -11,18 +11,17 @@
 
 namespace zk {
 
-namespace {
 bool underProgramFiles(const QString& upper, const QString& osVersion) {
     QString copy = upper;
     copy.replace(u' ', u'_');
     return osVersion > QLatin1String("5.1") && copy.contains(QLatin1String("PROGRAM_FILES"));
 }
-} // namespace
 
 QString installationWarning(const QString& programDir, const QString& osVersion) {
     const QString upper = programDir.toUpper();
     if (!underProgramFiles(upper, osVersion)) return {};
-    return QStringLiteral("Figyelem! Windows 7, 8 és Vista operációs rendszeren a program rendellenesen működik a: ") +
+    return QStringLiteral(
+               "Figyelem! Windows 7, 8 és Vista operációs rendszeren a program rendellenesen működik a: ") +
            upper + QStringLiteral(" könyvtárban! ");
 }
 
@@ -54,8 +53,9 @@ QStringList archiveReminders(const QString& lastsave, const QDateTime& now) {
     if (now > last.addMonths(1))
         out << QStringLiteral("Figyelem! Az utolsó adatbázis archiválás ideje : ") + lastsave;
     if (now > last.addMonths(2))
-        out << QStringLiteral("Figyelem! Két hónapja nem volt adatbázis archiválás, Lépjen be admin felhasználóval és "
-                              "archiválja az adatokat!");
+        out << QStringLiteral(
+            "Figyelem! Két hónapja nem volt adatbázis archiválás, Lépjen be admin felhasználóval és "
+            "archiválja az adatokat!");
     return out;
 }
 

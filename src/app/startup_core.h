@@ -10,6 +10,9 @@ namespace zk {
 
 class Database;
 
+// True when the upper-cased path (spaces as "_") lies under PROGRAM_FILES on a system whose version
+// text compares above "5.1".
+bool underProgramFiles(const QString& upperPath, const QString& osVersion);
 // The installation check: the warning text when the upper-cased directory (spaces as "_") lies
 // under PROGRAM_FILES on a system whose version text compares above "5.1"; empty otherwise.
 QString installationWarning(const QString& programDir, const QString& osVersion);

@@ -315,10 +315,8 @@ TEST(MainWindow, UnbuiltWindowsSayTheyAreNotAvailable) {
 TEST(WindowNames, EveryNameUsedIsRegistered) {
     const QSet<QString> notBuiltYet{"kRecvissza", "kMerge",        "kREP",     "kEjel",         "kStat",
                                     "kEvesstat",  "kMinido",       "kSzures",  "kKepek",        "kRecept",
-                                    "kBeutalo",   "kTALVE",        "kEletut",  "kArchive",      "kRestore",
-                                    "kCompact",   "kUpdateCheck",  "kConversion",
-                                    "kStepLibrariesPresent", "kStepStartUpdater", "kStepCompactInPlace",
-                                    "kStepUpdateCheck", "kStepMinido", "kStepMinidoRefresh", "kStepMailWatch",
+                                    "kBeutalo",   "kTALVE",        "kEletut",  "kConversion",
+                                    "kStepMinido", "kStepMinidoRefresh", "kStepMailWatch",
                                     "kStepEletutCountdown", "kStepDunoExport", "kStepPorvalixExport",
                                     "kStepTalveAutoCheck"};
     const QString src = QStringLiteral(ZELKOR_SOURCE_DIR "/src");

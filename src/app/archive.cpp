@@ -1,0 +1,371 @@
+#include "app/archive.h"
+
+#include "data/codepage.h"
+#include "data/rutin.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <cstdio>
+#include <zlib.h>
+
+namespace zk {
+
+namespace {
+
+constexpr qint64 kChunk = 256 * 1024;
+// Limits no real archive comes near; a larger value is damage, not data.
+constexpr quint32 kMaxEntries = 10'000'000;
+constexpr quint32 kMaxNameLength = 4096;
+
+// Chart symbols shipped in every home: not the surgery's data.
+const QStringList kChartSymbols{"AMALGAM.BMP",  "CORONA.BMP", "FOGBEL.BMP", "FOGHIANY.BMP",
+                                "PROTESIS.BMP", "TOMOTT.BMP", "TOROLVE.JPG"};
+const QStringList kPictureSuffixes{"gif", "pcx", "ani", "jpg", "jpeg", "bmp", "ico", "emf", "wmf"};
+
+bool isPatientPicture(const QFileInfo& f) {
+    if (kChartSymbols.contains(f.fileName().toUpper())) return false;
+    if (kPictureSuffixes.contains(f.suffix().toLower())) return true;
+    // The pictures window names its copies with a number and the original's extension (".png",
+    // ".jpe", "3repo"): they are patients' pictures whatever the extension.
+    return !f.fileName().isEmpty() && f.fileName()[0].isDigit();
+}
+
+bool fail(QString* error, const QString& text) {
+    if (error) *error = text;
+    return false;
+}
+
+QByteArray le32(quint32 v) {
+    QByteArray b(4, Qt::Uninitialized);
+    qToLittleEndian<quint32>(v, b.data());
+    return b;
+}
+
+// Compresses one file into the archive as a single zlib stream at the maximum level.
+bool deflateFile(QFile& in, QIODevice& out, qint64 size, qint64& done, qint64 total,
+                 const ArchiveProgress& progress, QString* error) {
+    z_stream z{};
+    if (deflateInit(&z, Z_BEST_COMPRESSION) != Z_OK)
+        return fail(error, QStringLiteral("A tömörítő nem indítható."));
+    QByteArray inBuf(int(kChunk), Qt::Uninitialized), outBuf(int(kChunk), Qt::Uninitialized);
+    qint64 read = 0;
+    int flush = Z_NO_FLUSH;
+    bool ok = true;
+    while (ok && flush != Z_FINISH) {
+        const qint64 n = in.read(inBuf.data(), kChunk);
+        if (n < 0) {
+            ok = fail(error, QStringLiteral("Olvasási hiba: %1").arg(in.fileName()));
+            break;
+        }
+        read += n;
+        flush = n == 0 ? Z_FINISH : Z_NO_FLUSH;
+        z.next_in = reinterpret_cast<Bytef*>(inBuf.data());
+        z.avail_in = uInt(n);
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(outBuf.data());
+            z.avail_out = uInt(kChunk);
+            deflate(&z, flush);
+            const qint64 have = kChunk - z.avail_out;
+            if (out.write(outBuf.constData(), have) != have) {
+                ok = fail(error, QStringLiteral("Írási hiba: %1").arg(out.errorString()));
+                break;
+            }
+        } while (z.avail_out == 0);
+        done += n;
+        if (progress && n > 0) progress(done, total);
+    }
+    deflateEnd(&z);
+    if (ok && read != size)
+        return fail(error, QStringLiteral("A fájl mérete mentés közben megváltozott: %1").arg(in.fileName()));
+    return ok;
+}
+
+// Reads an archive entry by entry; the bytes after a stream's end stay buffered for the next one.
+class Reader {
+  public:
+    explicit Reader(const QString& path) : m_file(path) {}
+    bool open() { return m_file.open(QIODevice::ReadOnly); }
+    qint64 fileSize() const { return m_file.size(); }
+    qint64 position() const { return m_file.pos() - (m_buf.size() - m_pos); }
+
+    bool readU32(quint32* v) {
+        QByteArray b;
+        if (!readExact(4, &b)) return false;
+        *v = qFromLittleEndian<quint32>(b.constData());
+        return true;
+    }
+    bool readExact(qint64 n, QByteArray* out) {
+        out->clear();
+        while (out->size() < n) {
+            if (m_pos >= m_buf.size() && !fill()) return false;
+            const qint64 take = qMin<qint64>(n - out->size(), m_buf.size() - m_pos);
+            out->append(m_buf.constData() + m_pos, take);
+            m_pos += take;
+        }
+        return true;
+    }
+    bool atEnd() {
+        if (m_pos < m_buf.size()) return false;
+        return !fill();
+    }
+
+    enum class Inflate { Ok, Truncated, Corrupt, TooLong, TooShort, WriteError };
+    // Inflates one zlib stream into sink (when given); it must hold exactly size bytes.
+    Inflate inflateTo(QIODevice* sink, quint32 size, const std::function<void(qint64)>& advanced) {
+        z_stream z{};
+        if (inflateInit(&z) != Z_OK) return Inflate::Corrupt;
+        QByteArray outBuf(int(kChunk), Qt::Uninitialized);
+        qint64 written = 0;
+        Inflate result = Inflate::Ok;
+        bool outputFull = false; // zlib may still hold output without needing more input
+        for (;;) {
+            if (m_pos >= m_buf.size() && !outputFull && !fill()) {
+                result = Inflate::Truncated;
+                break;
+            }
+            z.next_in = reinterpret_cast<Bytef*>(m_buf.data() + m_pos);
+            z.avail_in = uInt(m_buf.size() - m_pos);
+            z.next_out = reinterpret_cast<Bytef*>(outBuf.data());
+            z.avail_out = uInt(kChunk);
+            const int rc = inflate(&z, Z_NO_FLUSH);
+            m_pos = m_buf.size() - z.avail_in;
+            const qint64 have = kChunk - z.avail_out;
+            outputFull = z.avail_out == 0;
+            if (rc == Z_BUF_ERROR && have == 0 && z.avail_in == 0) continue; // needs input after all
+            if (rc != Z_OK && rc != Z_STREAM_END) {
+                result = Inflate::Corrupt;
+                break;
+            }
+            written += have;
+            if (written > size) {
+                result = Inflate::TooLong;
+                break;
+            }
+            if (sink && sink->write(outBuf.constData(), have) != have) {
+                result = Inflate::WriteError;
+                break;
+            }
+            if (advanced && have > 0) advanced(have);
+            if (rc == Z_STREAM_END) {
+                if (written != size) result = Inflate::TooShort;
+                break;
+            }
+        }
+        inflateEnd(&z);
+        return result;
+    }
+
+  private:
+    bool fill() {
+        m_buf = m_file.read(kChunk);
+        m_pos = 0;
+        return !m_buf.isEmpty();
+    }
+    QFile m_file;
+    QByteArray m_buf;
+    qint64 m_pos = 0;
+};
+
+QString damaged(int index) {
+    return QStringLiteral("A mentés fájl sérült vagy hiányos (%1. bejegyzés).").arg(index);
+}
+
+// Walks every entry. sinkFor gives the device an entry's bytes go to (null: only checked).
+bool readEntries(const QString& archivePath, QString* error, const ArchiveProgress& progress,
+                 const std::function<bool(int index, const QString& name, quint32 size, QIODevice** sink,
+                                          QString* error)>& sinkFor,
+                 const std::function<bool(QIODevice*)>& finish) {
+    Reader r(archivePath);
+    if (!r.open()) return fail(error, QStringLiteral("A mentés fájl nem nyitható meg: %1").arg(archivePath));
+    const qint64 total = r.fileSize();
+    quint32 count = 0;
+    if (!r.readU32(&count) || count > kMaxEntries) return fail(error, damaged(0));
+    for (quint32 i = 1; i <= count; ++i) {
+        quint32 nameLength = 0, size = 0;
+        QByteArray raw;
+        if (!r.readU32(&nameLength) || nameLength == 0 || nameLength > kMaxNameLength ||
+            !r.readExact(nameLength, &raw) || !r.readU32(&size))
+            return fail(error, damaged(int(i)));
+        const QString name = fromCp1250(raw);
+        QIODevice* sink = nullptr;
+        if (!sinkFor(int(i), name, size, &sink, error)) return false;
+        const Reader::Inflate rc = r.inflateTo(sink, size, [&](qint64) {
+            if (progress) progress(r.position(), total);
+        });
+        if (rc == Reader::Inflate::WriteError)
+            return fail(error, QStringLiteral("Nem sikerült kiírni: %1").arg(name));
+        if (rc == Reader::Inflate::TooLong || rc == Reader::Inflate::TooShort)
+            return fail(error,
+                        QStringLiteral("A mentés „%1” bejegyzésének mérete nem egyezik a tárolt mérettel.")
+                            .arg(name));
+        if (rc != Reader::Inflate::Ok) return fail(error, damaged(int(i)));
+        if (sink && finish && !finish(sink))
+            return fail(error, QStringLiteral("Nem sikerült kiírni: %1").arg(name));
+    }
+    // A count smaller than the entries leaves bytes behind: the archive is not what it claims.
+    if (!r.atEnd()) return fail(error, damaged(int(count) + 1));
+    if (progress) progress(total, total);
+    return true;
+}
+
+} // namespace
+
+void restrictToOwner(const QString& path) {
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QString reportEntryName(const QString& path) {
+    // The folder in the archive's own spelling, with "\" separators.
+    QString folder = QFileInfo(path).absolutePath();
+    folder.replace(u'/', u'\\');
+    return folder.right(6) + u'\\' + QFileInfo(path).fileName();
+}
+
+QVector<ArchiveItem> archiveItems(const QString& databasePath, const QString& programDir) {
+    QVector<ArchiveItem> items;
+    items.push_back({databasePath, QFileInfo(databasePath).fileName()});
+    const QDir images(QDir(programDir).filePath(QStringLiteral("Images")));
+    if (images.exists()) {
+        for (const QFileInfo& f : images.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+            if (isPatientPicture(f)) items.push_back({f.absoluteFilePath(), f.fileName().toUpper()});
+    }
+    QStringList reports;
+    FindFilesRecursive(reports, QDir(programDir).filePath(QStringLiteral("Jelentesek")),
+                       QStringLiteral("*.txt"));
+    for (const QString& p : reports)
+        items.push_back({QDir::fromNativeSeparators(p), reportEntryName(p)});
+    return items;
+}
+
+QString archiveFileName(const QDateTime& now) {
+    QString stamp = now.date().toString(QStringLiteral("yyyy.MM.dd.")).trimmed() + u'_' +
+                    now.time().toString(QStringLiteral("H:mm:ss")).trimmed();
+    stamp.replace(u':', u'_');
+    stamp.replace(u'.', u'_');
+    return QStringLiteral("mentes_") + stamp + QStringLiteral(".ment");
+}
+
+bool ArchiveWrite(const QVector<ArchiveItem>& items, const QString& archivePath, QString* error,
+                  const ArchiveProgress& progress) {
+    if (items.isEmpty()) return true;
+    qint64 total = 0;
+    for (const ArchiveItem& it : items)
+        total += QFileInfo(it.path).size();
+    QSaveFile out(archivePath);
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(error, QStringLiteral("A mentés fájl nem hozható létre: %1").arg(out.errorString()));
+    out.write(le32(quint32(items.size())));
+    qint64 done = 0;
+    for (const ArchiveItem& it : items) {
+        QFile in(it.path);
+        if (!in.open(QIODevice::ReadOnly)) {
+            out.cancelWriting();
+            return fail(error,
+                        QStringLiteral("A fájl nem olvasható: %1").arg(QDir::toNativeSeparators(it.path)));
+        }
+        const qint64 size = in.size();
+        QChar bad;
+        const std::optional<QByteArray> name = toCp1250(it.name, &bad);
+        if (!name || size > qint64(0xFFFFFFFFu)) {
+            out.cancelWriting();
+            return fail(
+                error,
+                !name ? QStringLiteral("A(z) „%1” fájl neve nem menthető (%2 karakter).").arg(it.name, bad)
+                      : QStringLiteral("A fájl túl nagy a mentéshez: %1").arg(it.name));
+        }
+        out.write(le32(quint32(name->size())));
+        out.write(*name);
+        out.write(le32(quint32(size)));
+        if (!deflateFile(in, out, size, done, total, progress, error)) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (!out.commit())
+        return fail(error, QStringLiteral("A mentés fájl nem írható: %1").arg(out.errorString()));
+    restrictToOwner(archivePath);
+    return true;
+}
+
+QString restoreTarget(const QString& entryName) {
+    if (entryName == QLatin1String("fogadat.dat")) return QStringLiteral("Data/fogadat.dat");
+    // No other separator, no drive or stream colon, no control characters.
+    for (const QChar c : entryName)
+        if (c == u'/' || c == u':' || c.unicode() < 0x20 || c.unicode() == 0x7f) return {};
+    const QStringList parts = entryName.split(u'\\');
+    for (const QString& p : parts)
+        if (p.isEmpty() || p == QLatin1String(".") || p == QLatin1String("..")) return {};
+    if (entryName.right(3).compare(QLatin1String("txt"), Qt::CaseInsensitive) != 0) {
+        if (parts.size() != 1) return {};
+        return QStringLiteral("Images/") + entryName;
+    }
+    return QStringLiteral("Jelentesek/") + parts.join(u'/');
+}
+
+bool ArchiveList(const QString& archivePath, QVector<ArchiveEntry>* entries, QString* error) {
+    entries->clear();
+    return readEntries(archivePath, error, {},
+                       [&](int, const QString& name, quint32 size, QIODevice**, QString*) {
+                           entries->push_back({name, size});
+                           return true;
+                       },
+                       {});
+}
+
+bool ArchiveRestore(const QString& archivePath, const QString& targetDir, QString* error,
+                    const ArchiveProgress& progress) {
+    if (!QDir().mkpath(targetDir))
+        return fail(
+            error,
+            QStringLiteral("A cél könyvtár nem hozható létre: %1").arg(QDir::toNativeSeparators(targetDir)));
+    const QString target = QDir(targetDir).absolutePath();
+    // Everything is unpacked into a private folder inside the target first (same file system, so
+    // moving into place is a rename); it disappears with whatever a failure left in it.
+    QTemporaryDir staging(target + QStringLiteral("/.visszaallitas-XXXXXX"));
+    if (!staging.isValid())
+        return fail(
+            error,
+            QStringLiteral("A cél könyvtárba nem lehet írni: %1").arg(QDir::toNativeSeparators(target)));
+    struct Staged {
+        QString file;
+        QString relative;
+    };
+    QVector<Staged> staged;
+    QFile current;
+    const bool read = readEntries(
+        archivePath, error, progress,
+        [&](int index, const QString& name, quint32, QIODevice** sink, QString* err) {
+            const QString rel = restoreTarget(name);
+            if (rel.isEmpty())
+                return fail(err,
+                            QStringLiteral("A mentés nem megengedett fájlnevet tartalmaz: „%1”").arg(name));
+            current.setFileName(staging.filePath(QString::number(index)));
+            if (!current.open(QIODevice::WriteOnly))
+                return fail(err, QStringLiteral("Nem sikerült kiírni: %1").arg(name));
+            restrictToOwner(current.fileName());
+            staged.push_back({current.fileName(), rel});
+            *sink = &current;
+            return true;
+        },
+        [&](QIODevice*) {
+            const bool flushed = current.flush() && current.error() == QFileDevice::NoError;
+            current.close();
+            return flushed;
+        });
+    if (!read) return false;
+    // Every entry is complete: move them into place (a later entry of the same name wins).
+    for (const Staged& s : staged) {
+        const QString dest = target + u'/' + s.relative;
+        if (!QDir().mkpath(QFileInfo(dest).absolutePath()) ||
+            std::rename(QFile::encodeName(s.file).constData(), QFile::encodeName(dest).constData()) != 0)
+            return fail(error, QStringLiteral("Nem sikerült kiírni: %1").arg(QDir::toNativeSeparators(dest)));
+    }
+    return true;
+}
+
+} // namespace zk

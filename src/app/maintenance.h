@@ -1,0 +1,41 @@
+#pragma once
+// Archiving, restoring and compacting the database, as the "Karbantartás" menu and the command
+// line run them. The menu flows ask and tell through the dialog service; the windows layer only
+// adds the progress bar and reopens the database afterwards.
+
+#include <QString>
+#include <functional>
+
+namespace zk {
+
+// Percent done, called on the caller's thread while the work runs in the background.
+using PercentProgress = std::function<void(int percent)>;
+
+// The database file the maintenance works on: Database/path; when Zelkor.ini names no existing
+// file the default path is written there, and without Zelkor.ini the defaults are created first.
+QString maintenanceDatabasePath();
+
+// Copies the database into a new file beside it with the same key and lets the copy take the old
+// file's name only when it is complete and reads back; removeDuplicates first deletes the deleted
+// surgery rows whose code occurs more than once. Needs the file exclusively. heldElsewhere is set
+// when a workstation holds the database.
+bool compactDatabaseFile(const QString& path, const QString& key, bool removeDuplicates, QString* error,
+                         bool* heldElsewhere = nullptr);
+
+// Writes an archive of the home into dir/Zelkor_mentes while holding the database exclusively,
+// and records Database/lastsave once the archive exists.
+bool writeBackup(const QString& dir, QString* archivePath, QString* error, bool* heldElsewhere = nullptr,
+                 const PercentProgress& progress = {});
+
+// Why an archive may not be restored into target ("" when it may).
+QString restoreRefusal(const QString& target);
+
+// Menu flows with every question and message. archiveFromMenu and compactFromMenu return true
+// when they closed the database (the caller reopens it for the administrator).
+bool archiveFromMenu(const PercentProgress& progress = {});
+void restoreFromMenu(const PercentProgress& progress = {});
+bool compactFromMenu();
+// The compaction offered when the shared opening failed (without the surgery clean-up).
+bool compactInPlace();
+
+} // namespace zk

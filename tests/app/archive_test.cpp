@@ -1,0 +1,445 @@
+// Backup archives, restore and compaction: the archive read back by a reader written here from the
+// format alone, archives written here restored by the program, hostile and damaged archives, the
+// menu flows with their messages, and the command line under a held database.
+#include "app/archive.h"
+#include "app/maintenance.h"
+#include "data/appstate.h"
+#include "data/codepage.h"
+#include "data/ini.h"
+#include "data/rutin.h"
+#include "testhome.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+using namespace zk;
+
+namespace {
+
+// ---- an independent reader and writer of the archive format
+
+struct Entry {
+    QByteArray name; // Windows-1250 bytes
+    QByteArray data;
+};
+
+QByteArray u32(quint32 v) {
+    QByteArray b(4, '\0');
+    qToLittleEndian<quint32>(v, b.data());
+    return b;
+}
+
+QByteArray zlibStream(const QByteArray& data) {
+    uLongf len = compressBound(uLong(data.size()));
+    QByteArray out(int(len), '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &len, reinterpret_cast<const Bytef*>(data.constData()),
+              uLong(data.size()), 9);
+    out.resize(int(len));
+    return out;
+}
+
+// count, then per entry: name length, name, size, zlib stream.
+QByteArray archiveBytes(const QVector<Entry>& entries, int count = -1) {
+    QByteArray a = u32(count < 0 ? quint32(entries.size()) : quint32(count));
+    for (const Entry& e : entries)
+        a += u32(quint32(e.name.size())) + e.name + u32(quint32(e.data.size())) + zlibStream(e.data);
+    return a;
+}
+
+// Parses an archive; false when it is not well formed.
+bool readArchive(const QByteArray& a, QVector<Entry>* out) {
+    qsizetype pos = 0;
+    auto take32 = [&](quint32* v) {
+        if (pos + 4 > a.size()) return false;
+        *v = qFromLittleEndian<quint32>(a.constData() + pos);
+        pos += 4;
+        return true;
+    };
+    quint32 count = 0;
+    if (!take32(&count)) return false;
+    for (quint32 i = 0; i < count; ++i) {
+        quint32 len = 0, size = 0;
+        if (!take32(&len) || pos + len > a.size()) return false;
+        Entry e{a.mid(pos, len), {}};
+        pos += len;
+        if (!take32(&size)) return false;
+        z_stream z{};
+        inflateInit(&z);
+        e.data.resize(size);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(a.constData() + pos));
+        z.avail_in = uInt(a.size() - pos);
+        z.next_out = reinterpret_cast<Bytef*>(e.data.data());
+        z.avail_out = size;
+        const int rc = inflate(&z, Z_FINISH);
+        pos += qsizetype(z.total_in);
+        const bool whole = rc == Z_STREAM_END && z.total_out == size;
+        inflateEnd(&z);
+        if (!whole) return false;
+        out->push_back(e);
+    }
+    return pos == a.size();
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QStringList filesBelow(const QString& dir) {
+    QStringList out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(dir).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+QByteArray noise(int size, int seed) {
+    QByteArray b(size, '\0');
+    quint32 x = quint32(seed) * 2654435761u + 1;
+    for (int i = 0; i < size; ++i) {
+        x = x * 1103515245u + 12345u;
+        b[i] = char((i % 7 == 0) ? (x >> 24) : 'a' + (i % 13));
+    }
+    return b;
+}
+
+QString latestShown() {
+    return ui::script().shown.isEmpty() ? QString() : ui::script().shown.last().text;
+}
+
+} // namespace
+
+TEST(Archive, RoundTripOfAHomeWithPicturesAndReports) {
+    test::TestHome home(false);
+    IniWrite("Database", "lastsave", "2026.09.01.");
+    QMap<QString, QByteArray> files{
+        {"Images/17.jpg", noise(70000, 1)},         {"Images/3.png", noise(1000, 2)},
+        {"Images/röntgen.bmp", noise(5000, 3)},     {"Jelentesek/202611/F01.txt", noise(300000, 4)},
+        {"Jelentesek/kozvetlen.txt", noise(20, 5)}, {"Jelentesek/202611/ures.txt", {}},
+        {"Images/leiras.doc", noise(10, 6)}};
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        writeFile(home.file(it.key()), it.value());
+
+    const QString out = home.file("kulso");
+    QString archive, error;
+    ASSERT_TRUE(writeBackup(out, &archive, &error)) << error.toStdString();
+    EXPECT_EQ(archive, out + "/Zelkor_mentes/mentes_2026_12_13__10_00_00.ment");
+    EXPECT_EQ(IniRead("Database", "lastsave"), "2026.12.13.");
+    EXPECT_EQ(QFile::permissions(archive) & 0x0077, 0); // nobody but the owner
+
+    // Read back by the reader above: names in order, bytes as they were.
+    QVector<Entry> entries;
+    ASSERT_TRUE(readArchive(readAll(archive), &entries));
+    QStringList names;
+    for (const Entry& e : entries)
+        names << fromCp1250(e.name);
+    EXPECT_EQ(names, QStringList({"fogadat.dat", "17.JPG", "3.PNG", "RÖNTGEN.BMP", "ntesek\\kozvetlen.txt",
+                                  "202611\\F01.txt"}));
+    EXPECT_EQ(entries[0].data, readAll(home.dbPath()));
+    EXPECT_EQ(entries[5].data, files["Jelentesek/202611/F01.txt"]);
+    EXPECT_EQ(entries[3].name, QByteArray("R\xd6NTGEN.BMP")); // Windows-1250 on disk
+
+    const QString target = home.file("vissza");
+    ASSERT_TRUE(ArchiveRestore(archive, target, &error)) << error.toStdString();
+    EXPECT_EQ(filesBelow(target),
+              QStringList({"Data/fogadat.dat", "Images/17.JPG", "Images/3.PNG", "Images/RÖNTGEN.BMP",
+                           "Jelentesek/202611/F01.txt", "Jelentesek/ntesek/kozvetlen.txt"}));
+    EXPECT_EQ(readAll(target + "/Data/fogadat.dat"), readAll(home.dbPath()));
+    EXPECT_EQ(readAll(target + "/Images/17.JPG"), files["Images/17.jpg"]);
+    EXPECT_EQ(readAll(target + "/Images/RÖNTGEN.BMP"), files["Images/röntgen.bmp"]);
+    EXPECT_EQ(readAll(target + "/Jelentesek/202611/F01.txt"), files["Jelentesek/202611/F01.txt"]);
+    EXPECT_EQ(readAll(target + "/Jelentesek/ntesek/kozvetlen.txt"), files["Jelentesek/kozvetlen.txt"]);
+    for (const QString& f : filesBelow(target))
+        EXPECT_EQ(QFile::permissions(target + "/" + f) & 0x0077, 0) << f.toStdString();
+    // The restored database opens with the key.
+    Database restored;
+    restored.open(target + "/Data/fogadat.dat", DatabasePassword(), Database::Mode::Shared);
+    EXPECT_GT(restored.scalar("SELECT count(*) FROM Terites").toInt(), 0);
+}
+
+TEST(Archive, AHomeWithoutPicturesOrReportsHoldsTheDatabaseOnly) {
+    test::TestHome home(false);
+    const QString archive = home.file("egy.ment");
+    ASSERT_TRUE(ArchiveWrite(archiveItems(home.dbPath(), home.path()), archive));
+    QVector<Entry> entries;
+    ASSERT_TRUE(readArchive(readAll(archive), &entries));
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].name, "fogadat.dat");
+    // An empty list writes nothing.
+    EXPECT_TRUE(ArchiveWrite({}, home.file("semmi.ment")));
+    EXPECT_FALSE(QFile::exists(home.file("semmi.ment")));
+}
+
+TEST(Archive, RestoresAnArchiveWrittenByAnotherWriter) {
+    QTemporaryDir dir;
+    const QByteArray db = noise(50000, 7), pic = noise(3000, 8), rep = "A;B;C\r\n";
+    writeFile(
+        dir.filePath("kulso.ment"),
+        archiveBytes(
+            {{"fogadat.dat", db}, {"\xc1RV\xcdZ.JPG", pic}, {"201403\\F01.txt", rep}, {"ures.gif", {}}}));
+    QString error;
+    ASSERT_TRUE(ArchiveRestore(dir.filePath("kulso.ment"), dir.filePath("cel"), &error))
+        << error.toStdString();
+    EXPECT_EQ(readAll(dir.filePath("cel/Data/fogadat.dat")), db);
+    EXPECT_EQ(readAll(dir.filePath("cel/Images/ÁRVÍZ.JPG")), pic);
+    EXPECT_EQ(readAll(dir.filePath("cel/Jelentesek/201403/F01.txt")), rep);
+    EXPECT_TRUE(QFileInfo(dir.filePath("cel/Images/ures.gif")).isFile());
+    QVector<ArchiveEntry> listed;
+    ASSERT_TRUE(ArchiveList(dir.filePath("kulso.ment"), &listed));
+    ASSERT_EQ(listed.size(), 4);
+    EXPECT_EQ(listed[1].name, "ÁRVÍZ.JPG");
+    EXPECT_EQ(listed[0].size, quint32(db.size()));
+}
+
+TEST(Archive, HostileAndDamagedArchivesLeaveNothingBehind) {
+    test::TestHome home(false);
+    const QByteArray liveDb = readAll(home.dbPath());
+    const Entry good{"fogadat.dat", noise(40000, 9)};
+    QByteArray truncated = archiveBytes({good, {"1.JPG", noise(90000, 10)}});
+    truncated.chop(500);
+    QByteArray wrongSize = archiveBytes({good});
+    qToLittleEndian<quint32>(quint32(good.data.size() + 1), wrongSize.data() + 4 + 4 + 11);
+    QByteArray notZlib = archiveBytes({good});
+    notZlib[4 + 4 + 11 + 4] = char(0x01);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* message;
+    } cases[] = {
+        {"parent folders", archiveBytes({good, {"..\\..\\x.dat", "x"}}), "nem megengedett fájlnevet"},
+        {"absolute path", archiveBytes({good, {"/etc/x", "x"}}), "nem megengedett fájlnevet"},
+        {"drive letter", archiveBytes({good, {"C:\\x", "x"}}), "nem megengedett fájlnevet"},
+        {"report up and out", archiveBytes({good, {"..\\..\\..\\x.txt", "x"}}), "nem megengedett fájlnevet"},
+        {"forward slash", archiveBytes({good, {"a/../../b.txt", "x"}}), "nem megengedett fájlnevet"},
+        {"truncated last stream", truncated, "sérült vagy hiányos (2. bejegyzés)"},
+        {"count larger than the entries", archiveBytes({good}, 3), "sérült vagy hiányos (2. bejegyzés)"},
+        {"count smaller than the entries", archiveBytes({good, good}, 1),
+         "sérült vagy hiányos (2. bejegyzés)"},
+        {"size differs from the stream", wrongSize, "mérete nem egyezik"},
+        {"not a zlib stream", notZlib, "sérült vagy hiányos (1. bejegyzés)"},
+        {"empty file", QByteArray(), "sérült vagy hiányos (0. bejegyzés)"},
+    };
+    const QStringList homeBefore = filesBelow(home.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir outside;
+        writeFile(outside.filePath("a.ment"), c.bytes);
+        const QString target = outside.filePath("cel/mely");
+        QString error;
+        EXPECT_FALSE(ArchiveRestore(outside.filePath("a.ment"), target, &error));
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << error.toStdString();
+        EXPECT_EQ(filesBelow(outside.path()), QStringList{"a.ment"});
+        EXPECT_TRUE(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    }
+    EXPECT_EQ(filesBelow(home.path()), homeBefore);
+    EXPECT_EQ(readAll(home.dbPath()), liveDb);
+}
+
+TEST(Archive, EntryNamesAndTargets) {
+    EXPECT_EQ(reportEntryName("/home/x/Jelentesek/202611/F01.txt"), "202611\\F01.txt");
+    EXPECT_EQ(reportEntryName("/home/x/Jelentesek/F01.txt"), "ntesek\\F01.txt");
+    EXPECT_EQ(reportEntryName("/home/x/Jelentesek/ab/F01.txt"), "sek\\ab\\F01.txt"); // a short folder name
+    EXPECT_EQ(restoreTarget("sek\\ab\\F01.txt"), "Jelentesek/sek/ab/F01.txt");
+    EXPECT_EQ(restoreTarget("202611\\F01.TXT"), "Jelentesek/202611/F01.TXT");
+    EXPECT_EQ(restoreTarget("fogadat.dat"), "Data/fogadat.dat");
+    EXPECT_EQ(restoreTarget("masik.dat"), "Images/masik.dat");
+    for (const char* bad :
+         {"", "..", "a\\b.jpg", "x\\..\\y.txt", "\\x.txt", "x\\\\y.txt", "a:b", "x\x01.jpg"})
+        EXPECT_TRUE(restoreTarget(QString::fromLatin1(bad)).isEmpty()) << bad;
+    EXPECT_EQ(archiveFileName(QDateTime(QDate(2014, 3, 7), QTime(9, 5, 33))),
+              "mentes_2014_03_07__9_05_33.ment");
+}
+
+TEST(ArchiveMenu, ArchivingWithItsMessages) {
+    test::TestHome home(true, Database::Mode::Exclusive);
+    IniWrite("Database", "lastsave", "2026.09.01.");
+    // Cancelled folder choice: nothing written, the database closed for the caller to reopen.
+    ui::script().fileAnswers << "";
+    EXPECT_TRUE(archiveFromMenu());
+    EXPECT_FALSE(Database::main().isOpen());
+    EXPECT_TRUE(ui::script().shown.isEmpty());
+    EXPECT_TRUE(QFileInfo(home.file("Mentesek")).isDir());
+    // The floppy drive is refused.
+    ui::script().fileAnswers << "A:\\";
+    archiveFromMenu();
+    EXPECT_EQ(ui::script().shown.last().caption, "Hiba az archivum létrehozatala során !");
+    // A file where the archive folder should go: the copy cannot start, lastsave stays.
+    writeFile(home.file("rossz/Zelkor_mentes"), "x");
+    ui::script().fileAnswers << home.file("rossz");
+    archiveFromMenu();
+    EXPECT_EQ(latestShown(), "File megnyitási hiba!");
+    EXPECT_EQ(ui::script().shown.last().caption, "Hiba a másoláskor!");
+    EXPECT_EQ(IniRead("Database", "lastsave"), "2026.09.01.");
+    // Success: the two messages, lastsave today.
+    ui::script().shown.clear();
+    ui::script().fileAnswers << home.file("Mentesek");
+    archiveFromMenu();
+    ASSERT_EQ(ui::script().shown.size(), 2);
+    const QString archive = home.file("Mentesek/Zelkor_mentes/mentes_2026_12_13__10_00_00.ment");
+    EXPECT_EQ(ui::script().shown[0].text, "Mentés kész! " + archive + " néven!");
+    EXPECT_EQ(ui::script().shown[1].text,
+              "Adatait akkor tudhatja biztonságban, ha a mentett adatbázist egyéb "
+              "adathordozóra (CD,DVD,pendrive stb.) is archiválja!");
+    EXPECT_EQ(IniRead("Database", "lastsave"), "2026.12.13.");
+}
+
+TEST(ArchiveMenu, RestoringWithItsChecks) {
+    test::TestHome home(true, Database::Mode::Exclusive);
+    QString archive;
+    Database::main().close();
+    ASSERT_TRUE(writeBackup(home.file("Mentesek"), &archive, nullptr));
+    home.reopen(Database::Mode::Exclusive);
+    const QByteArray liveDb = readAll(home.dbPath());
+    struct Case {
+        QString target;
+        QString message;
+    };
+    QDir().mkpath(home.file("volt/Images"));
+    const Case cases[] = {
+        {home.path(), "Nem lehet az adatbázis filet futás közben felülírni!"},
+        {home.path() + "/", "Nem lehet az adatbázis filet futás közben felülírni!"},
+        {home.file("volt"), "Ide már ki lett tömörítve egy korábbi mentés! Válasszon másik könyvtárat!"},
+        {"", "Hiba történt az adatbázis visszaállításakor!"},
+        {home.file("uj"),
+         "Visszaállítás kész! A megadott könyvtárból másolja be a program könyvtárába az állományokat!"},
+    };
+    for (const Case& c : cases) {
+        ui::script().fileAnswers << archive << c.target;
+        restoreFromMenu();
+        EXPECT_EQ(latestShown(), c.message) << c.target.toStdString();
+    }
+    EXPECT_EQ(readAll(home.file("uj/Data/fogadat.dat")), liveDb);
+    EXPECT_TRUE(Database::main().isOpen()); // the live database stays open and untouched
+    EXPECT_EQ(readAll(home.dbPath()), liveDb);
+    // A damaged archive: the reason is shown and the folders made for it are gone again.
+    writeFile(home.file("Mentesek/rossz.ment"), archiveBytes({{"fogadat.dat", "x"}}, 2));
+    ui::script().fileAnswers << home.file("Mentesek/rossz.ment") << home.file("masik");
+    restoreFromMenu();
+    EXPECT_TRUE(
+        latestShown().startsWith("Hiba történt az adatbázis visszaállításakor!\n\nA mentés fájl sérült"));
+    EXPECT_TRUE(filesBelow(home.file("masik")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(home.file("masik/Data")));
+}
+
+TEST(Compaction, RemovesDuplicateDeletedSurgeriesAndShrinksTheFile) {
+    test::TestHome home(true, Database::Mode::Exclusive);
+    Database& db = home.db();
+    db.exec("DELETE FROM Rendelo");
+    const struct {
+        const char* kod;
+        int torolve;
+    } rows[] = {{"111111111", 1}, {"111111111", 0}, {"222222222", 1}, {"333333333", 0}};
+    for (const auto& r : rows)
+        db.exec("INSERT INTO Rendelo (kod, nev, torolve) VALUES (:k, 'r', :t)",
+                {{"k", r.kod}, {"t", r.torolve}});
+    db.execScript("CREATE TABLE Ballaszt (x BLOB)");
+    {
+        Transaction t(db);
+        for (int i = 0; i < 400; ++i)
+            db.exec("INSERT INTO Ballaszt VALUES (:x)", {{"x", noise(8000, i)}});
+        t.commit();
+    }
+    db.exec("DELETE FROM Ballaszt");
+    const qint64 before = QFileInfo(home.dbPath()).size();
+
+    ASSERT_TRUE(compactFromMenu());
+    ASSERT_EQ(ui::script().shown.size(), 1);
+    EXPECT_EQ(ui::script().shown[0].text, "Az adatbázis tömörítése megtörtént!");
+    EXPECT_EQ(ui::script().shown[0].caption, "Helyreállítás");
+    EXPECT_LT(QFileInfo(home.dbPath()).size(), before / 4);
+    EXPECT_EQ(QFile::permissions(home.dbPath()) & 0x0077, 0);
+    EXPECT_TRUE(filesBelow(home.file("Data")).filter(".tomorites").isEmpty());
+    home.reopen(Database::Mode::Exclusive);
+    const Query q = db.select("SELECT kod, torolve FROM Rendelo ORDER BY kod, torolve");
+    ASSERT_EQ(q.size(), 3);
+    EXPECT_EQ(q.text(0, "kod"), "111111111");
+    EXPECT_EQ(q.value(0, "torolve").toInt(), 0);
+    EXPECT_EQ(q.text(1, "kod"), "222222222"); // deleted, but its only row: stays
+    EXPECT_EQ(q.value(1, "torolve").toInt(), 1);
+    // Counters go on where they were.
+    EXPECT_GT(db.scalar("SELECT count(*) FROM sqlite_sequence").toInt(), 0);
+}
+
+namespace {
+struct CtlRun {
+    int code = -1;
+    QString err;
+};
+CtlRun zelkorctl(const QString& home, const QStringList& args, const QString& shellPrefix = {}) {
+    QProcess p;
+    const QString ctl = test::binDir() + "/zelkorctl";
+    if (shellPrefix.isEmpty()) {
+        p.start(ctl, QStringList{"--home", home} + args);
+    } else {
+        QStringList quoted;
+        for (const QString& a : QStringList{ctl, "--home", home} + args)
+            quoted << "'" + a + "'";
+        p.start("/bin/bash", {"-c", shellPrefix + "; exec " + quoted.join(' ')});
+    }
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardError())};
+}
+} // namespace
+
+TEST(Compaction, CommandLineUnderAHeldDatabaseAndAFailingCopy) {
+    test::TestHome home(false);
+    {
+        Database db;
+        db.open(home.dbPath(), DatabasePassword(), Database::Mode::Exclusive);
+        db.execScript("CREATE TABLE Ballaszt (x BLOB)");
+        Transaction t(db);
+        for (int i = 0; i < 200; ++i)
+            db.exec("INSERT INTO Ballaszt VALUES (:x)", {{"x", noise(8000, i)}});
+        t.commit();
+    }
+    const QByteArray before = readAll(home.dbPath());
+    // A workstation holds the database: backup and compaction say so and write nothing.
+    QProcess holder;
+    holder.start(test::binDir() + "/zelkor_lockholder", {home.dbPath(), DatabasePassword(), "shared"});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_EQ(holder.readLine().trimmed(), "ok");
+    for (const QStringList& args : {QStringList{"compact"}, QStringList{"backup", home.file("ki")}}) {
+        const CtlRun r = zelkorctl(home.path(), args);
+        EXPECT_EQ(r.code, 3) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("egy munkaállomás használja az adatbázist")) << r.err.toStdString();
+    }
+    EXPECT_TRUE(filesBelow(home.file("ki")).isEmpty());
+    holder.write("\n");
+    holder.closeWriteChannel();
+    holder.waitForFinished(5000);
+    // The copy cannot grow beyond a quarter of the file: the old file stays as it was, no copy is left.
+    const CtlRun r = zelkorctl(home.path(), {"compact"},
+                               QString("trap '' XFSZ; ulimit -f %1").arg(before.size() / 4 / 1024));
+    EXPECT_EQ(r.code, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Hiba történt az adatbázis tömörítésekor!")) << r.err.toStdString();
+    EXPECT_EQ(readAll(home.dbPath()), before);
+    EXPECT_TRUE(filesBelow(home.file("Data")).filter(".tomorites").isEmpty());
+    // Backup and restore from the command line.
+    const CtlRun b = zelkorctl(home.path(), {"backup", home.file("ki")});
+    ASSERT_EQ(b.code, 0) << b.err.toStdString();
+    const QStringList archives = filesBelow(home.file("ki"));
+    ASSERT_EQ(archives.size(), 1);
+    const CtlRun back =
+        zelkorctl(home.path(), {"restore", home.file("ki/" + archives[0]), home.file("vissza")});
+    ASSERT_EQ(back.code, 0) << back.err.toStdString();
+    EXPECT_EQ(readAll(home.file("vissza/Data/fogadat.dat")), before);
+    const CtlRun onHome = zelkorctl(home.path(), {"restore", home.file("ki/" + archives[0]), home.path()});
+    EXPECT_EQ(onHome.code, 1);
+    EXPECT_TRUE(onHome.err.contains("Nem lehet az adatbázis filet futás közben felülírni!"));
+}
