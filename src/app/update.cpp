@@ -7,7 +7,6 @@
 #include "data/signature.h"
 #include "data/ui.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -116,10 +115,7 @@ QString updaterFileName() {
 }
 
 QString updaterPath() {
-    const QString inHome = AppState::instance().homePath(updaterFileName());
-    if (QFileInfo::exists(inHome)) return inHome;
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(updaterFileName());
-    return QFileInfo::exists(beside) ? beside : inHome;
+    return AppState::instance().homePath(updaterFileName());
 }
 
 bool StartUpdater(const QString& minimumVersion, const std::function<void()>& exitProgram) {

@@ -33,7 +33,7 @@ QStringList requiredLibraries();
 bool LibrariesPresent(const QString& programDir, const QStringList& libraries = requiredLibraries());
 
 QString updaterFileName();
-// The updater: in the program directory, else beside the executable.
+// The updater in the program directory.
 QString updaterPath();
 
 // Starts the updater when it is present and not older than minimumVersion, else offers to fetch
