@@ -87,18 +87,6 @@ bool readArchive(const QByteArray& a, QVector<Entry>* out) {
     return pos == a.size();
 }
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
 QStringList filesBelow(const QString& dir) {
     QStringList out;
     QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -133,7 +121,7 @@ TEST(Archive, RoundTripOfAHomeWithPicturesAndReports) {
         {"Jelentesek/kozvetlen.txt", noise(20, 5)}, {"Jelentesek/202611/ures.txt", {}},
         {"Images/leiras.doc", noise(10, 6)}};
     for (auto it = files.cbegin(); it != files.cend(); ++it)
-        writeFile(home.file(it.key()), it.value());
+        ASSERT_TRUE(test::writeBytes(home.file(it.key()), it.value()));
 
     const QString out = home.file("kulso");
     QString archive, error;
@@ -144,13 +132,13 @@ TEST(Archive, RoundTripOfAHomeWithPicturesAndReports) {
 
     // Read back by the reader above: names in order, bytes as they were.
     QVector<Entry> entries;
-    ASSERT_TRUE(readArchive(readAll(archive), &entries));
+    ASSERT_TRUE(readArchive(test::readBytes(archive), &entries));
     QStringList names;
     for (const Entry& e : entries)
         names << fromCp1250(e.name);
     EXPECT_EQ(names, QStringList({"fogadat.dat", "17.JPG", "3.PNG", "RÖNTGEN.BMP", "ntesek\\kozvetlen.txt",
                                   "202611\\F01.txt"}));
-    EXPECT_EQ(entries[0].data, readAll(home.dbPath()));
+    EXPECT_EQ(entries[0].data, test::readBytes(home.dbPath()));
     EXPECT_EQ(entries[5].data, files["Jelentesek/202611/F01.txt"]);
     EXPECT_EQ(entries[3].name, QByteArray("R\xd6NTGEN.BMP")); // Windows-1250 on disk
 
@@ -159,11 +147,12 @@ TEST(Archive, RoundTripOfAHomeWithPicturesAndReports) {
     EXPECT_EQ(filesBelow(target),
               QStringList({"Data/fogadat.dat", "Images/17.JPG", "Images/3.PNG", "Images/RÖNTGEN.BMP",
                            "Jelentesek/202611/F01.txt", "Jelentesek/ntesek/kozvetlen.txt"}));
-    EXPECT_EQ(readAll(target + "/Data/fogadat.dat"), readAll(home.dbPath()));
-    EXPECT_EQ(readAll(target + "/Images/17.JPG"), files["Images/17.jpg"]);
-    EXPECT_EQ(readAll(target + "/Images/RÖNTGEN.BMP"), files["Images/röntgen.bmp"]);
-    EXPECT_EQ(readAll(target + "/Jelentesek/202611/F01.txt"), files["Jelentesek/202611/F01.txt"]);
-    EXPECT_EQ(readAll(target + "/Jelentesek/ntesek/kozvetlen.txt"), files["Jelentesek/kozvetlen.txt"]);
+    EXPECT_EQ(test::readBytes(target + "/Data/fogadat.dat"), test::readBytes(home.dbPath()));
+    EXPECT_EQ(test::readBytes(target + "/Images/17.JPG"), files["Images/17.jpg"]);
+    EXPECT_EQ(test::readBytes(target + "/Images/RÖNTGEN.BMP"), files["Images/röntgen.bmp"]);
+    EXPECT_EQ(test::readBytes(target + "/Jelentesek/202611/F01.txt"), files["Jelentesek/202611/F01.txt"]);
+    EXPECT_EQ(test::readBytes(target + "/Jelentesek/ntesek/kozvetlen.txt"),
+              files["Jelentesek/kozvetlen.txt"]);
     for (const QString& f : filesBelow(target))
         EXPECT_EQ(QFile::permissions(target + "/" + f) & 0x0077, 0) << f.toStdString();
     // The restored database opens with the key.
@@ -177,7 +166,7 @@ TEST(Archive, AHomeWithoutPicturesOrReportsHoldsTheDatabaseOnly) {
     const QString archive = home.file("egy.ment");
     ASSERT_TRUE(ArchiveWrite(archiveItems(home.dbPath(), home.path()), archive));
     QVector<Entry> entries;
-    ASSERT_TRUE(readArchive(readAll(archive), &entries));
+    ASSERT_TRUE(readArchive(test::readBytes(archive), &entries));
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].name, "fogadat.dat");
     // An empty list writes nothing.
@@ -188,16 +177,16 @@ TEST(Archive, AHomeWithoutPicturesOrReportsHoldsTheDatabaseOnly) {
 TEST(Archive, RestoresAnArchiveWrittenByAnotherWriter) {
     QTemporaryDir dir;
     const QByteArray db = noise(50000, 7), pic = noise(3000, 8), rep = "A;B;C\r\n";
-    writeFile(
+    ASSERT_TRUE(test::writeBytes(
         dir.filePath("kulso.ment"),
         archiveBytes(
-            {{"fogadat.dat", db}, {"\xc1RV\xcdZ.JPG", pic}, {"201403\\F01.txt", rep}, {"ures.gif", {}}}));
+            {{"fogadat.dat", db}, {"\xc1RV\xcdZ.JPG", pic}, {"201403\\F01.txt", rep}, {"ures.gif", {}}})));
     QString error;
     ASSERT_TRUE(ArchiveRestore(dir.filePath("kulso.ment"), dir.filePath("cel"), &error))
         << error.toStdString();
-    EXPECT_EQ(readAll(dir.filePath("cel/Data/fogadat.dat")), db);
-    EXPECT_EQ(readAll(dir.filePath("cel/Images/ÁRVÍZ.JPG")), pic);
-    EXPECT_EQ(readAll(dir.filePath("cel/Jelentesek/201403/F01.txt")), rep);
+    EXPECT_EQ(test::readBytes(dir.filePath("cel/Data/fogadat.dat")), db);
+    EXPECT_EQ(test::readBytes(dir.filePath("cel/Images/ÁRVÍZ.JPG")), pic);
+    EXPECT_EQ(test::readBytes(dir.filePath("cel/Jelentesek/201403/F01.txt")), rep);
     EXPECT_TRUE(QFileInfo(dir.filePath("cel/Images/ures.gif")).isFile());
     QVector<ArchiveEntry> listed;
     ASSERT_TRUE(ArchiveList(dir.filePath("kulso.ment"), &listed));
@@ -208,7 +197,7 @@ TEST(Archive, RestoresAnArchiveWrittenByAnotherWriter) {
 
 TEST(Archive, HostileAndDamagedArchivesLeaveNothingBehind) {
     test::TestHome home(false);
-    const QByteArray liveDb = readAll(home.dbPath());
+    const QByteArray liveDb = test::readBytes(home.dbPath());
     const Entry good{"fogadat.dat", noise(40000, 9)};
     QByteArray truncated = archiveBytes({good, {"1.JPG", noise(90000, 10)}});
     truncated.chop(500);
@@ -238,7 +227,7 @@ TEST(Archive, HostileAndDamagedArchivesLeaveNothingBehind) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir outside;
-        writeFile(outside.filePath("a.ment"), c.bytes);
+        ASSERT_TRUE(test::writeBytes(outside.filePath("a.ment"), c.bytes));
         const QString target = outside.filePath("cel/mely");
         QString error;
         EXPECT_FALSE(ArchiveRestore(outside.filePath("a.ment"), target, &error));
@@ -247,7 +236,7 @@ TEST(Archive, HostileAndDamagedArchivesLeaveNothingBehind) {
         EXPECT_TRUE(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     }
     EXPECT_EQ(filesBelow(home.path()), homeBefore);
-    EXPECT_EQ(readAll(home.dbPath()), liveDb);
+    EXPECT_EQ(test::readBytes(home.dbPath()), liveDb);
 }
 
 TEST(Archive, EntryNamesAndTargets) {
@@ -279,7 +268,7 @@ TEST(ArchiveMenu, ArchivingWithItsMessages) {
     archiveFromMenu();
     EXPECT_EQ(ui::script().shown.last().caption, "Hiba az archivum létrehozatala során !");
     // A file where the archive folder should go: the copy cannot start, lastsave stays.
-    writeFile(home.file("rossz/Zelkor_mentes"), "x");
+    ASSERT_TRUE(test::writeBytes(home.file("rossz/Zelkor_mentes"), "x"));
     ui::script().fileAnswers << home.file("rossz");
     archiveFromMenu();
     EXPECT_EQ(latestShown(), "File megnyitási hiba!");
@@ -304,7 +293,7 @@ TEST(ArchiveMenu, RestoringWithItsChecks) {
     Database::main().close();
     ASSERT_TRUE(writeBackup(home.file("Mentesek"), &archive, nullptr));
     home.reopen(Database::Mode::Exclusive);
-    const QByteArray liveDb = readAll(home.dbPath());
+    const QByteArray liveDb = test::readBytes(home.dbPath());
     struct Case {
         QString target;
         QString message;
@@ -323,11 +312,11 @@ TEST(ArchiveMenu, RestoringWithItsChecks) {
         restoreFromMenu();
         EXPECT_EQ(latestShown(), c.message) << c.target.toStdString();
     }
-    EXPECT_EQ(readAll(home.file("uj/Data/fogadat.dat")), liveDb);
+    EXPECT_EQ(test::readBytes(home.file("uj/Data/fogadat.dat")), liveDb);
     EXPECT_TRUE(Database::main().isOpen()); // the live database stays open and untouched
-    EXPECT_EQ(readAll(home.dbPath()), liveDb);
+    EXPECT_EQ(test::readBytes(home.dbPath()), liveDb);
     // A damaged archive: the reason is shown and the folders made for it are gone again.
-    writeFile(home.file("Mentesek/rossz.ment"), archiveBytes({{"fogadat.dat", "x"}}, 2));
+    ASSERT_TRUE(test::writeBytes(home.file("Mentesek/rossz.ment"), archiveBytes({{"fogadat.dat", "x"}}, 2)));
     ui::script().fileAnswers << home.file("Mentesek/rossz.ment") << home.file("masik");
     restoreFromMenu();
     EXPECT_TRUE(
@@ -408,7 +397,7 @@ TEST(Compaction, CommandLineUnderAHeldDatabaseAndAFailingCopy) {
             db.exec("INSERT INTO Ballaszt VALUES (:x)", {{"x", noise(8000, i)}});
         t.commit();
     }
-    const QByteArray before = readAll(home.dbPath());
+    const QByteArray before = test::readBytes(home.dbPath());
     // A workstation holds the database: backup and compaction say so and write nothing.
     QProcess holder;
     holder.start(test::binDir() + "/zelkor_lockholder", {home.dbPath(), DatabasePassword(), "shared"});
@@ -428,7 +417,7 @@ TEST(Compaction, CommandLineUnderAHeldDatabaseAndAFailingCopy) {
                                QString("trap '' XFSZ; ulimit -f %1").arg(before.size() / 4 / 1024));
     EXPECT_EQ(r.code, 1) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("Hiba történt az adatbázis tömörítésekor!")) << r.err.toStdString();
-    EXPECT_EQ(readAll(home.dbPath()), before);
+    EXPECT_EQ(test::readBytes(home.dbPath()), before);
     EXPECT_TRUE(filesBelow(home.file("Data")).filter(".tomorites").isEmpty());
     // Backup and restore from the command line.
     const CtlRun b = zelkorctl(home.path(), {"backup", home.file("ki")});
@@ -438,7 +427,7 @@ TEST(Compaction, CommandLineUnderAHeldDatabaseAndAFailingCopy) {
     const CtlRun back =
         zelkorctl(home.path(), {"restore", home.file("ki/" + archives[0]), home.file("vissza")});
     ASSERT_EQ(back.code, 0) << back.err.toStdString();
-    EXPECT_EQ(readAll(home.file("vissza/Data/fogadat.dat")), before);
+    EXPECT_EQ(test::readBytes(home.file("vissza/Data/fogadat.dat")), before);
     const CtlRun onHome = zelkorctl(home.path(), {"restore", home.file("ki/" + archives[0]), home.path()});
     EXPECT_EQ(onHome.code, 1);
     EXPECT_TRUE(onHome.err.contains("Nem lehet az adatbázis filet futás közben felülírni!"));

@@ -79,18 +79,6 @@ struct Signer {
     }
 };
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
 QStringList texts() {
     QStringList out;
     for (const ShownMessage& m : ui::script().shown)
@@ -130,7 +118,8 @@ TEST(UpdateCheck, VersionFileAgainstTheRunningVersion) {
         if (QByteArray(c.line).endsWith("39031")) {
             EXPECT_EQ(r.alert, "Figyelem! A Zelkor újabb verziója :v3.9 build: 031 letölthető!");
         }
-        EXPECT_EQ(readAll(home.file("ZKversion.txt")), QByteArray(c.line) + "\r\nzelkor-39031.tar.gz\r\n");
+        EXPECT_EQ(test::readBytes(home.file("ZKversion.txt")),
+                  QByteArray(c.line) + "\r\nzelkor-39031.tar.gz\r\n");
         if (!c.menuAnswer) continue;
         ui::script().shown.clear();
         ui::script().messageAnswers << mrNo;
@@ -154,7 +143,7 @@ TEST(UpdateCheck, RequiredLibraries) {
     QTemporaryDir dir;
     const QString dorvat = dir.filePath("libdorvat.so.5");
     EXPECT_FALSE(LibrariesPresent(dir.path())); // missing
-    writeFile(dorvat, "x");
+    ASSERT_TRUE(test::writeBytes(dorvat, "x"));
     QFile f(dorvat);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(
@@ -181,8 +170,8 @@ TEST(UpdateCheck, StartingOrFetchingTheUpdater) {
     });
     const auto exitProgram = [&] { ++exits; };
     const QString updater = home.file("zelkor-updater");
-    writeFile(updater, "\x7f"
-                       "ELF ... ZELKOR_FILE_VERSION=1.1.0.2; ...");
+    ASSERT_TRUE(test::writeBytes(updater, "\x7f"
+                                          "ELF ... ZELKOR_FILE_VERSION=1.1.0.2; ..."));
     // Accepted at start-up, too old for the menu check.
     EXPECT_TRUE(StartUpdater("1.1.0.1", exitProgram));
     EXPECT_EQ(started, QStringList{updater});
@@ -215,7 +204,7 @@ TEST(UpdateCheck, StartingOrFetchingTheUpdater) {
     EXPECT_EQ(texts().value(2),
               "A program-frissítő modul (zelkor-updater) sikeresen letöltve! A Zelkor frissítése "
               "következik!");
-    EXPECT_EQ(readAll(updater), program);
+    EXPECT_EQ(test::readBytes(updater), program);
     EXPECT_TRUE(QFileInfo(updater).isExecutable());
     EXPECT_EQ(started.last(), updater);
     EXPECT_EQ(exits, 2);
@@ -236,19 +225,20 @@ TEST(Updater, ReplacesProgramFilesOnlyFromASignedRelease) {
     server.configure(signer.publicKey());
     // The program directory: an old library, a program that notes its restart, a file the release keeps.
     QTemporaryDir program;
-    writeFile(program.filePath("libdorvat.so.5"), "regi");
-    writeFile(program.filePath("sajat.txt"), "marad");
-    writeFile(program.filePath("zelkor"),
-              QString("#!/bin/sh\necho \"$ZELKOR_HOME\" > '%1/ujraindult'\n").arg(program.path()).toUtf8());
+    ASSERT_TRUE(test::writeBytes(program.filePath("libdorvat.so.5"), "regi"));
+    ASSERT_TRUE(test::writeBytes(program.filePath("sajat.txt"), "marad"));
+    ASSERT_TRUE(test::writeBytes(
+        program.filePath("zelkor"),
+        QString("#!/bin/sh\necho \"$ZELKOR_HOME\" > '%1/ujraindult'\n").arg(program.path()).toUtf8()));
     QFile::setPermissions(program.filePath("zelkor"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QTemporaryDir release;
-    writeFile(release.filePath("libdorvat.so.5"), "uj");
-    writeFile(release.filePath("Help/uj.html"), "<p>uj</p>");
+    ASSERT_TRUE(test::writeBytes(release.filePath("libdorvat.so.5"), "uj"));
+    ASSERT_TRUE(test::writeBytes(release.filePath("Help/uj.html"), "<p>uj</p>"));
     QProcess tar;
     tar.start("tar",
               {"-czf", release.filePath("kiadas.tar.gz"), "-C", release.path(), "libdorvat.so.5", "Help"});
     ASSERT_TRUE(tar.waitForFinished(30000));
-    const QByteArray archive = readAll(release.filePath("kiadas.tar.gz"));
+    const QByteArray archive = test::readBytes(release.filePath("kiadas.tar.gz"));
     server.put("ZKversion.txt", "ZKV:39031\nzelkor-39031.tar.gz\n");
     server.put("zelkor-39031.tar.gz", archive);
 
@@ -267,20 +257,20 @@ TEST(Updater, ReplacesProgramFilesOnlyFromASignedRelease) {
     Signer other;
     server.put("zelkor-39031.tar.gz.sig", other.sign(archive));
     EXPECT_EQ(run(), 1);
-    EXPECT_EQ(readAll(program.filePath("libdorvat.so.5")), "regi");
+    EXPECT_EQ(test::readBytes(program.filePath("libdorvat.so.5")), "regi");
     EXPECT_FALSE(QFile::exists(program.filePath("Help/uj.html")));
     EXPECT_TRUE(waitFor(program.filePath("ujraindult")));
-    EXPECT_TRUE(readAll(home.file("frissites.log")).contains("nem fogadható el"));
+    EXPECT_TRUE(test::readBytes(home.file("frissites.log")).contains("nem fogadható el"));
     QFile::remove(program.filePath("ujraindult"));
     // Signed by the release key: replaced, new files added, the rest kept, restarted in this home.
     server.put("zelkor-39031.tar.gz.sig", signer.sign(archive));
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(readAll(program.filePath("libdorvat.so.5")), "uj");
-    EXPECT_EQ(readAll(program.filePath("Help/uj.html")), "<p>uj</p>");
-    EXPECT_EQ(readAll(program.filePath("sajat.txt")), "marad");
+    EXPECT_EQ(test::readBytes(program.filePath("libdorvat.so.5")), "uj");
+    EXPECT_EQ(test::readBytes(program.filePath("Help/uj.html")), "<p>uj</p>");
+    EXPECT_EQ(test::readBytes(program.filePath("sajat.txt")), "marad");
     ASSERT_TRUE(waitFor(program.filePath("ujraindult")));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(readAll(program.filePath("ujraindult")).trimmed(), home.path().toUtf8());
+    EXPECT_EQ(test::readBytes(program.filePath("ujraindult")).trimmed(), home.path().toUtf8());
     EXPECT_TRUE(QDir(program.path())
                     .entryList({".frissites-*", "*.regi"}, QDir::AllEntries | QDir::Hidden)
                     .isEmpty());

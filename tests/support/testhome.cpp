@@ -4,11 +4,27 @@
 #include "data/rutin.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <stdexcept>
 
 namespace zk::test {
 
-QString binDir() { return QCoreApplication::applicationDirPath(); }
+QString binDir() {
+    return QCoreApplication::applicationDirPath();
+}
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& path, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
 
 TestHome::TestHome(bool openDb, Database::Mode mode, const QDateTime& now) {
     if (!m_dir.isValid()) throw std::runtime_error("no temporary directory");

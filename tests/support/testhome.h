@@ -12,7 +12,7 @@
 namespace zk::test {
 
 class TestHome {
-public:
+  public:
     explicit TestHome(bool openDb = true, Database::Mode mode = Database::Mode::Shared,
                       const QDateTime& now = QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
     ~TestHome();
@@ -23,11 +23,15 @@ public:
     Database& db() { return Database::main(); }
     void reopen(Database::Mode mode);
 
-private:
+  private:
     QTemporaryDir m_dir;
 };
 
 // Folder of the test executables (template/ and tables/ sit beside it).
 QString binDir();
+
+// A file's bytes (empty when it cannot be read); writing creates the missing folders.
+QByteArray readBytes(const QString& path);
+bool writeBytes(const QString& path, const QByteArray& data);
 
 } // namespace zk::test
