@@ -238,6 +238,34 @@ TEST(MainWindow, ReportWindowNeedsTheFileExclusively) {
     EXPECT_TRUE(opened);
 }
 
+// The maintenance items close the database for their work and give it back to the administrator.
+TEST(MainWindow, MaintenanceItemsReopenForTheAdministrator) {
+    test::TestHome home(false);
+    LoginDriver drv;
+    drv.user = "admin";
+    drv.password = "";
+    drv.install();
+    TfrmFo w;
+    w.FormActivate();
+    ASSERT_EQ(w.rightsState(), 2);
+    ui::script().shown.clear();
+    ui::script().fileAnswers << home.file("Mentesek");
+    w.item("mnuArchiv")->trigger();
+    ASSERT_EQ(ui::script().shown.size(), 2);
+    EXPECT_TRUE(ui::script().shown[0].text.startsWith("Mentés kész! "));
+    EXPECT_TRUE(Database::main().isExclusive());
+    w.item("mnuDBrepair")->trigger();
+    EXPECT_EQ(ui::script().shown.last().text, "Az adatbázis tömörítése megtörtént!");
+    EXPECT_TRUE(Database::main().isExclusive());
+    EXPECT_EQ(w.rightsState(), 2);
+    // An update server that cannot be reached ends the periodic checks for this run.
+    IniWrite("Frissites", "url", "https://127.0.0.1:1/");
+    w.Timer2->start(1800000);
+    EXPECT_FALSE(gui::runStep(names::kStepUpdateCheck, &w));
+    EXPECT_FALSE(w.Timer2->isActive());
+    EXPECT_EQ(w.Timer2->interval(), 0);
+}
+
 TEST(Zoom, StoredLevelsScaleTheWindowAndSetTheMenu) {
     test::TestHome home(false);
     struct Case {
