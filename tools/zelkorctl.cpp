@@ -12,6 +12,8 @@
 //   zelkorctl [--home DIR] backup DIR              archive the home into DIR/Zelkor_mentes; prints the path
 //   zelkorctl [--home DIR] restore ARCHIVE DIR     unpack an archive into DIR (never the home itself)
 //   zelkorctl [--home DIR] compact                 compact the database file
+//   zelkorctl [--home DIR] merge --cel DIR FILE...   join performance report files into DIR (named
+//       as the last FILE); prints the joined file's path, then the accompanying list
 // Exit codes: 0 done, 1 failed, 2 wrong use, 3 a workstation holds the database (backup, compact).
 #include "app/archive.h"
 #include "app/maintenance.h"
@@ -24,6 +26,7 @@
 #include "data/users.h"
 #include "reporting/collect.h"
 #include "reporting/reportfile.h"
+#include "reporting/reportmerge.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,7 +43,7 @@ int usage() {
     std::fprintf(
         stderr,
         "usage: zelkorctl [--home DIR] init | sql STATEMENT | passwd USER | report OPTIONS | backup DIR"
-        " | restore ARCHIVE DIR | compact\n");
+        " | restore ARCHIVE DIR | compact | merge --cel DIR FILE...\n");
     return 2;
 }
 
@@ -233,6 +236,26 @@ int cmdCompact() {
     return 0;
 }
 
+int cmdMerge(const QStringList& args) {
+    QString target;
+    QVector<report::MergeFile> files;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--cel") && i + 1 < args.size())
+            target = args[++i];
+        else if (args[i].startsWith(QLatin1String("--")))
+            return usage();
+        else
+            files.push_back({QFileInfo(args[i]).absoluteFilePath(), true});
+    }
+    if (target.isEmpty() || files.isEmpty()) return usage();
+    openExclusive();
+    const report::MergeOutcome r = report::mergeReportFiles(Database::main(), files, target);
+    printMessages();
+    if (!r.ok) return 1;
+    std::printf("%s\n%s\n", qPrintable(QDir::toNativeSeparators(r.joinedPath)), qPrintable(r.text));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -259,6 +282,7 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("backup") && args.size() == 3) return cmdBackup(args[2]);
         if (cmd == QLatin1String("restore") && args.size() == 4) return cmdRestore(args[2], args[3]);
         if (cmd == QLatin1String("compact") && args.size() == 2) return cmdCompact();
+        if (cmd == QLatin1String("merge")) return cmdMerge(args.mid(2));
     } catch (const DbError& e) {
         std::fprintf(stderr, "zelkorctl: %s\n", e.what());
         return 1;

@@ -1,6 +1,7 @@
 #include "reporting/accompanying.h"
 
 #include "data/appstate.h"
+#include "reporting/reportcommon.h"
 
 #include <cmath>
 
@@ -13,16 +14,9 @@ namespace {
 const char* const kSurgeryName =
     "(SELECT r.nev FROM Rendelo r WHERE r.kod=%1 ORDER BY r.torolve, r.rowid LIMIT 1)";
 
-// Pads a line to a column count (counting it without its trailing spaces); nothing when longer.
-void fill(QString& s, int width) {
-    while (!s.isEmpty() && s.back() == u' ')
-        s.chop(1);
-    if (s.size() < width) s += QString(width - s.size(), u' ');
-}
-
 // Puts text so that it starts at a 1-based column.
 void at(QString& s, int column, const QString& text) {
-    fill(s, column - 1);
+    padLine(s, column - 1);
     s += text;
 }
 
@@ -63,7 +57,7 @@ QStringList AccompanyingList::lines() const {
         out << QStringLiteral("Rendelő kód,      név    Beküldött rekordok száma") << QString(53, u'=');
         for (const auto& r : euRows) {
             QString s = r.rendelokod + u' ' + r.nev;
-            fill(s, 30);
+            padLine(s, 30);
             s += QString::number(r.rekordszam);
             out << s.leftJustified(50, u' ');
         }
@@ -86,19 +80,19 @@ QStringList AccompanyingList::lines() const {
     out << h1 << h2 << QString(68, u'=');
     for (const auto& r : rows) {
         QString s = r.szekod + u' ' + r.rendelonev.left(33);
-        fill(s, 45);
+        padLine(s, 45);
         s += r.terkat.leftJustified(2, u' ') + QStringLiteral("   ") + QString::number(r.esetszam);
-        fill(s, 56);
+        padLine(s, 56);
         s += QString::number(r.szolgszam);
-        fill(s, 61);
+        padLine(s, 61);
         s += whole(r.pontszam);
         out << s;
     }
     out << QString(68, u'=');
     QString t = QString::number(totalCases());
-    fill(t, 6);
+    padLine(t, 6);
     t += QString::number(totalServices());
-    fill(t, 11);
+    padLine(t, 11);
     t += whole(totalPoints());
     out << QStringLiteral("Összesen:") + QString(41, u' ') + t;
     return out;

@@ -65,4 +65,10 @@ std::pair<QString, QString> institutionFromItem(const QString& item) {
     return {item.left(4).trimmed(), item.mid(4, 65).trimmed()};
 }
 
+void padLine(QString& line, int width) {
+    while (!line.isEmpty() && line.back() == u' ')
+        line.chop(1);
+    if (line.size() < width) line += QString(width - line.size(), u' ');
+}
+
 } // namespace zk::report

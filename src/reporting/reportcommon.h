@@ -46,4 +46,8 @@ QString itemCode(const QString& item, int width);
 // 5th character, at most 65, trimmed).
 std::pair<QString, QString> institutionFromItem(const QString& item);
 
+// Pads a line of the fixed-pitch lists to a column count, counting the line without its trailing
+// spaces; a longer line is left as it is.
+void padLine(QString& line, int width);
+
 } // namespace zk::report

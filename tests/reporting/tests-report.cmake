@@ -4,3 +4,7 @@ zelkor_test(test_report SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/zelkorctl_report_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/support/report_fixtures.cpp)
 add_dependencies(test_report zelkorctl)
+zelkor_test(test_report_followups SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/followups_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/report_fixtures.cpp)
+add_dependencies(test_report_followups zelkorctl)

@@ -1,6 +1,7 @@
 #include "report_fixtures.h"
 
 #include "fixtures.h"
+#include "reporting/reportfile.h"
 
 namespace zk::test {
 
@@ -30,8 +31,11 @@ void insertSurgery(Database& db, const QString& kod, const QString& nev, bool to
 
 void insertCategory(Database& db, const QString& terkat, const QString& leiras) {
     // The shipped table may hold the category already.
-    if (db.scalar(QStringLiteral("SELECT count(*) FROM Terites WHERE TerKat=:k"), {{"k", terkat}}).toInt() > 0) return;
-    db.exec(QStringLiteral("INSERT INTO Terites (TerKat, Leiras) VALUES (:k, :l)"), {{"k", terkat}, {"l", leiras}});
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM Terites WHERE TerKat=:k"), {{"k", terkat}}).toInt() >
+        0)
+        return;
+    db.exec(QStringLiteral("INSERT INTO Terites (TerKat, Leiras) VALUES (:k, :l)"),
+            {{"k", terkat}, {"l", leiras}});
 }
 
 void replaceCode(Database& db, const CodeRow& c) {
@@ -52,6 +56,23 @@ qlonglong insertCaseEU(Database& db, qlonglong esetId, qlonglong betegId, const 
                            "VALUES (:e, :b, :n, :t, :i)"),
             {{"e", esetId}, {"b", betegId}, {"n", nyomtAzon}, {"t", tolDat}, {"i", igDat}});
     return db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+}
+
+QString writePerformanceFile(Database& db, const QString& code, const QString& month,
+                             std::initializer_list<ReportRecord> records) {
+    db.exec(QStringLiteral("DELETE FROM Jelentes"));
+    for (const ReportRecord& r : records) {
+        JelentesRow j;
+        j.esetId = r.naplo;
+        j.idoszak = month;
+        j.naplo = QString::number(r.naplo);
+        j.szekod = r.szekod;
+        j.tevkod = r.tevkod;
+        j.terkat = r.terkat;
+        j.tevdb = r.tevdb;
+        insertJelentes(db, j);
+    }
+    return report::writeReport(report::ReportType::Performance, db, {code, month}, {}).localPath;
 }
 
 } // namespace zk::test

@@ -42,4 +42,13 @@ void setFields(Database& db, const QString& table, const QString& keyField, qlon
 qlonglong insertCaseEU(Database& db, qlonglong esetId, qlonglong betegId, const QString& nyomtAzon,
                        const QString& tolDat, const QString& igDat);
 
+// A performance report file written by the program's own writer from these work-table rows
+// (the rest of each row as JelentesRow gives it); returns its path under Jelentesek/YYYYMM.
+struct ReportRecord {
+    int naplo;
+    QString szekod, tevkod, terkat, tevdb;
+};
+QString writePerformanceFile(Database& db, const QString& code, const QString& month,
+                             std::initializer_list<ReportRecord> records);
+
 } // namespace zk::test
