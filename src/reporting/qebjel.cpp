@@ -8,6 +8,10 @@
 #include "data/ini.h"
 #include "data/rutin.h"
 #include "data/ui.h"
+#include "reporting/merge.h"
+#include "reporting/paramwidgets.h"
+#include "reporting/recvissza.h"
+#include "reporting/rep.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,27 +37,6 @@ namespace zk {
 using namespace report;
 
 namespace {
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint = QString()) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QListWidget* checkList(QWidget* parent, const char* name) {
-    auto* l = new QListWidget(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setMinimumHeight(90);
-    return l;
-}
-
-QStringList checkedCodes(const QListWidget* list, int width) {
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->checkState() == Qt::Checked) out << itemCode(list->item(i)->text(), width);
-    return out;
-}
 
 void setAll(QListWidget* list, bool on) {
     for (int i = 0; i < list->count(); ++i) list->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
@@ -88,19 +71,7 @@ TfrmQEBjel::TfrmQEBjel(QWidget* parent) : QDialog(parent) {
 
     auto* grid = new QGridLayout;
     top->addLayout(grid);
-    // Dates
-    grid->addWidget(new QLabel(QStringLiteral("Kezdő dátum:"), this), 0, 0);
-    dtpKezdo = new QDateEdit(this);
-    dtpKezdo->setObjectName(QStringLiteral("dtpKezdo"));
-    grid->addWidget(dtpKezdo, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Záró dátum:"), this), 1, 0);
-    dtpZaro = new QDateEdit(this);
-    dtpZaro->setObjectName(QStringLiteral("dtpZaro"));
-    grid->addWidget(dtpZaro, 1, 1);
-    for (QDateEdit* d : {dtpKezdo, dtpZaro}) {
-        d->setDisplayFormat(QStringLiteral("yyyy.MM.dd."));
-        d->setCalendarPopup(true);
-    }
+    addPeriodEdits(grid, this, &dtpKezdo, &dtpZaro);
 
     // Institution
     auto* instBox = new QGroupBox(QStringLiteral("Intézet"), this);
@@ -125,19 +96,19 @@ TfrmQEBjel::TfrmQEBjel(QWidget* parent) : QDialog(parent) {
     chkMindOrvos = new QCheckBox(QStringLiteral("mindegyik orvos "), this);
     chkMindOrvos->setObjectName(QStringLiteral("chkMindOrvos"));
     grid->addWidget(chkMindOrvos, 3, 1);
-    CheckListBox1 = checkList(this, "CheckListBox1");
+    CheckListBox1 = codeCheckList(this, "CheckListBox1", 90);
     grid->addWidget(CheckListBox1, 4, 0, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Rendelő-kód, név:"), this), 3, 2);
     chkMindRendelo = new QCheckBox(QStringLiteral("mindegyik rendelő "), this);
     chkMindRendelo->setObjectName(QStringLiteral("chkMindRendelo"));
     grid->addWidget(chkMindRendelo, 3, 3);
-    CheckListBox2 = checkList(this, "CheckListBox2");
+    CheckListBox2 = codeCheckList(this, "CheckListBox2", 90);
     grid->addWidget(CheckListBox2, 4, 2, 1, 2);
     auto* catBox = new QGroupBox(QStringLiteral("Térítési kategória "), this);
     auto* catLay = new QVBoxLayout(catBox);
     CheckBox3 = new QCheckBox(QStringLiteral("mindegyik térítési kategória "), catBox);
     CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
-    CheckListBox3 = checkList(catBox, "CheckListBox3");
+    CheckListBox3 = codeCheckList(catBox, "CheckListBox3", 90);
     catLay->addWidget(CheckBox3);
     catLay->addWidget(CheckListBox3);
     grid->addWidget(catBox, 5, 0, 1, 4);
@@ -166,20 +137,22 @@ TfrmQEBjel::TfrmQEBjel(QWidget* parent) : QDialog(parent) {
 
     // Actions
     auto* actions = new QHBoxLayout;
-    btnProcess = button(this, "btnProcess", QStringLiteral("Adatok összegyűjtése"),
-                        QStringLiteral("Adatok előkészítése, leválogatása a megadott paraméterek alapján"));
-    btnHibalista = button(this, "btnHibalista", QStringLiteral("Hibalista"));
-    btnKisero = button(this, "btnKisero", QStringLiteral("Kísérőjegyzék"),
-                       QStringLiteral("Kísérőjegyzék készítés, nyomtatás"));
+    btnProcess =
+        makeButton(this, "btnProcess", QStringLiteral("Adatok összegyűjtése"),
+                   QStringLiteral("Adatok előkészítése, leválogatása a megadott paraméterek alapján"));
+    btnHibalista = makeButton(this, "btnHibalista", QStringLiteral("Hibalista"));
+    btnKisero = makeButton(this, "btnKisero", QStringLiteral("Kísérőjegyzék"),
+                           QStringLiteral("Kísérőjegyzék készítés, nyomtatás"));
     JvDriveCombo1 = new QComboBox(this);
     JvDriveCombo1->setObjectName(QStringLiteral("JvDriveCombo1"));
     JvDriveCombo1->addItems({QStringLiteral("C: (helyi jelentés mappa)"), QStringLiteral("Másik mappa, hálózati meghajtó…"),
                              QStringLiteral("Cserélhető lemez (floppy)…")});
-    btnFloppy = button(this, "btnFloppy", QStringLiteral("Másolás lemez-re"));
-    btnejel = button(this, "btnejel", QStringLiteral("E-jelentés"));
-    btnrep = button(this, "btnrep", QStringLiteral("REP file kezelése"), QStringLiteral("Hibalista (REP) file importálása"));
-    auto* help = button(this, "btnHelp", QStringLiteral("Súgó"));
-    auto* close = button(this, "btnClose", QStringLiteral("Bezár"));
+    btnFloppy = makeButton(this, "btnFloppy", QStringLiteral("Másolás lemez-re"));
+    btnejel = makeButton(this, "btnejel", QStringLiteral("E-jelentés"));
+    btnrep = makeButton(this, "btnrep", QStringLiteral("REP file kezelése"),
+                        QStringLiteral("Hibalista (REP) file importálása"));
+    auto* help = makeButton(this, "btnHelp", QStringLiteral("Súgó"));
+    auto* close = makeButton(this, "btnClose", QStringLiteral("Bezár"));
     for (QWidget* w : std::initializer_list<QWidget*>{btnProcess, btnHibalista, btnKisero, JvDriveCombo1, btnFloppy,
                                                       btnejel, btnrep, help, close})
         actions->addWidget(w);
@@ -203,7 +176,8 @@ TfrmQEBjel::TfrmQEBjel(QWidget* parent) : QDialog(parent) {
     chooseTarget(0);
     for (QWidget* w : std::initializer_list<QWidget*>{btnFloppy, JvDriveCombo1, btnKisero, btnHibalista})
         w->setEnabled(false);
-    for (const QString& item : categoryItems(Database::main())) addUnique(CheckListBox3, item, true);
+    for (const QString& item : categoryItems(Database::main()))
+        addCheckItem(CheckListBox3, item, true);
     CheckBox3->setChecked(true);
     CheckListBox3->setEnabled(false);
     chkTALVE->setChecked(IniRead(QStringLiteral("Egyeb"), QStringLiteral("TALVE_hl")) == QLatin1String("I"));
@@ -256,14 +230,6 @@ TfrmQEBjel::TfrmQEBjel(QWidget* parent) : QDialog(parent) {
     resize(900, 700);
 }
 
-void TfrmQEBjel::addUnique(QListWidget* list, const QString& text, bool checked) {
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->text() == text) return;
-    auto* item = new QListWidgetItem(text, list);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-}
-
 void TfrmQEBjel::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     FormActivate();
@@ -288,9 +254,9 @@ void TfrmQEBjel::FormActivate() {
     const QString defDoctor = IniRead(QStringLiteral("Database"), QStringLiteral("defaultOrvos")).trimmed();
     const QString defSurgery = IniRead(QStringLiteral("Database"), QStringLiteral("defaultRendelo")).left(9).trimmed();
     for (const QString& text : doctorItems(db))
-        addUnique(CheckListBox1, text, m_firstActivation && itemCode(text, 5) == defDoctor);
+        addCheckItem(CheckListBox1, text, m_firstActivation && itemCode(text, 5) == defDoctor);
     for (const QString& text : surgeryItems(db))
-        addUnique(CheckListBox2, text, m_firstActivation && itemCode(text, 9) == defSurgery);
+        addCheckItem(CheckListBox2, text, m_firstActivation && itemCode(text, 9) == defSurgery);
     if (m_firstActivation) buildCorrectionMonths();
     m_firstActivation = false;
 }
@@ -469,6 +435,9 @@ void registerReportingWindows() {
         RestoreFormSize(&w);
         gui::execDialog(&w);
     });
+    registerCorrectionWindow();
+    registerMergeWindow();
+    registerRepWindow();
 }
 
 } // namespace zk

@@ -62,7 +62,6 @@ private:
     void institutionChanged();
     void setRed(QLineEdit* e, bool red);
     void progress(qint64 done, qint64 total);
-    void addUnique(QListWidget* list, const QString& text, bool checked);
 
     QStandardItemModel* m_months = nullptr;
     bool m_firstActivation = true;

@@ -341,7 +341,7 @@ TEST(MainWindow, UnbuiltWindowsSayTheyAreNotAvailable) {
 // Every window, print and step name the sources use is registered by some subsystem, except the
 // ones listed here whose window is still to be built (they show the "not available" message).
 TEST(WindowNames, EveryNameUsedIsRegistered) {
-    const QSet<QString> notBuiltYet{"kRecvissza", "kMerge",        "kREP",     "kEjel",         "kStat",
+    const QSet<QString> notBuiltYet{"kEjel",         "kStat",
                                     "kEvesstat",  "kMinido",       "kSzures",  "kKepek",        "kRecept",
                                     "kBeutalo",   "kTALVE",        "kEletut",  "kConversion",
                                     "kStepMinido", "kStepMinidoRefresh", "kStepMailWatch",

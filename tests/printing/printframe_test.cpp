@@ -3,6 +3,7 @@
 #include "data/codepage.h"
 #include "data/ini.h"
 #include "fixtures.h"
+#include "print_driver.h"
 #include "printing/printframe.h"
 #include "printing/prints.h"
 #include "report_fixtures.h"
@@ -30,49 +31,10 @@
 
 using namespace zk;
 using namespace zk::print;
+using zk::test::pdfText;
+using zk::test::PrintDriver;
 
 namespace {
-
-// Answers the print options dialog with a file of the given format (or cancels) and closes the
-// preview, counting what it saw.
-struct PrintDriver {
-    QString file;
-    FileFormat format = FileFormat::Pdf;
-    bool cancel = false;
-    bool preview = false;
-    int options = 0, previews = 0, previewPages = 0;
-    PrintDriver() {
-        gui::setDialogDriver([this](QDialog* d) -> int {
-            if (auto* o = qobject_cast<TdtFormSetup*>(d)) {
-                ++options;
-                if (cancel) return QDialog::Rejected;
-                if (preview) {
-                    o->rbPreview->setChecked(true);
-                } else {
-                    o->rbFile->setChecked(true);
-                    o->editFileName->setText(file);
-                    o->cmbFormat->setCurrentIndex(o->cmbFormat->findData(int(format)));
-                }
-                o->btnOKClick();
-                return o->result();
-            }
-            if (auto* p = qobject_cast<TMyPreview*>(d)) {
-                ++previews;
-                previewPages = p->pageCount();
-                return QDialog::Accepted;
-            }
-            return QDialog::Rejected;
-        });
-    }
-    ~PrintDriver() { gui::setDialogDriver({}); }
-};
-
-QString pdfText(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // The visible text of our RTF: \'xx as Windows-1250, \uN? as the character, control words dropped.
 QString rtfText(const QByteArray& rtf) {

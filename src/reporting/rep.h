@@ -1,0 +1,37 @@
+#pragma once
+// "Visszakapott hibalista file importálása": reads the fund's returned error list (.rep) and
+// prints it for the surgery.
+
+#include "data/db.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace zk {
+
+class TfrmREP : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TfrmREP(QWidget* parent = nullptr);
+
+    void btnBrowseClick(); // "Tallóz"
+    void btnImportClick(); // "Importálás indítása"
+    void btnOpenClick();   // "Hibalista megnyitása"
+    void btnCodesClick();  // "Hibakódok"
+    const Query& table() const { return m_table; }
+
+    QLineEdit* edFile;
+    QPushButton *btnBrowse, *btnImport, *btnOpen, *btnCodes;
+    QProgressBar* ProgressBar1;
+
+  private:
+    void print();
+    Query m_table;
+};
+
+void registerRepWindow();
+
+} // namespace zk
