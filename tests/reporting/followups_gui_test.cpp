@@ -33,11 +33,6 @@ using namespace zk::test;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QString squeeze(QString s) {
     return s.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
 }
@@ -176,7 +171,7 @@ TEST(MergeWindow, ListFolderJoinAndPrintedList) {
     EXPECT_EQ(ui::script().shown.last().text,
               "A jelentés file-ok összemásolása megtörtént! Mappa megynitása?");
     EXPECT_EQ(ui::script().shown.last().defaultButton, mbNo);
-    EXPECT_EQ(readAll(joined), readAll(april) + readAll(may));
+    EXPECT_EQ(readBytes(joined), readBytes(april) + readBytes(may));
     EXPECT_EQ(w.edCel->text(), QDir::toNativeSeparators(joined));
     EXPECT_EQ(w.Memo1->toPlainText(), w.lastJoin().text);
     EXPECT_EQ(w.ProgressBar1->value(), w.ProgressBar1->maximum());
@@ -190,7 +185,7 @@ TEST(MergeWindow, ListFolderJoinAndPrintedList) {
          {"Kísérőjegyzék", "Mátra Fogászat Bt.", "M092", "2013.04 - 2013.05", "Fő utcai rendelő"})
         EXPECT_TRUE(pdf.contains(QString::fromUtf8(e))) << e << "\n" << pdf.toStdString();
     EXPECT_TRUE(pdf.contains(QRegularExpression("\\b2 3 450\\b"))) << pdf.toStdString();
-    const QByteArray fkj = readAll(target.filePath("fkjM09205.txt"));
+    const QByteArray fkj = readBytes(target.filePath("fkjM09205.txt"));
     ASSERT_FALSE(fkj.isEmpty());
     EXPECT_TRUE(fromCp1250(fkj).contains("2013.04 - 2013.05"));
     EXPECT_FALSE(QFile::exists(target.filePath("FM09205.ndr")));

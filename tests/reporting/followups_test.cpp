@@ -23,18 +23,6 @@ using namespace zk::test;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 QString lastShown() {
     return ui::script().shown.isEmpty() ? QString() : ui::script().shown.last().text;
 }
@@ -206,7 +194,7 @@ TEST(Corrections, AWholeMonthMarkedIsCarriedByTheNextMonthsFile) {
     ASSERT_TRUE(collect(db, p).ok) << lastShown().toStdString();
     const WriteOutcome out = writeReport(ReportType::Performance, db, {"K517", "202612"}, {});
     ASSERT_TRUE(out.ok);
-    const QByteArray file = readAll(home.file("Jelentesek/202612/FK51712.txt"));
+    const QByteArray file = readBytes(home.file("Jelentesek/202612/FK51712.txt"));
     ASSERT_EQ(file.size(), 3 * 124); // the December record and the November case's two
     int novemberRecords = 0;
     for (int i = 0; i < 3; ++i)
@@ -259,7 +247,7 @@ TEST(Merge, TheJoinedFileIsTheInputsByteForByteWithItsList) {
                                             });
     ASSERT_TRUE(r.ok) << lastShown().toStdString();
     EXPECT_EQ(r.joinedPath, fx.target.filePath("FM09205.txt"));
-    EXPECT_EQ(readAll(r.joinedPath), readAll(fx.april) + readAll(fx.may));
+    EXPECT_EQ(readBytes(r.joinedPath), readBytes(fx.april) + readBytes(fx.may));
     EXPECT_GT(calls, 0);
     EXPECT_EQ(last, total);
     EXPECT_EQ(total, 5 * 124);
@@ -306,8 +294,8 @@ TEST(Merge, SameNamesFromTwoFoldersAndAPartialLastBlock) {
     MergeFixture fx;
     QTemporaryDir other;
     const QString second = other.filePath("FM09204.txt");
-    QByteArray tail = readAll(fx.april).left(50);
-    writeFile(second, readAll(fx.april) + tail); // not a multiple of 124
+    QByteArray tail = readBytes(fx.april).left(50);
+    writeBytes(second, readBytes(fx.april) + tail); // not a multiple of 124
     QStringList listed{fx.april};
     EXPECT_TRUE(mergeFileAddable(listed, second));
     EXPECT_FALSE(mergeFileAddable(listed, fx.april));
@@ -316,8 +304,8 @@ TEST(Merge, SameNamesFromTwoFoldersAndAPartialLastBlock) {
         mergeReportFiles(fx.home.db(), {{fx.april, true}, {second, true}}, fx.target.path());
     ASSERT_TRUE(r.ok) << lastShown().toStdString();
     EXPECT_EQ(r.joinedPath, fx.target.filePath("FM09204.txt"));
-    const QByteArray joined = readAll(r.joinedPath);
-    EXPECT_EQ(joined, readAll(fx.april) + readAll(second));
+    const QByteArray joined = readBytes(r.joinedPath);
+    EXPECT_EQ(joined, readBytes(fx.april) + readBytes(second));
     EXPECT_TRUE(joined.endsWith(tail));
     // A target folder holding a listed file's name is refused.
     EXPECT_FALSE(mergeTargetAllowed({fx.april}, fx.target.path()));
@@ -330,18 +318,18 @@ TEST(Merge, EveryRefusalComesBeforeAnythingIsWritten) {
     MergeFixture fx;
     QTemporaryDir src;
     // A first record whose procedure code is not in the code table.
-    QByteArray bad = readAll(fx.may);
+    QByteArray bad = readBytes(fx.may);
     bad.replace(98, 5, "XX999");
     const QString badCode = src.filePath("FM09203.txt");
-    writeFile(badCode, bad);
+    writeBytes(badCode, bad);
     const QString fkj = src.filePath("fkjM09204.txt");
-    writeFile(fkj, "x");
+    writeBytes(fkj, "x");
     const QString noInst = src.filePath("FX99904.txt");
-    writeFile(noInst, readAll(fx.may));
+    writeBytes(noInst, readBytes(fx.may));
     const QString badMonth = src.filePath("FM09213.txt");
-    writeFile(badMonth, readAll(fx.may));
+    writeBytes(badMonth, readBytes(fx.may));
     QTemporaryDir busy;
-    writeFile(busy.filePath("FM09205.txt"), "old");
+    writeBytes(busy.filePath("FM09205.txt"), "old");
 
     struct Case {
         const char* what;
@@ -392,7 +380,7 @@ TEST(Merge, EveryRefusalComesBeforeAnythingIsWritten) {
         EXPECT_EQ(ui::script().shown[0].caption, "Hiba a file név megadásakor");
         EXPECT_TRUE(QDir(fx.target.path()).entryList(QDir::Files).isEmpty());
     }
-    EXPECT_EQ(readAll(busy.filePath("FM09205.txt")), "old");
+    EXPECT_EQ(readBytes(busy.filePath("FM09205.txt")), "old");
 }
 
 TEST(Merge, ZelkorctlJoinsHeadlessOrRefusesOnStandardError) {
@@ -414,7 +402,7 @@ TEST(Merge, ZelkorctlJoinsHeadlessOrRefusesOnStandardError) {
     ASSERT_EQ(code, 0) << err.toStdString();
     EXPECT_EQ(out.section('\n', 0, 0), fx.target.filePath("FM09205.txt"));
     EXPECT_TRUE(out.contains("Összesen:"));
-    EXPECT_EQ(readAll(fx.target.filePath("FM09205.txt")), readAll(fx.april) + readAll(fx.may));
+    EXPECT_EQ(readBytes(fx.target.filePath("FM09205.txt")), readBytes(fx.april) + readBytes(fx.may));
     std::tie(code, out, err) = run({fx.april, fx.may});
     EXPECT_EQ(code, 2);
 }
@@ -455,7 +443,7 @@ TEST(ReturnedErrorList, LinesFillTheFieldsAndFlags) {
     QByteArray withOE = record;
     withOE[88] = char(0xD5); // "Ő" in Windows-1250 inside KFFJ
     const QString path = home.file("K517_M09211.rep");
-    writeFile(path, withOE + flags + "\r\n" + record + "\r\n" + record.left(60) + "\r\n");
+    writeBytes(path, withOE + flags + "\r\n" + record + "\r\n" + record.left(60) + "\r\n");
     Query table;
     int steps = 0;
     ASSERT_EQ(importRepFile(path, &table, [&](qint64, qint64) { ++steps; }), RepImport::Done);
@@ -490,7 +478,7 @@ TEST(ReturnedErrorList, LinesFillTheFieldsAndFlags) {
 
     // A second import replaces the rows of the first.
     const QString second = home.file("masik.rep");
-    writeFile(second, record + flags + "\n");
+    writeBytes(second, record + flags + "\n");
     ASSERT_EQ(importRepFile(second, &table), RepImport::Done);
     ASSERT_EQ(table.size(), 1);
     EXPECT_EQ(table.text(0, "hiba23"), "L");
