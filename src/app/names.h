@@ -22,8 +22,11 @@ inline const QString kSzures = QStringLiteral("TfrmSzures");   // screening shee
 inline const QString kKepek = QStringLiteral("TfrmKepek");     // pictures: patient id (0 = none yet)
 inline const QString kRecept = QStringLiteral("TfrmRecept");   // prescription (case context)
 inline const QString kBeutalo = QStringLiteral("TfrmBeutalo"); // referral (case context)
-inline const QString kTALVE = QStringLiteral("TfrmTALVE");     // insurance status check (case context)
-inline const QString kEletut = QStringLiteral("TfrmEletut");   // care history (case context)
+// Insurance check and care history, each with the case context.
+inline const QString kTALVE = QStringLiteral("talveCheck");     // "Ellenőrzés"
+inline const QString kTALVEQuery = QStringLiteral("TfrmTALVE"); // "Részletek": query window
+inline const QString kEletut = QStringLiteral("TfrmEletut");    // "Betegéletút": ticket request
+inline const QString kEletutEredmeny = QStringLiteral("Tfrm_eletuteredmeny"); // "Eredmény"
 inline const QString kArchive = QStringLiteral("archive");     // "Adatok archiválása"
 inline const QString kRestore = QStringLiteral("restore");     // "Archív visszaállítása"
 inline const QString kCompact = QStringLiteral("compact");     // "Adatbázis tömörítése"

@@ -11,6 +11,7 @@ void registerCodeTableSteps();
 void registerMaintenance();
 void registerPatientWindows();
 void registerReportingWindows();
+void registerInsuranceWindows();
 
 void registerAllWindows() {
     registerCodeTableSteps();
@@ -19,6 +20,7 @@ void registerAllWindows() {
     registerPrintingWindows();
     registerCareWindows();
     registerMaintenance();
+    registerInsuranceWindows();
 }
 
 } // namespace zk

@@ -14,6 +14,7 @@
 #include "data/ini.h"
 #include "data/rutin.h"
 #include "data/ui.h"
+#include "insurance/statuscheck.h"
 #include "patients/identifiers.h"
 
 #include <QCheckBox>
@@ -279,6 +280,7 @@ void TfrmEset::buildUi() {
 
     auto* right = new QVBoxLayout;
     right->addWidget(PageControl1, 1);
+    right->addWidget(grpTalve); // the check and its light stay in sight on every tab
     right->addLayout(buttons);
     auto* main = new QHBoxLayout(this);
     main->addWidget(pnlLeft, 4);
@@ -498,21 +500,76 @@ QWidget* TfrmEset::buildReferralTab() {
     dl->addWidget(edTalveTrankod, 2, 1);
     g->addWidget(grpTalveDetail, r++, 0, 1, 2);
 
-    // The online check belongs to the insurance subsystem; shown only when it is registered.
+    // The online check belongs to the insurance subsystem; shown only when it is registered. It
+    // sits under the tabs (buildUi).
     grpTalve = new QGroupBox(QStringLiteral("Online jogviszony és TAJ ellenőrzés"));
     grpTalve->setObjectName(QStringLiteral("grpTalve"));
     auto* tl = new QHBoxLayout(grpTalve);
     btnTalve = button(QStringLiteral("btnTalve"), QStringLiteral("Ellenőrzés"));
     btnEletut = button(QStringLiteral("btnEletut"), QStringLiteral("Betegéletút"));
     chkAuto = check(QStringLiteral("chkAuto"), QStringLiteral("Automatikus ellenőrzés"));
+    btnReszletek = button(QStringLiteral("btnReszletek"), QStringLiteral("Részletek"));
+    btnEredmeny = button(QStringLiteral("btnEredmeny"), QStringLiteral("Eredmény"));
+    cmbTalveUser = combo(QStringLiteral("cmbTalveUser"));
+    cmbTalveUser->setToolTip(QStringLiteral("TALVE felhasználó"));
+    edJogviszony = lineEdit(QStringLiteral("edJogviszony"), true);
     setSeam(btnTalve, names::kTALVE);
+    setSeam(btnReszletek, names::kTALVEQuery);
     setSeam(btnEletut, names::kEletut);
-    tl->addWidget(btnTalve);
-    tl->addWidget(btnEletut);
-    tl->addWidget(chkAuto);
-    connect(btnTalve, &QPushButton::clicked, this, [this] { gui::openWindow(names::kTALVE, this, gui::OpenArgs{int(patientId()), caseContext()}); });
-    connect(btnEletut, &QPushButton::clicked, this, [this] { gui::openWindow(names::kEletut, this, gui::OpenArgs{int(patientId()), caseContext()}); });
-    g->addWidget(grpTalve, r++, 0, 1, 2);
+    setSeam(btnEredmeny, names::kEletutEredmeny);
+    auto* light = new QHBoxLayout;
+    for (QLabel** img : {&imgok, &imgfalse, &imgkulfold, &imgnok, &imgyellow}) {
+        *img = new QLabel;
+        (*img)->setFixedSize(24, 24);
+        (*img)->setVisible(false);
+        light->addWidget(*img);
+    }
+    imgok->setObjectName(QStringLiteral("imgok"));
+    imgfalse->setObjectName(QStringLiteral("imgfalse"));
+    imgkulfold->setObjectName(QStringLiteral("imgkulfold"));
+    imgnok->setObjectName(QStringLiteral("imgnok"));
+    imgyellow->setObjectName(QStringLiteral("imgyellow"));
+    light->addWidget(edJogviszony, 1);
+    panel_eletut = new QWidget;
+    panel_eletut->setObjectName(QStringLiteral("panel_eletut"));
+    auto* pl = new QHBoxLayout(panel_eletut);
+    pl->setContentsMargins(0, 0, 0, 0);
+    lblEletut = new QLabel;
+    lblEletut->setObjectName(QStringLiteral("lblEletut"));
+    pl->addWidget(new QLabel(QStringLiteral("Betegéletút eredmény:")));
+    pl->addWidget(lblEletut);
+    panel_eletut->setVisible(false);
+    btnEredmeny->setVisible(false);
+    auto* row1 = new QHBoxLayout;
+    row1->addWidget(btnTalve);
+    row1->addWidget(btnReszletek);
+    row1->addWidget(chkAuto);
+    row1->addStretch(1);
+    row1->addWidget(new QLabel(QStringLiteral("TALVE felhasználó:")));
+    row1->addWidget(cmbTalveUser);
+    auto* row3 = new QHBoxLayout;
+    row3->addWidget(btnEletut);
+    row3->addWidget(btnEredmeny);
+    row3->addWidget(panel_eletut);
+    row3->addStretch(1);
+    tl->setDirection(QBoxLayout::TopToBottom);
+    tl->addLayout(row1);
+    tl->addLayout(light);
+    tl->addLayout(row3);
+    auto openWithCase = [this](const QString& name) {
+        gui::openWindow(name, this, gui::OpenArgs{int(patientId()), caseContext()});
+    };
+    connect(btnTalve, &QPushButton::clicked, this, [openWithCase] { openWithCase(names::kTALVE); });
+    connect(btnReszletek, &QPushButton::clicked, this, [openWithCase] { openWithCase(names::kTALVEQuery); });
+    connect(btnEletut, &QPushButton::clicked, this, [openWithCase] { openWithCase(names::kEletut); });
+    connect(btnEredmeny, &QPushButton::clicked, this,
+            [openWithCase] { openWithCase(names::kEletutEredmeny); });
+    connect(cmbTalveUser, &QComboBox::activated, this, [this](int i) { talveUserChanged(i); });
+    connect(chkAuto, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_filling)
+            IniWrite(QStringLiteral("Egyeb"), QStringLiteral("TALVEac"),
+                     on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
     g->setRowStretch(r, 1);
 
     connect(cmbKuldo, &QComboBox::activated, this, [this](int i) {
@@ -804,7 +861,15 @@ void TfrmEset::FormActivate() {
     grpTalve->setVisible(gui::hasWindow(names::kTALVE));
     btnEletut->setVisible(gui::hasWindow(names::kEletut));
     enable(btnTalve, true);
+    enable(btnReszletek, true);
     enable(btnEletut, true);
+    enable(btnEredmeny, true);
+    chkAuto->setChecked(IniRead(QStringLiteral("Egyeb"), QStringLiteral("TALVEac")) == QLatin1String("1"));
+    if (gui::hasWindow(names::kTALVE)) {
+        cmbTalveUser->clear();
+        cmbTalveUser->addItems(insurance::talveUserEntries());
+        talveUserChanged(0);
+    }
 
     const AppState& app = AppState::instance();
     if (app.sharingMode == QLatin1String("1"))
@@ -838,6 +903,14 @@ void TfrmEset::FormActivate() {
     m_filling = false;
     setBrowseMode();
     tabChanged(PageControl1->currentIndex());
+}
+
+void TfrmEset::talveUserChanged(int index) {
+    const insurance::Credentials c = index <= 0 ? insurance::talveCredentials()
+                                                : insurance::credentialsOfUser(cmbTalveUser->itemText(index));
+    insurance::rememberCredentials(c);
+    m_talveReady = !c.user.isEmpty() && !c.password.isEmpty();
+    grpTalve->setEnabled(m_talveReady && m_register->rowCount() > 0);
 }
 
 void TfrmEset::openRegister(const QString& sql) {
@@ -942,6 +1015,12 @@ void TfrmEset::patientChanged() {
     edTalveDatum->clear();
     edTalveJv->clear();
     edTalveTrankod->clear();
+    if (!m_newCase && !m_modify) {
+        for (QLabel* img : {imgok, imgfalse, imgkulfold, imgnok, imgyellow})
+            img->setVisible(false);
+        edJogviszony->clear();
+        edJogviszony->setToolTip(QString());
+    }
     const int nem = patientField(QStringLiteral("nem")).toInt();
     cmbNem->setCurrentIndex(nem >= 0 && nem <= 2 ? nem : 0);
     cmbNem->setEnabled(false);
@@ -1114,7 +1193,7 @@ void TfrmEset::setBrowseMode() {
     edEsetID->clear();
     btnSugo->setEnabled(PageControl1->currentIndex() <= 4);
     btnBezar->setEnabled(true);
-    grpTalve->setEnabled(true);
+    grpTalve->setEnabled(m_talveReady);
     if (m_register->rowCount() > 0) patientChanged();
 }
 

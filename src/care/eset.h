@@ -146,6 +146,15 @@ public:
     QGroupBox *grpJavito, *grpTalve, *grpTalveDetail;
     QPushButton *btnHozzaad, *btnElvesz, *btnMacroOK, *btnMacroDel, *btnBNOAdd, *btnBNODel, *btnBNOAll, *btnBNOClear,
         *btnRecepthez, *btnReceptNyomt, *btnTalve, *btnEletut;
+    // Insurance check: the traffic light (at most one picture visible), its text, the TALVE user
+    // list, the query window, and the care-history countdown with its result button.
+    QLabel *imgok, *imgfalse, *imgkulfold, *imgnok, *imgyellow;
+    QLineEdit* edJogviszony;
+    QComboBox* cmbTalveUser;
+    QPushButton *btnReszletek, *btnEredmeny;
+    QWidget* panel_eletut;
+    QLabel* lblEletut;
+    void talveUserChanged(int index);          // the TALVE user list's choice sets the credentials
     QHash<QString, QPushButton*> toothButtons; // by label: "18" … "48", "Q1" … "Q4", "F", "A"
 
 protected:
@@ -191,6 +200,7 @@ private:
     bool m_edit = false;
     bool m_activated = false;
     bool m_filling = false;
+    bool m_talveReady = false; // a TALVE user name and password are known
     qlonglong m_loadedCaseId = 0;
 };
 

@@ -21,6 +21,8 @@ struct InsuranceResult {
     QString taj;
     QString tranKod;  // transaction code
     QString jogviszony; // status letter
+    QString hibaKod;    // service error code ("0" = none)
+    QString hibaSzoveg; // service error text
 };
 
 class AppState {

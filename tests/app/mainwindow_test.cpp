@@ -343,10 +343,9 @@ TEST(MainWindow, UnbuiltWindowsSayTheyAreNotAvailable) {
 TEST(WindowNames, EveryNameUsedIsRegistered) {
     const QSet<QString> notBuiltYet{"kEjel",         "kStat",
                                     "kEvesstat",  "kMinido",       "kSzures",  "kKepek",        "kRecept",
-                                    "kBeutalo",   "kTALVE",        "kEletut",  "kConversion",
+                                    "kBeutalo",   "kConversion",
                                     "kStepMinido", "kStepMinidoRefresh", "kStepMailWatch",
-                                    "kStepEletutCountdown", "kStepDunoExport", "kStepPorvalixExport",
-                                    "kStepTalveAutoCheck"};
+                                    "kStepDunoExport", "kStepPorvalixExport"};
     const QString src = QStringLiteral(ZELKOR_SOURCE_DIR "/src");
     QFile header(src + "/app/names.h");
     ASSERT_TRUE(header.open(QIODevice::ReadOnly));

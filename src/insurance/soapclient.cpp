@@ -1,0 +1,122 @@
+#include "insurance/soapclient.h"
+
+#include "data/ini.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace zk::insurance {
+
+namespace {
+
+size_t collect(char* data, size_t size, size_t n, void* user) {
+    static_cast<QByteArray*>(user)->append(data, qsizetype(size * n));
+    return size * n;
+}
+
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+} // namespace
+
+SoapAnswer postSoap(const SoapCall& call) {
+    globalInit();
+    SoapAnswer a;
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        a.error = QStringLiteral("a hálózati kapcsolat nem hozható létre");
+        return a;
+    }
+    const QByteArray url = call.url.toUtf8();
+    const QByteArray action = "SOAPAction: \"" + call.action.toUtf8() + "\"";
+    const QByteArray ca = call.caBundle.toUtf8();
+    const QByteArray proxy = call.proxyHost.trimmed().toUtf8();
+    const QByteArray proxyUser = call.proxyUser.trimmed().toUtf8();
+    const QByteArray proxyPassword = call.proxyPassword.trimmed().toUtf8();
+    curl_slist* headers = nullptr;
+    headers = curl_slist_append(headers, "Content-Type: text/xml; charset=utf-8");
+    headers = curl_slist_append(headers, action.constData());
+    headers = curl_slist_append(headers, "Expect:");
+    char errbuf[CURL_ERROR_SIZE] = {0};
+
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!ca.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
+    if (!proxy.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_PROXY, proxy.constData());
+        if (!proxyUser.isEmpty()) {
+            curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxyUser.constData());
+            curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
+        }
+    }
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, call.body.constData());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(call.body.size()));
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "ZelKor");
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &a.body);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(call.connectTimeoutSec));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(call.timeoutSec));
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
+
+    const CURLcode rc = curl_easy_perform(curl);
+    if (rc == CURLE_OK) {
+        a.transportOk = true;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &a.httpStatus);
+    } else {
+        a.error = QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc));
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return a;
+}
+
+QString xmlEscape(const QString& s) {
+    QString out;
+    out.reserve(s.size());
+    for (const QChar c : s) {
+        switch (c.unicode()) {
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '\'':
+            out += QLatin1String("&apos;");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+TransportSettings transportSettings() {
+    TransportSettings t;
+    const QString section = QStringLiteral("TALVE");
+    t.caBundle = IniRead(section, QStringLiteral("cabundle")).trimmed();
+    bool ok = false;
+    const int connect = IniRead(section, QStringLiteral("connect_timeout")).trimmed().toInt(&ok);
+    if (ok && connect > 0) t.connectTimeoutSec = connect;
+    const int total = IniRead(section, QStringLiteral("timeout")).trimmed().toInt(&ok);
+    if (ok && total > 0) t.timeoutSec = total;
+    return t;
+}
+
+} // namespace zk::insurance

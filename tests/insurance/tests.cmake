@@ -1,0 +1,12 @@
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET openssl)
+set(ZELKOR_INSURANCE_FAKE
+    ${CMAKE_CURRENT_LIST_DIR}/fake_soap.cpp
+    ${CMAKE_SOURCE_DIR}/tests/libdorvat/fake_service.cpp)
+zelkor_test(test_insurance SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/insurance_test.cpp ${ZELKOR_INSURANCE_FAKE}
+    LIBS PkgConfig::HTTPLIB PkgConfig::OPENSSL)
+zelkor_test(test_insurancegui GUI SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/insurancegui_test.cpp ${ZELKOR_INSURANCE_FAKE}
+    ${CMAKE_SOURCE_DIR}/tests/support/care_fixtures.cpp
+    LIBS PkgConfig::HTTPLIB PkgConfig::OPENSSL)
