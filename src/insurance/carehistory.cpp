@@ -126,6 +126,22 @@ QString faultText(const Node& root) {
     return s && !s->text.isEmpty() ? s->text : QStringLiteral("a szolgáltatás hibát jelzett");
 }
 
+// The answer's element tree, or false with the failure: no answer, not XML, a fault, an HTTP error.
+bool readAnswer(const SoapAnswer& a, Node* root, QString* failure) {
+    if (!a.transportOk) {
+        *failure = a.error;
+        return false;
+    }
+    if (!parseTree(a.body, root)) {
+        *failure = QStringLiteral("érvénytelen válasz a szolgáltatótól (HTTP %1)").arg(a.httpStatus);
+        return false;
+    }
+    *failure = faultText(*root);
+    if (failure->isEmpty() && a.httpStatus != 200)
+        *failure = QStringLiteral("a szolgáltató HTTP %1 hibával válaszolt").arg(a.httpStatus);
+    return failure->isEmpty();
+}
+
 } // namespace
 
 QString eletutWarningText() {
@@ -183,23 +199,12 @@ QByteArray resultRequest(const EletutAccount& a, const QString& jegy) {
 
 TicketOutcome parseTicket(const SoapAnswer& a) {
     TicketOutcome o;
-    if (!a.transportOk) {
-        o.failure = a.error;
-        return o;
-    }
     Node root;
-    if (!parseTree(a.body, &root)) {
-        o.failure = QStringLiteral("érvénytelen válasz a szolgáltatótól (HTTP %1)").arg(a.httpStatus);
-        return o;
-    }
-    o.failure = faultText(root);
-    if (!o.failure.isEmpty()) return o;
+    if (!readAnswer(a, &root, &o.failure)) return o;
     const Node* r = resultNode(root);
     const Node* jegy = r ? child(*r, QStringLiteral("jegy")) : nullptr;
-    if (a.httpStatus != 200 || !jegy || jegy->text.isEmpty()) {
-        o.failure = a.httpStatus != 200
-                        ? QStringLiteral("a szolgáltató HTTP %1 hibával válaszolt").arg(a.httpStatus)
-                        : QStringLiteral("a válasz nem tartalmaz jegyet");
+    if (!jegy || jegy->text.isEmpty()) {
+        o.failure = QStringLiteral("a válasz nem tartalmaz jegyet");
         return o;
     }
     o.ticket.jegy = jegy->text;
@@ -216,22 +221,9 @@ TicketOutcome requestTicket(const EletutAccount& a, const QString& doctorCode) {
 
 ResultOutcome parseResult(const SoapAnswer& a) {
     ResultOutcome o;
-    if (!a.transportOk) {
-        o.failure = a.error;
-        return o;
-    }
     o.raw = a.body;
     Node root;
-    if (!parseTree(a.body, &root)) {
-        o.failure = QStringLiteral("érvénytelen válasz a szolgáltatótól (HTTP %1)").arg(a.httpStatus);
-        return o;
-    }
-    o.failure = faultText(root);
-    if (!o.failure.isEmpty()) return o;
-    if (a.httpStatus != 200) {
-        o.failure = QStringLiteral("a szolgáltató HTTP %1 hibával válaszolt").arg(a.httpStatus);
-        return o;
-    }
+    if (!readAnswer(a, &root, &o.failure)) return o;
     o.answered = true;
     if (const Node* r = resultNode(root))
         for (const Node& c : r->children)

@@ -6,6 +6,7 @@
 #include "care/javit.h"
 #include "care/modosit.h"
 #include "care_fixtures.h"
+#include "dialogdrive.h"
 #include "data/appstate.h"
 #include "data/ini.h"
 #include "data/ui.h"
@@ -35,26 +36,8 @@ namespace {
 
 const QString kSurgery = QStringLiteral("123456789");
 
-// Hands every dialog of type T to the function; other dialogs are cancelled.
-template <typename T>
-struct Drive {
-    explicit Drive(std::function<void(T*)> f) {
-        gui::setDialogDriver([f](QDialog* d) -> int {
-            if (auto* t = qobject_cast<T*>(d)) {
-                f(t);
-                return t->result();
-            }
-            return QDialog::Rejected;
-        });
-    }
-    ~Drive() { gui::setDialogDriver({}); }
-};
-
-QStringList shownTexts() {
-    QStringList out;
-    for (const auto& m : ui::script().shown) out << m.text;
-    return out;
-}
+using test::Drive;
+using test::shownTexts;
 
 struct Surgery {
     test::TestHome home;

@@ -3,6 +3,7 @@
 #include "care/eset.h"
 #include "care_fixtures.h"
 #include "data/ini.h"
+#include "dialogdrive.h"
 #include "insurance/betegeletut.h"
 #include "insurance/talve.h"
 #include "insurance_fixture.h"
@@ -34,26 +35,8 @@ using namespace zk;
 
 namespace {
 
-// Hands every dialog of type T to the function; other dialogs are cancelled.
-template <typename T> struct Drive {
-    explicit Drive(std::function<void(T*)> f) {
-        gui::setDialogDriver([f](QDialog* d) -> int {
-            if (auto* t = qobject_cast<T*>(d)) {
-                f(t);
-                return t->result();
-            }
-            return QDialog::Rejected;
-        });
-    }
-    ~Drive() { gui::setDialogDriver({}); }
-};
-
-QStringList shownTexts() {
-    QStringList out;
-    for (const auto& m : ui::script().shown)
-        out << m.text;
-    return out;
-}
+using test::Drive;
+using test::shownTexts;
 
 // Pictures of the case window's light that are visible.
 QStringList visibleLights(TfrmEset& w) {
