@@ -1,6 +1,6 @@
 #include "fake_soap.h"
 
-#include "../libdorvat/fake_service.h"
+#include "testpki.h"
 
 #include <httplib.h>
 

@@ -1,8 +1,7 @@
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET openssl)
 set(ZELKOR_INSURANCE_FAKE
     ${CMAKE_CURRENT_LIST_DIR}/fake_soap.cpp
-    ${CMAKE_SOURCE_DIR}/tests/libdorvat/fake_service.cpp)
+    ${CMAKE_SOURCE_DIR}/tests/support/testpki.cpp)
 zelkor_test(test_insurance SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/insurance_test.cpp ${ZELKOR_INSURANCE_FAKE}
     LIBS PkgConfig::HTTPLIB PkgConfig::OPENSSL)
