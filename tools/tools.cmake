@@ -52,7 +52,19 @@ add_custom_command(
         ${CMAKE_SOURCE_DIR}/data/tables/Allampolgar.tsv
     COMMENT "Building the sample new-master file"
     VERBATIM)
-add_custom_target(zelkor_samples ALL DEPENDS ${ZELKOR_TEMPLATE_DIR}/szabalykonyv.mdb ${CMAKE_BINARY_DIR}/bin/samples/ujtorzs.mdb)
+# A small DUNO register to try the export page with, encrypted with the default DUNO password.
+set(ZELKOR_DUNO_TABLES ${ZELKOR_SAMPLES}/duno-SZOLGALTATO.tsv ${ZELKOR_SAMPLES}/duno-ALLAMPOLGARSAG.tsv
+    ${ZELKOR_SAMPLES}/duno-SZEMELY.tsv)
+add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/bin/samples/duno.mdb
+    COMMAND zelkor_mksample ${CMAKE_BINARY_DIR}/bin/samples/duno.mdb --key=Dn7rg4 ${ZELKOR_SAMPLES}/duno.sql
+        ${ZELKOR_SAMPLES}/duno-SZOLGALTATO.tsv=SZOLGALTATO ${ZELKOR_SAMPLES}/duno-ALLAMPOLGARSAG.tsv=ALLAMPOLGARSAG
+        ${ZELKOR_SAMPLES}/duno-SZEMELY.tsv=SZEMELY
+    DEPENDS zelkor_mksample ${ZELKOR_SAMPLES}/duno.sql ${ZELKOR_DUNO_TABLES}
+    COMMENT "Building the sample DUNO register"
+    VERBATIM)
+add_custom_target(zelkor_samples ALL DEPENDS ${ZELKOR_TEMPLATE_DIR}/szabalykonyv.mdb ${CMAKE_BINARY_DIR}/bin/samples/ujtorzs.mdb
+    ${CMAKE_BINARY_DIR}/bin/samples/duno.mdb)
 add_dependencies(zelkorctl zelkor_samples)
 
 # The updater: a small program of its own (it carries its own version marker), started by the

@@ -120,6 +120,7 @@ struct Surgery {
         test::insertCategory(db, "01", "Társadalombiztosítás");
         db.exec("INSERT INTO Kuldo (kod, nev, cim) VALUES ('987654321', 'Szájsebészet Ügyelet', 'Pécs')");
         db.exec("INSERT INTO Allampolgar (ORSZAG, kod) VALUES ('Magyarország', 'HUN')");
+        db.exec("DELETE FROM IRSZ2"); // the shipped post codes would make the list long
         db.exec("INSERT INTO IRSZ2 (Irszam, Telepules) VALUES ('9021', 'Győr')");
         db.exec("INSERT INTO BNOtorzs (Kod, Nev) VALUES ('K0210', 'Dentinszuvasodás')");
         test::insertCode(db, {QStringLiteral("TA111"), 150, QStringLiteral("Tömés két felszínen")});

@@ -1,0 +1,308 @@
+#include "patients/masterdata.h"
+
+#include "data/ini.h"
+#include "data/users.h"
+
+namespace zk::md {
+
+namespace {
+
+const TableDef kTables[] = {
+    {1, QStringLiteral("Rendelo"), QStringLiteral("nev COLLATE HU"), QStringLiteral("nev"),
+     QStringLiteral("ezt a rendelőt : ")},
+    {2, QStringLiteral("Kuldo"), QStringLiteral("nev COLLATE HU"), QStringLiteral("nev"),
+     QStringLiteral("ezt a küldő szolg. egységet : ")},
+    {3, QStringLiteral("Orvosok"), QStringLiteral("nev COLLATE HU"), QStringLiteral("nev"),
+     QStringLiteral("ezt az orvost : ")},
+    {9, QStringLiteral("Intezet"), QStringLiteral("nev COLLATE HU"), QStringLiteral("nev"),
+     QStringLiteral("ezt az intézetet : ")},
+    {10, QStringLiteral("User"), QStringLiteral("\"User\""), QStringLiteral("user"),
+     QStringLiteral("ezt a felhasználót : ")},
+    {12, QStringLiteral("Gyogyszer_torzs"), QStringLiteral("GyogyszerID"), QString(), QString()},
+};
+
+QString trimmed(const QVariant& v) {
+    return v.toString().trimmed();
+}
+
+} // namespace
+
+const TableDef* tableDef(int page) {
+    for (const TableDef& t : kTables)
+        if (t.page == page) return &t;
+    return nullptr;
+}
+
+Query loadList(Database& db, int page, bool hideDeleted) {
+    const TableDef* t = tableDef(page);
+    if (!t) return {};
+    return db.select(
+        QStringLiteral("SELECT rowid AS rid, * FROM \"%1\"%2 ORDER BY %3")
+            .arg(t->table, hideDeleted ? QStringLiteral(" WHERE torolve=0") : QString(), t->orderBy));
+}
+
+bool listHolds(const Query& list, const QVariantMap& values) {
+    for (int r = 0; r < list.size(); ++r) {
+        bool all = true;
+        for (auto it = values.begin(); it != values.end() && all; ++it)
+            all = trimmed(list.value(r, it.key())) == trimmed(it.value());
+        if (all) return true;
+    }
+    return false;
+}
+
+qlonglong writeRow(Database& db, const QString& table, qlonglong rid, const QVariantMap& fields) {
+    Params params;
+    QStringList names, marks, sets;
+    int i = 0;
+    for (auto it = fields.begin(); it != fields.end(); ++it, ++i) {
+        const QString p = QStringLiteral("p%1").arg(i);
+        names << QLatin1Char('"') + it.key() + QLatin1Char('"');
+        marks << QLatin1Char(':') + p;
+        sets << QLatin1Char('"') + it.key() + QStringLiteral("\"=:") + p;
+        params.append({p, it.value()});
+    }
+    if (rid == 0) {
+        db.exec(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                    .arg(table, names.join(u','), marks.join(u',')),
+                params);
+        return db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    }
+    params.append({QStringLiteral("rid"), rid});
+    db.exec(QStringLiteral("UPDATE \"%1\" SET %2 WHERE rowid=:rid").arg(table, sets.join(u',')), params);
+    return rid;
+}
+
+void toggleDeleted(Database& db, const QString& table, qlonglong rid) {
+    db.exec(QStringLiteral("UPDATE \"%1\" SET torolve=1-torolve WHERE rowid=:rid").arg(table),
+            {{"rid", rid}});
+}
+
+QString deleteQuestion(int page, bool restore, const QString& name) {
+    const QString verb = restore ? QStringLiteral(" visszaállítja ") : QStringLiteral(" törli ");
+    if (page == 12) return QStringLiteral("Biztosan") + verb + QStringLiteral("ezt a receptet?");
+    const TableDef* t = tableDef(page);
+    return QStringLiteral("Biztosan") + verb + (t ? t->deletePhrase : QString()) + name +
+           QStringLiteral(" ?");
+}
+
+// ---------------------------------------------------------------- surgeries, referrers, doctors
+
+QString checkSurgery(const Surgery& s, bool newMode, const Query& list) {
+    const QString kod = s.kod.trimmed();
+    if (kod.size() != 9) return QStringLiteral("Hibás rendelő kód: ") + kod;
+    if (s.nev.trimmed().isEmpty()) return QStringLiteral("Kötezően kitöltendő mező :rendelő név: ");
+    if (newMode) {
+        const QString kotet = s.kotet.trimmed().isEmpty() ? QStringLiteral("0") : s.kotet.trimmed();
+        for (int r = 0; r < list.size(); ++r) {
+            const QString rowKotet = list.value(r, QStringLiteral("kotetszam")).isNull()
+                                         ? QStringLiteral("0")
+                                         : trimmed(list.value(r, QStringLiteral("kotetszam")));
+            if (trimmed(list.value(r, QStringLiteral("kod"))) == kod && rowKotet == kotet)
+                return QStringLiteral("Létező rendelő kód : ") + kod + QStringLiteral(" : ") +
+                       s.kotet.trimmed();
+        }
+    }
+    return {};
+}
+
+QVariantMap surgeryFields(const Surgery& s, bool newMode) {
+    QVariantMap f;
+    f.insert(QStringLiteral("kod"), s.kod.trimmed());
+    f.insert(QStringLiteral("nev"), s.nev.trimmed());
+    f.insert(QStringLiteral("ellszint"), s.ellszint.isNull() ? QVariant() : QVariant(QString(s.ellszint)));
+    bool ok = false;
+    const int kotet = s.kotet.trimmed().toInt(&ok);
+    if (ok && kotet != 0)
+        f.insert(QStringLiteral("kotetszam"), kotet);
+    else if (newMode)
+        f.insert(QStringLiteral("kotetszam"), 0);
+    QString hours = s.oraszam.trimmed();
+    hours.replace(u',', u'.');
+    const double h = hours.toDouble(&ok);
+    if (ok) f.insert(QStringLiteral("oraszam"), h);
+    return f;
+}
+
+QString defaultSurgeryValue(const QString& kod, const QString& kotet) {
+    const QString k = kotet.trimmed();
+    return kod.trimmed() + (k.isEmpty() || k == QLatin1String("0") ? QString() : k);
+}
+
+QString checkReferrer(const QString& kod, const QString& nev, bool newMode, const Query& list) {
+    const QString k = kod.trimmed();
+    if (k.isEmpty()) return QStringLiteral("Hibás küldő kód: ") + k;
+    if (nev.trimmed().isEmpty()) return QStringLiteral("Kötezően kitöltendő mező : küldő név: ");
+    if (newMode && listHolds(list, {{QStringLiteral("kod"), k}}))
+        return QStringLiteral("Létező küldő kód: ") + k;
+    return {};
+}
+
+QString checkDoctor(const QString& kod, const QString& nev, bool newMode, const Query& list) {
+    const QString k = kod.trimmed();
+    if (k.size() != 5) return QStringLiteral("Hibás orvos-kód: ") + k;
+    if (nev.trimmed().isEmpty()) return QStringLiteral("Kötezően kitöltendő mező : orvos név: ");
+    if (newMode && listHolds(list, {{QStringLiteral("kod"), k}}))
+        return QStringLiteral("Létező orvos-kód: ") + k;
+    return {};
+}
+
+QString checkPostCode(const QString& irszam, const QString& telepules, bool newMode,
+                      const QStringList& listedCodes) {
+    const QString k = irszam.trimmed();
+    if (k.size() != 4) return QStringLiteral("Hibás irányítószám: ") + k;
+    if (telepules.trimmed().isEmpty()) return QStringLiteral("Kötezően kitöltendő mező : település név: ");
+    if (newMode && listedCodes.contains(k)) return QStringLiteral("Létező irányítószám: ") + k;
+    return {};
+}
+
+// ---------------------------------------------------------------- institution
+
+QString checkInstitution(Database& db, const Institution& i, bool newMode) {
+    if (newMode && !db.select(QStringLiteral("SELECT * FROM intezet WHERE kod=:kod AND talve_u=:u"),
+                              {{"kod", i.kod.trimmed()}, {"u", i.talveU.trimmed()}})
+                        .isEmpty())
+        return QStringLiteral("Már létező intézet kód/jogviszony szerver felhasználó");
+    if (i.nev.trimmed().isEmpty()) return QStringLiteral("Kötezően kitöltendő mező : Intézet név ");
+    if (i.kod.trimmed().isEmpty()) return QStringLiteral("Kötezően kitöltendő mező : QEB kód ");
+    return {};
+}
+
+QVariantMap institutionFields(const Institution& i) {
+    return {{QStringLiteral("kod"), i.kod.trimmed()},
+            {QStringLiteral("nev"), i.nev.trimmed()},
+            {QStringLiteral("cim"), i.cim},
+            {QStringLiteral("adoszam"), i.adoszam},
+            {QStringLiteral("talve_u"), i.talveU.trimmed()},
+            {QStringLiteral("talve_p"), i.talveP},
+            {QStringLiteral("prxyhost"), i.prxyHost},
+            {QStringLiteral("prxyuser"), i.prxyUser},
+            {QStringLiteral("prxypass"), i.prxyPass},
+            {QStringLiteral("mailsrv"), i.mailSrv.trimmed()},
+            {QStringLiteral("mailusr"), i.mailUsr.trimmed()},
+            {QStringLiteral("mailpw"), i.mailPw},
+            {QStringLiteral("mailenable"), i.mailEnable ? 1 : 0}};
+}
+
+// ---------------------------------------------------------------- users
+
+QString checkUser(const UserEdit& u, const QString& currentUser, bool newMode, const Query& list) {
+    const QString name = u.user.trimmed();
+    if (name.isEmpty()) return QStringLiteral("Kötezően kitöltendő mező : Felhasználó név ");
+    if (u.password.trimmed().isEmpty()) return QStringLiteral("Kötezően kitöltendő mező : Jelszó ");
+    if (u.repeat.isEmpty() || u.repeat != u.password) return QStringLiteral("Nem egyezik a két jelszó!");
+    if (name == QLatin1String("admin") && currentUser != QLatin1String("admin"))
+        return QStringLiteral("A rendszergazda adatait csak a rendszergazda változtathatja meg!");
+    if (newMode && listHolds(list, {{QStringLiteral("user"), name}}))
+        return QStringLiteral("Létező felhasználó: ") + name;
+    return {};
+}
+
+QVariantMap userFields(const UserEdit& u) {
+    return {{QStringLiteral("user"), u.user.trimmed()},
+            {QStringLiteral("pass"), hashPassword(u.password)},
+            {QStringLiteral("download_pw"), u.downloadPw ? 1 : 0}};
+}
+
+bool userDeletable(const QString& user) {
+    return user.trimmed() != QLatin1String("admin");
+}
+
+QString checkPrescription(const QString& plainText) {
+    return plainText.trimmed().isEmpty() ? QStringLiteral("Hibás Megnevezés! ") : QString();
+}
+
+// ---------------------------------------------------------------- predefined activities
+
+MacroCheck checkMacroName(const QString& name, const QStringList& existingNames) {
+    const QString bad = QStringLiteral("Hibás makró név!");
+    if (name.trimmed().isEmpty()) return {QStringLiteral("Adjon meg egy elnevezést a kódcsoporthoz!"), bad};
+    if (name.size() > 50) return {QStringLiteral("Az elnevezés maximum 50 karakter hosszú lehet!"), bad};
+    if (existingNames.contains(name))
+        return {QStringLiteral("Már létező elnevezés!"), QStringLiteral("Hibás kódcsoport név megadás!")};
+    return {};
+}
+
+QString surfaceLetters(bool m, bool o, bool d, bool b, bool l, bool p) {
+    QString s;
+    const std::pair<bool, char> boxes[] = {{m, 'M'}, {o, 'O'}, {d, 'D'}, {b, 'B'}, {l, 'L'}, {p, 'P'}};
+    for (const auto& [on, letter] : boxes)
+        if (on) s += QLatin1Char(letter);
+    return s;
+}
+
+MacroCheck checkMacroStep(const MacroStep& s) {
+    if (s.code.trimmed().isEmpty())
+        return {QStringLiteral("Válasszon ki egy beavatkozást a törzsből!"),
+                QStringLiteral("Hibás beavatkozás választás!")};
+    if (s.name.trimmed().isEmpty())
+        return {QStringLiteral("Adjon meg egy elnevezést a kódcsoprthoz!"),
+                QStringLiteral("Hibás makró név!")};
+    return {};
+}
+
+void addMacroStep(Database& db, const MacroStep& s) {
+    QVariantMap f;
+    f.insert(QStringLiteral("azonosito"), s.name);
+    f.insert(QStringLiteral("beavkod"), s.code.left(5));
+    if (!s.bno.isEmpty()) f.insert(QStringLiteral("BNO"), s.bno.left(5));
+    if (!s.tooth.isEmpty()) f.insert(QStringLiteral("fogszam"), s.tooth.left(2).trimmed());
+    f.insert(QStringLiteral("mennyiseg"), s.quantity > 0 ? s.quantity : 1);
+    if (!s.surfaces.isEmpty()) f.insert(QStringLiteral("felszin"), s.surfaces.left(6));
+    if (!s.key.isEmpty()) f.insert(QStringLiteral("Fkey"), s.key);
+    writeRow(db, QStringLiteral("Macros"), 0, f);
+}
+
+QStringList macroNames(Database& db) {
+    QStringList names;
+    const Query q = db.select(QStringLiteral("SELECT DISTINCT azonosito FROM Macros ORDER BY azonosito"));
+    for (int i = 0; i < q.size(); ++i)
+        names << q.value(i, 0).toString();
+    return names;
+}
+
+void assignFunctionKey(Database& db, const QString& name, const QString& key) {
+    Transaction t(db);
+    db.exec(QStringLiteral("UPDATE Macros Set Fkey=' ' WHERE fkey=:ch"), {{"ch", key}});
+    db.exec(QStringLiteral("UPDATE Macros SET Fkey=:key WHERE azonosito=:name"),
+            {{"key", key}, {"name", name}});
+    t.commit();
+}
+
+void deleteMacro(Database& db, const QString& name) {
+    db.exec(QStringLiteral("DELETE FROM Macros WHERE trim(azonosito)=:name"), {{"name", name.trimmed()}});
+}
+
+// ---------------------------------------------------------------- settings, first set-up
+
+QString sharingMode() {
+    return IniRead(QStringLiteral("Database"), QStringLiteral("sharing")).trimmed();
+}
+
+void setSharingMode(const QString& mode) {
+    IniWrite(QStringLiteral("Database"), QStringLiteral("sharing"), mode);
+}
+
+QString setupGuidance(Database& db) {
+    QStringList what, where;
+    auto none = [&](const char* table) {
+        return db.scalar(
+                     QStringLiteral("SELECT count(*) FROM \"%1\" WHERE torolve=0").arg(QLatin1String(table)))
+                   .toInt() == 0;
+    };
+    const std::pair<const char*, std::pair<const char*, const char*>> needed[] = {
+        {"Rendelo", {"rendelő", "Rendelő adatok"}},
+        {"Orvosok", {"orvos", "Orvosok"}},
+        {"Intezet", {"intézet", "Intézet adatok"}}};
+    for (const auto& [table, texts] : needed)
+        if (none(table)) {
+            what << QString::fromUtf8(texts.first);
+            where << QStringLiteral("„") + QString::fromUtf8(texts.second) + QStringLiteral("”");
+        }
+    if (what.isEmpty()) return {};
+    return QStringLiteral("Még nincs rögzítve ") + what.join(QStringLiteral(", ")) +
+           QStringLiteral(".\nVegye fel a Törzsadatok menü ") + where.join(QStringLiteral(", ")) +
+           QStringLiteral(" pontjában, mielőtt esetet rögzít vagy jelentést készít!");
+}
+
+} // namespace zk::md
