@@ -2,6 +2,8 @@
 //   zelkorctl [--home DIR] init              lay out a new home (never overwrites)
 //   zelkorctl [--home DIR] sql "STATEMENT"   run one statement; rows of a query are printed tab-separated
 //   zelkorctl [--home DIR] passwd USER       set a user's password (read from standard input)
+//   zelkorctl [--home DIR] user add USER     add a user with the password read from standard input
+//   zelkorctl [--home DIR] user passwd USER  the same as passwd USER
 //   zelkorctl [--home DIR] report OPTIONS    collect the monthly report and write its file; prints the path
 //       --type teljesitmeny|aeek|eu   (default teljesitmeny)
 //       --month YYYYMM | --from YYYY.MM.DD. --to YYYY.MM.DD.   (default: the previous month)
@@ -24,6 +26,7 @@
 #include "data/rutin.h"
 #include "data/ui.h"
 #include "data/users.h"
+#include "patients/masterdata.h"
 #include "reporting/collect.h"
 #include "reporting/reportfile.h"
 #include "reporting/reportmerge.h"
@@ -40,10 +43,8 @@ using namespace zk;
 namespace {
 
 int usage() {
-    std::fprintf(
-        stderr,
-        "usage: zelkorctl [--home DIR] init | sql STATEMENT | passwd USER | report OPTIONS | backup DIR"
-        " | restore ARCHIVE DIR | compact | merge --cel DIR FILE...\n");
+    std::fprintf(stderr, "usage: zelkorctl [--home DIR] init | sql STATEMENT | passwd USER | user add|passwd USER"
+                         " | report OPTIONS | backup DIR | restore ARCHIVE DIR | compact | merge --cel DIR FILE...\n");
     return 2;
 }
 
@@ -83,6 +84,21 @@ int cmdPasswd(const QString& user) {
         std::fprintf(stderr, "zelkorctl: nincs ilyen felhasználó: %s\n", qPrintable(user));
         return 1;
     }
+    return 0;
+}
+
+int cmdUserAdd(const QString& user) {
+    openExclusive();
+    QTextStream in(stdin);
+    const QString pw = in.readLine();
+    // The users page's checks, deleted users included: a name is never given twice.
+    const QString failed = md::checkUser({user, pw, pw, false}, QStringLiteral("admin"), true,
+                                         md::loadList(Database::main(), 10, false));
+    if (!failed.isEmpty()) {
+        std::fprintf(stderr, "zelkorctl: %s\n", qPrintable(failed.trimmed()));
+        return 1;
+    }
+    md::writeRow(Database::main(), QStringLiteral("User"), 0, md::userFields({user, pw, pw, false}));
     return 0;
 }
 
@@ -278,6 +294,10 @@ int main(int argc, char** argv) {
         }
         if (cmd == QLatin1String("sql") && args.size() == 3) return cmdSql(args[2]);
         if (cmd == QLatin1String("passwd") && args.size() == 3) return cmdPasswd(args[2]);
+        if (cmd == QLatin1String("user") && args.size() == 4 && args[2] == QLatin1String("add"))
+            return cmdUserAdd(args[3]);
+        if (cmd == QLatin1String("user") && args.size() == 4 && args[2] == QLatin1String("passwd"))
+            return cmdPasswd(args[3]);
         if (cmd == QLatin1String("report")) return cmdReport(args.mid(2));
         if (cmd == QLatin1String("backup") && args.size() == 3) return cmdBackup(args[2]);
         if (cmd == QLatin1String("restore") && args.size() == 4) return cmdRestore(args[2], args[3]);

@@ -6,6 +6,8 @@
 #include "data/appstate.h"
 #include "data/rutin.h"
 #include "data/ui.h"
+#include "patients/duno.h"
+#include "patients/masterpages.h"
 #include "patients/patientpage.h"
 
 #include <QCheckBox>
@@ -48,6 +50,36 @@ void KrbPage::setup() {
     m_frame->setWindowTitle(QStringLiteral("Törzsadatok karbantartása"));
 }
 
+KrbPage* TfrmKarbantart::makePage(int i) {
+    switch (i) {
+    case pgBetegtorzs:
+        return new TPatientPage(this);
+    case pgRendelo:
+        return new TRendeloPage(this);
+    case pgKuldo:
+        return new TKuldoPage(this);
+    case pgOrvosok:
+        return new TOrvosPage(this);
+    case pgBeavatkozas:
+    case pgTerites:
+    case pgBNO:
+    case pgAllampolgar:
+        return new TCodeListPage(this, i);
+    case pgIrszam:
+        return new TIrszamPage(this);
+    case pgIntezet:
+        return new TIntezetPage(this);
+    case pgFelhasznalok:
+        return new TUserPage(this);
+    case pgMacros:
+        return new TMacroPage(this);
+    case pgRecept:
+        return new TReceptPage(this);
+    default:
+        return new TDunoPage(this);
+    }
+}
+
 TfrmKarbantart::TfrmKarbantart(QWidget* parent, int page, qlonglong preselectedPatient)
     : QDialog(parent), m_requestedPage(page), m_preselected(preselectedPatient) {
     setObjectName(QStringLiteral("frmKarbantart"));
@@ -58,7 +90,7 @@ TfrmKarbantart::TfrmKarbantart(QWidget* parent, int page, qlonglong preselectedP
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     layout->addWidget(PageControl1, 1);
     for (int i = 0; i < pgCount; ++i) {
-        KrbPage* p = i == pgBetegtorzs ? new TPatientPage(this) : new KrbPage(this, i);
+        KrbPage* p = makePage(i);
         m_pages.push_back(p);
         PageControl1->addTab(p, QString::fromUtf8(kPageCaptions[i]));
     }
@@ -288,8 +320,23 @@ qlonglong KrbPatient(QWidget* parent, qlonglong patientId) {
 
 void registerPatientWindows() {
     initPatientResources();
-    gui::registerWindow(names::kKarbantart,
-                        [](QWidget* parent, int page) { Krb(parent, page); });
+    gui::registerWindow(names::kKarbantart, [](QWidget* parent, int page) { Krb(parent, page); });
+    // A new patient goes to the DUNO register too when the automatic export is on.
+    gui::registerStep(names::kStepDunoExport, [](QWidget* parent) {
+        const qlonglong id = parent ? parent->property("patientId").toLongLong() : 0;
+        try {
+            const QString taj =
+                Database::main()
+                    .scalar(QStringLiteral("SELECT TAJ FROM Betegtorzs WHERE Azonosito=:id"), {{"id", id}})
+                    .toString();
+            QString error;
+            if (!taj.isEmpty()) duno::autoExport(Database::main(), taj, &error);
+            if (!error.isEmpty()) MyMessage(error, mkError, mbOk, QStringLiteral("Adatbázis hiba!"));
+        } catch (const DbError& e) {
+            MyMessage(e.text(), mkError, mbOk, QStringLiteral("Adatbázis hiba!"));
+        }
+        return true;
+    });
 }
 
 } // namespace zk

@@ -116,6 +116,7 @@ class TfrmKarbantart : public QDialog {
     void reject() override;
 
   private:
+    KrbPage* makePage(int i);
     void setMode(EditMode m);
     void applyRights();
     void pageChanged(int index);

@@ -4,6 +4,7 @@ list(APPEND ZELKOR_CORE_SOURCES
 )
 list(APPEND ZELKOR_GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/karbantart.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/masterpages.cpp
     ${CMAKE_CURRENT_LIST_DIR}/patientpage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toothchartwidget.cpp
 )

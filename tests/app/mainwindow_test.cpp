@@ -345,7 +345,7 @@ TEST(WindowNames, EveryNameUsedIsRegistered) {
                                     "kEvesstat",  "kMinido",       "kSzures",  "kKepek",        "kRecept",
                                     "kBeutalo",   "kConversion",
                                     "kStepMinido", "kStepMinidoRefresh", "kStepMailWatch",
-                                    "kStepDunoExport", "kStepPorvalixExport"};
+                                    "kStepPorvalixExport"};
     const QString src = QStringLiteral(ZELKOR_SOURCE_DIR "/src");
     QFile header(src + "/app/names.h");
     ASSERT_TRUE(header.open(QIODevice::ReadOnly));

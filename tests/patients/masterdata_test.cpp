@@ -10,6 +10,7 @@
 #include "testhome.h"
 
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace zk;
@@ -129,7 +130,8 @@ TEST(Macros, NamesStepsAndFunctionKeys) {
     EXPECT_EQ(md::checkMacroName("", {}).text, "Adjon meg egy elnevezést a kódcsoporthoz!");
     EXPECT_EQ(md::checkMacroName("Töm", {"Töm"}).caption, "Hibás kódcsoport név megadás!");
     EXPECT_EQ(md::surfaceLetters(true, false, true, false, false, true), "MDP");
-    EXPECT_EQ(md::checkMacroStep({"Töm", "", "", "", "", 0, ""}).text, "Válasszon ki egy beavatkozást a törzsből!");
+    EXPECT_EQ(md::checkMacroStep({"Töm", "", "", "", "", 0, ""}).text,
+              "Válasszon ki egy beavatkozást a törzsből!");
 
     md::addMacroStep(db, {"Töm", "33011 Tömés", "K0210 Caries", "16", "", 0, "MDP"});
     md::addMacroStep(db, {"Húz", "33100 Húzás", "", "", "F5", 2, ""});
@@ -307,6 +309,38 @@ TEST_F(DunoExport, AutomaticExportOnlyWhenEverythingIsInPlace) {
     QString error;
     EXPECT_FALSE(duno::open(path, true, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+int ctl(const QString& home, const QStringList& args, const QByteArray& input, QString* err = nullptr) {
+    QProcess p;
+    p.start(test::binDir() + "/zelkorctl", QStringList{"--home", home} + args);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    if (err) *err = QString::fromUtf8(p.readAllStandardError());
+    return p.exitCode();
+}
+
+TEST(ZelkorctlUser, AddsUsersAndSetsPasswordsFromStandardInput) {
+    test::TestHome home(false);
+    QString err;
+    EXPECT_EQ(ctl(home.path(), {"user", "add", "dr"}, "Titok1\n"), 0);
+    EXPECT_EQ(ctl(home.path(), {"user", "add", "dr"}, "Masik2\n", &err), 1);
+    EXPECT_TRUE(err.contains("Létező felhasználó: dr")) << err.toStdString();
+    EXPECT_EQ(ctl(home.path(), {"user", "add", "ures"}, "\n", &err), 1);
+    EXPECT_TRUE(err.contains("Jelszó")) << err.toStdString();
+    EXPECT_EQ(ctl(home.path(), {"user", "passwd", "admin"}, "Admin3\n"), 0);
+    EXPECT_EQ(ctl(home.path(), {"user", "passwd", "nincs"}, "x\n"), 1);
+    home.reopen(Database::Mode::Shared);
+    const Query q = home.db().select("SELECT user, pass FROM \"User\" ORDER BY user");
+    ASSERT_EQ(q.size(), 2);
+    EXPECT_TRUE(passwordMatches(q.text(0, "pass"), "Admin3"));
+    EXPECT_TRUE(passwordMatches(q.text(1, "pass"), "Titok1"));
+    EXPECT_FALSE(q.text(1, "pass").contains("Titok1"));
 }
 
 } // namespace
