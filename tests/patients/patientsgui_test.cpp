@@ -1,7 +1,7 @@
 // The patient register page and the dental status chart, driven headless.
 #include "app/guiactions.h"
-#include "app/names.h"
 #include "app/mainwindow.h"
+#include "app/names.h"
 #include "data/appstate.h"
 #include "data/ini.h"
 #include "data/ui.h"
@@ -588,7 +588,7 @@ TEST_F(PatientWindow, RightsSplitPagesAndTheWindowIsRegistered) {
         for (int i = 0; i < pgCount; ++i)
             EXPECT_EQ(w.PageControl1->isTabEnabled(i), i == pgFelhasznalok || i == pgDUNO) << i;
         EXPECT_EQ(w.currentPage(), int(pgFelhasznalok));
-        EXPECT_FALSE(w.BitBtnUj->isEnabled()); // the page has no content yet
+        EXPECT_TRUE(w.BitBtnUj->isEnabled()); // the users page browses
     }
     AppState::instance().currentUser = "dr";
     test::insertPatient(home.db(), {.taj = taj("90000000"), .nev = "Első"});
