@@ -4,6 +4,7 @@
 // and a new surgery set up and run from the windows alone.
 #include "app/guiactions.h"
 #include "app/login_core.h"
+#include "app/mainwindow.h"
 #include "app/names.h"
 #include "care/eset.h"
 #include "data/appstate.h"
@@ -653,4 +654,31 @@ TEST(FirstSetUp, FreshHomeToTheMonthsReport) {
     r.btnProcessClick();
     EXPECT_EQ(db.scalar("SELECT count(*) FROM Jelentes").toInt(), 1) << shownTexts().join('|').toStdString();
     EXPECT_TRUE(r.Memo1->toPlainText().contains("123456789"));
+}
+
+TEST(FirstSetUp, CaseAndReportWindowsNameWhatIsMissing) {
+    test::TestHome home;
+    Database& db = home.db();
+    db.execScript("DELETE FROM Rendelo; DELETE FROM Orvosok; DELETE FROM Intezet;");
+    test::insertPatient(db);
+    AppState::instance().currentUser = "dr";
+    QStringList opened;
+    for (const QString& name : {names::kEset, names::kQEBjel})
+        gui::registerWindow(name, [&opened, name](QWidget*, int) { opened << name; });
+    TfrmFo w;
+    w.openCaseWindow();
+    w.openReportWindow(names::kQEBjel);
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(ui::script().shown.size(), 2);
+    EXPECT_EQ(ui::script().shown[0].caption, "Első beállítás");
+    EXPECT_EQ(shownTexts()[0],
+              "Még nincs rögzítve rendelő, orvos, intézet.\nVegye fel a Törzsadatok menü "
+              "„Rendelő adatok”, „Orvosok”, „Intézet adatok” pontjában, mielőtt esetet rögzít vagy "
+              "jelentést készít!");
+    md::writeRow(db, "Rendelo", 0, md::surgeryFields({"123456789", "Rendelő", "0", "", {}}, true));
+    md::writeRow(db, "Orvosok", 0, {{"kod", "12345"}, {"nev", "Dr. Fog"}});
+    md::writeRow(db, "Intezet", 0, {{"kod", "K517"}, {"nev", "Intézet"}});
+    ui::script().shown.clear();
+    w.openCaseWindow();
+    EXPECT_EQ(opened, QStringList{names::kEset}) << shownTexts().join('|').toStdString();
 }
