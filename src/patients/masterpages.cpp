@@ -1602,6 +1602,8 @@ void TDunoPage::btnCsatlakozasClick() {
         MyMessage(error, mkError, mbOk, QStringLiteral("Adatbázis hiba!"));
         return;
     }
+    // The register connected is the one the page shows again and the automatic export uses.
+    IniWrite(QStringLiteral("Database"), QStringLiteral("DUNO_path"), edPath->text().trimmed());
     setGroups(true);
     setup();
 }

@@ -517,8 +517,12 @@ TEST_F(MasterWindow, DunoPageConnectsCountsAndExports) {
     ui::script().fileAnswers = {path};
     d->btnTallozClick();
     EXPECT_EQ(IniRead("Database", "DUNO_path"), path);
+    IniWrite("Database", "DUNO_path", "c:\\duno.mdb");
+    d->edPath->setText(path); // typed rather than chosen: connecting remembers it
     d->btnCsatlakozasClick();
     ASSERT_TRUE(d->grpExport->isEnabled()) << shownTexts().join('|').toStdString();
+    EXPECT_EQ(d->edPath->text(), path);
+    EXPECT_EQ(IniRead("Database", "DUNO_path"), path);
     ASSERT_EQ(d->cmbSzolgaltato->count(), 3);
     d->cmbSzolgaltato->setCurrentIndex(1);
     d->btnGyujtClick();
