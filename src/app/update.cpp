@@ -84,12 +84,13 @@ QString timerDisplayForm(const QString& v) {
 }
 
 QStringList requiredLibraries() {
-    return {QStringLiteral("libcurl.so.4"),
-            QStringLiteral("libcrypto.so.3"),
-            kDorvat,
-            QStringLiteral("libssl.so.3"),
-            QStringLiteral("libz.so.1"),
-            QStringLiteral("libsqlcipher.so.0")};
+#ifdef ZELKOR_PLAIN_SQLITE
+    const QString engine = QStringLiteral("libsqlite3.so.0");
+#else
+    const QString engine = QStringLiteral("libsqlcipher.so.0");
+#endif
+    return {QStringLiteral("libcurl.so.4"), QStringLiteral("libcrypto.so.3"), kDorvat,
+            QStringLiteral("libssl.so.3"),  QStringLiteral("libz.so.1"),      engine};
 }
 
 bool LibrariesPresent(const QString& programDir, const QStringList& libraries) {
