@@ -58,9 +58,10 @@ template <class Work> bool runWithProgress(Work work, const PercentProgress& pro
 
 // Holds the database file exclusively for the time of a copy: no workstation opens it meanwhile
 // and, with no transaction running, the file on disk is a complete state of the database.
-bool holdExclusively(Database& guard, const QString& path, QString* error, bool* heldElsewhere) {
+bool holdExclusively(Database& guard, const QString& path, const QString& key, QString* error,
+                     bool* heldElsewhere) {
     try {
-        guard.open(path, DatabasePassword(), Database::Mode::Exclusive);
+        guard.open(path, key, Database::Mode::Exclusive);
         return true;
     } catch (const DbError& e) {
         if (heldElsewhere) *heldElsewhere = e.code() == SQLITE_BUSY;
@@ -89,7 +90,7 @@ bool compactDatabaseFile(const QString& path, const QString& key, bool removeDup
                          bool* heldElsewhere) {
     if (heldElsewhere) *heldElsewhere = false;
     Database db;
-    if (!holdExclusively(db, path, error, heldElsewhere)) return false;
+    if (!holdExclusively(db, path, key, error, heldElsewhere)) return false;
     QTemporaryFile copy(QFileInfo(path).absolutePath() + QStringLiteral("/.tomorites-XXXXXX"));
     copy.setAutoRemove(true);
     if (!copy.open())
@@ -135,7 +136,7 @@ bool writeBackup(const QString& dir, QString* archivePath, QString* error, bool*
     if (!QDir().mkpath(folder)) return fail(error, QStringLiteral("File megnyitási hiba!"));
     const QString dbPath = maintenanceDatabasePath();
     Database guard;
-    if (!holdExclusively(guard, dbPath, error, heldElsewhere)) return false;
+    if (!holdExclusively(guard, dbPath, DatabasePassword(), error, heldElsewhere)) return false;
     const QString target = QDir(folder).filePath(archiveFileName(Clock::now()));
     const QVector<ArchiveItem> items = archiveItems(dbPath, AppState::instance().homeDir());
     QString reason;
