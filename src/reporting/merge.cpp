@@ -118,7 +118,7 @@ void TfrmMerge::addFile(const QString& path) {
 
 void TfrmMerge::btnFileClick() {
     QString path;
-    if (!ui::openFile(QStringLiteral("Jelentés file kiválasztása"), QString(),
+    if (!ui::openFile(QStringLiteral("Jelentés file kiválasztása"), reportFolder(),
                       QStringLiteral("Zelkor havi jelentés file (*.txt)"), &path) ||
         path.isEmpty())
         return;
@@ -127,8 +127,8 @@ void TfrmMerge::btnFileClick() {
 
 void TfrmMerge::btnDirClick() {
     QString folder;
-    if (!ui::chooseFolder(QStringLiteral("A létrehozott (egyesített) jelentés file célkönyvtára"), m_folder,
-                          &folder) ||
+    if (!ui::chooseFolder(QStringLiteral("A létrehozott (egyesített) jelentés file célkönyvtára"),
+                          m_folder.isEmpty() ? reportFolder() : m_folder, &folder) ||
         folder.isEmpty())
         return;
     if (!mergeTargetAllowed(listed(), folder)) return;

@@ -50,6 +50,7 @@ void addPeriodEdits(QGridLayout* grid, QWidget* parent, QDateEdit** start, QDate
         d->setObjectName(QString::fromLatin1(fields[i].second));
         d->setDisplayFormat(QStringLiteral("yyyy.MM.dd."));
         d->setCalendarPopup(true);
+        d->setMinimumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("0000.00.00.")) + 48);
         grid->addWidget(d, i, 1);
         *edits[i] = d;
     }

@@ -98,7 +98,7 @@ TfrmRecvissza::TfrmRecvissza(QWidget* parent) : QDialog(parent) {
          QStringLiteral("Korrekciós jelentés dátuma")});
     DBGrid1->setModel(m_model);
     DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    DBGrid1->horizontalHeader()->setSectionResizeMode(7, QHeaderView::Stretch);
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
     top->addWidget(DBGrid1, 3);
 
     // Marks
@@ -173,7 +173,7 @@ TfrmRecvissza::TfrmRecvissza(QWidget* parent) : QDialog(parent) {
     connect(help, &QPushButton::clicked, this, [] { ShowHelp(23); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     installZoomMenu(this);
-    resize(1000, 680);
+    resize(1120, 700);
     FormActivate();
 }
 

@@ -90,6 +90,7 @@ RepImport importRepFile(const QString& path, Query* table, const Progress& progr
 
 QString repInstitutionText() {
     const AppState& s = AppState::instance();
+    if (s.institutionCode.isEmpty() && s.institutionName.isEmpty()) return {};
     return s.institutionCode + u'-' + s.institutionName;
 }
 

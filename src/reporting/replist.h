@@ -26,7 +26,8 @@ enum class RepImport {
 // towards the file size.
 RepImport importRepFile(const QString& path, Query* table, const Progress& progress = {});
 
-// The printed list's institution: the current institution's fund code, "-" and its name.
+// The printed list's institution: the current institution's fund code, "-" and its name; empty
+// while no institution is chosen.
 QString repInstitutionText();
 
 // Address of the fund's published list of error codes (setting Egyeb/REP_hibakod_url).
