@@ -121,6 +121,13 @@ QStringList codeList(const QString& value, const QString& allSql) {
     return out;
 }
 
+// A report option that cannot be used: says which one and why, and ends with the usage exit code.
+int badOption(const QString& option, const QString& value, const QString& why) {
+    std::fprintf(stderr, "zelkorctl report: hibás %s érték: \"%s\" (%s)\n", qPrintable(option),
+                 qPrintable(value), qPrintable(why));
+    return 2;
+}
+
 // Every message the collection or the writing showed, on standard error.
 void printMessages() {
     for (const ShownMessage& m : ui::script().shown)
@@ -140,13 +147,18 @@ int cmdReport(const QStringList& args) {
         } else if (a.startsWith(QLatin1String("--")) && i + 1 < args.size()) {
             opt[a.mid(2)] = args[++i];
         } else {
+            std::fprintf(stderr, "zelkorctl report: %s: %s\n", qPrintable(a),
+                         a.startsWith(QLatin1String("--")) ? "hiányzó érték" : "ismeretlen paraméter");
             return usage();
         }
     }
     static const QStringList known{"type",  "month",   "from",   "to",         "intezet", "intnev",
                                    "orvos", "rendelo", "terkat", "korr-honap", "cel"};
     for (const QString& k : opt.keys())
-        if (!known.contains(k)) return usage();
+        if (!known.contains(k)) {
+            std::fprintf(stderr, "zelkorctl report: ismeretlen kapcsoló: --%s\n", qPrintable(k));
+            return usage();
+        }
 
     using namespace zk::report;
     ReportParams p;
@@ -158,17 +170,26 @@ int cmdReport(const QStringList& args) {
     else if (type == QLatin1String("eu"))
         p.type = ReportType::International;
     else
-        return usage();
+        return badOption("--type", opt["type"], "teljesitmeny, aeek vagy eu");
     std::tie(p.start, p.end) = defaultPeriod(Clock::today());
     if (opt.contains("month")) {
-        const QDate first = QDate::fromString(opt["month"] + "01", "yyyyMMdd");
-        if (!first.isValid()) return usage();
+        const QString month = opt["month"];
+        const QDate first = QDate::fromString(month + "01", "yyyyMMdd");
+        if (month.size() != 6 || !first.isValid()) return badOption("--month", month, "ÉÉÉÉHH");
         p.start = first;
         p.end = first.addDays(first.daysInMonth() - 1);
     }
-    if (opt.contains("from")) p.start = parseDate(opt["from"]);
-    if (opt.contains("to")) p.end = parseDate(opt["to"]);
-    if (!p.start.isValid() || !p.end.isValid()) return usage();
+    for (const char* key : {"from", "to"}) {
+        if (!opt.contains(key)) continue;
+        const QDate d = parseDate(opt[key]);
+        if (!d.isValid()) return badOption(QStringLiteral("--") + key, opt[key], "ÉÉÉÉ.HH.NN.");
+        (qstrcmp(key, "from") == 0 ? p.start : p.end) = d;
+    }
+    // The window offers only months before the period; the period's own month would send its
+    // correction cases twice.
+    for (const QString& m : opt.value("korr-honap").split(u',', Qt::SkipEmptyParts))
+        if (!correctionMonthAllowed(m.trimmed(), p.start))
+            return badOption("--korr-honap", m, "a jelentés időszaka előtti hónap, ÉÉÉÉ.HH");
 
     openExclusive();
     p.institutionCode = opt.value("intezet");

@@ -89,6 +89,14 @@ QString defaultCategory(const QString& terkat2, const QDate& birth, const QDate&
     return QStringLiteral("01");
 }
 
+int newCaseCategoryIndex(const QStringList& entries, const QString& terkat2) {
+    const QString own = terkat2.trimmed();
+    if (own.isEmpty()) return 0;
+    for (int i = 1; i < entries.size(); ++i)
+        if (categoryCode(entries[i]) == own) return i;
+    return 0;
+}
+
 bool over18(const QDate& birth, const QDate& visit) { return birth.isValid() && visit > birth.addYears(18); }
 
 QString surgeryVolumeOf(const QString& code, const QString& volume, Database& db) {

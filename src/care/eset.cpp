@@ -1,5 +1,6 @@
 #include "care/eset.h"
 
+#include "app/dateedit.h"
 #include "app/guiactions.h"
 #include "app/names.h"
 #include "app/zoom.h"
@@ -18,6 +19,7 @@
 #include "patients/identifiers.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -61,13 +63,9 @@ qlonglong& lastPatient() {
     return id;
 }
 
-QString dateFormat() { return QStringLiteral("yyyy.MM.dd."); }
-
 QDateEdit* dateEdit(const QString& name) {
-    auto* d = new QDateEdit;
+    auto* d = new DottedDateEdit;
     d->setObjectName(name);
-    d->setDisplayFormat(dateFormat());
-    d->setCalendarPopup(true);
     return d;
 }
 
@@ -250,7 +248,9 @@ void TfrmEset::buildUi() {
     connect(btnMegsem, &QPushButton::clicked, this, [this] { cancelCase(); });
     connect(btnRogzit, &QPushButton::clicked, this, [this] { saveCase(); });
     connect(btnJavitas, &QPushButton::clicked, this, &TfrmEset::quickCorrection);
-    connect(btnBezar, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnBezar, &QPushButton::clicked, this, [this] {
+        if (mayClose()) accept();
+    });
     connect(btnSugo, &QPushButton::clicked, this, [this] {
         const int tab = PageControl1->currentIndex();
         if (tab >= 0 && tab <= 4) ShowHelp(30 + 5 * tab);
@@ -815,6 +815,17 @@ void TfrmEset::keyPressEvent(QKeyEvent* e) {
     QDialog::keyPressEvent(e);
 }
 
+bool TfrmEset::mayClose() {
+    return !m_edit || cancelCase();
+}
+
+void TfrmEset::closeEvent(QCloseEvent* e) {
+    if (mayClose())
+        QDialog::closeEvent(e);
+    else
+        e->ignore();
+}
+
 bool TfrmEset::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
@@ -1272,7 +1283,8 @@ void TfrmEset::newCase() {
     m_modify = false;
     m_loadedCaseId = 0;
     m_filling = true;
-    if (cmbTerites->count() > 29) cmbTerites->setCurrentIndex(29);
+    cmbTerites->setCurrentIndex(
+        care::newCaseCategoryIndex(m_categories, patientField(QStringLiteral("terkat2"))));
     cmbTerites->setToolTip(cmbTerites->currentText());
     PageControl1->setCurrentIndex(0);
     edEsetID->setText(QStringLiteral("-1"));

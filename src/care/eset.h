@@ -73,6 +73,9 @@ public:
     void newCase();                   // "Új felvitel"
     void modifyCase();                // "Módosít"
     bool cancelCase();                // "Mégsem"; true when the user confirmed
+    // Closing ("Bezárás" or the window's X): an open case is given up only through the "Mégsem"
+    // question; false keeps the window and the case.
+    bool mayClose();
     bool saveCase();                  // "Rögzít"; true when saved
     void tabChanged(int tab);
     void Fogak(const QString& label); // tooth panel buttons
@@ -161,6 +164,7 @@ protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     friend class ProcGridModel;

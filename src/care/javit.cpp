@@ -66,7 +66,9 @@ TfrmJavit::TfrmJavit(TfrmEset* owner, int row) : QDialog(owner), m_owner(owner),
     // The row as it is.
     const ProcRow& r = owner->entry().rows.at(row);
     cmbKod->setCurrentIndex(ComboIndexOf(codes, r.kod, 1, 5));
-    cmbFog->setCurrentIndex(ComboIndexOf(correctionToothItems(), r.fogszam.left(2), 0, 0));
+    // The entry equal to the row's tooth: a quadrant "1" must not find the last entry containing it
+    // ("81"), and a row without a tooth stays on "Fogszám".
+    cmbFog->setCurrentIndex(qMax(0, int(correctionToothItems().indexOf(r.fogszam.left(2)))));
     cmbMenny->setCurrentIndex(qMax(0, cmbMenny->findText(QString::number(r.mennyiseg).left(1))));
     toothChanged();
     const SurfaceTicks t = surfaceTicks(r.felszin);

@@ -143,6 +143,8 @@ bool AddField(const QString& table, const QString& field, bool createTable, int 
 }
 
 int ComboIndexOf(const QStringList& items, const QString& text, int start, int count) {
+    // Every item contains the empty text: an empty value means nothing chosen, not the last item.
+    if (text.isEmpty()) return 0;
     int found = 0;
     for (int i = 0; i < items.size(); ++i) {
         const bool match = (start != 0 || count != 0) ? items[i].mid(qMax(0, start - 1), count) == text

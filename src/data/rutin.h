@@ -30,7 +30,7 @@ bool AddField(const QString& table, const QString& field, bool createTable, int 
 QString JetTypeSql(int jetType, int size);
 
 // Position of the last item whose text (from 1-based position start, count characters; or the
-// whole item when both are 0) matches; 0 when none matches.
+// whole item when both are 0) matches; 0 when none matches or the text is empty.
 int ComboIndexOf(const QStringList& items, const QString& text, int start, int count);
 void FindFilesRecursive(QStringList& list, const QString& dir, const QString& mask);
 // Version carried by one of our own executables, formatted with four %d; "" when none.

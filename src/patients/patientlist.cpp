@@ -142,6 +142,16 @@ int PatientList::findNamePrefix(const QString& text, int from) const {
     return -1;
 }
 
+QString postalAddress(const QString& irszam, const QString& varos, const QString& utca) {
+    QStringList place;
+    for (const QString& part : {irszam, varos})
+        if (!part.trimmed().isEmpty()) place << part.trimmed();
+    QStringList parts;
+    if (!place.isEmpty()) parts << place.join(u' ');
+    if (!utca.trimmed().isEmpty()) parts << utca.trimmed();
+    return parts.join(QStringLiteral(", "));
+}
+
 QString districtPrefix(const QString& irszam) {
     static const char* const roman[] = {"I",    "II",    "III", "IV",  "V",    "VI",   "VII",  "VIII",
                                         "IX",   "X",     "XI",  "XII", "XIII", "XIV",  "XV",   "XVI",

@@ -58,6 +58,10 @@ class PatientList {
 // "XXIII. " from their second and third digits; anything else gives "".
 QString districtPrefix(const QString& irszam);
 
+// A patient's address as printed: "post code town, street" of the parts that are given, so that a
+// missing town leaves no stray comma ("9021, Árpád út").
+QString postalAddress(const QString& irszam, const QString& varos, const QString& utca);
+
 // Post codes, towns, streets and countries for the address and citizenship fields. The small
 // tables are read once per window; streets per post code.
 class AddressBook {

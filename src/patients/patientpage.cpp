@@ -84,11 +84,9 @@ void setupDateEdit(QDateEdit* d, const char* name) {
 
 // ---------------------------------------------------------------- NullableDateEdit
 
-NullableDateEdit::NullableDateEdit(QWidget* parent) : QDateEdit(parent) {
+NullableDateEdit::NullableDateEdit(QWidget* parent) : DottedDateEdit(parent) {
     setMinimumDate(QDate(1800, 1, 1));
     setSpecialValueText(QStringLiteral(" "));
-    setDisplayFormat(QStringLiteral("yyyy.MM.dd."));
-    setCalendarPopup(true);
     setNull();
 }
 
@@ -212,7 +210,7 @@ TPatientPage::TPatientPage(TfrmKarbantart* frame) : KrbPage(frame, pgBetegtorzs)
     edNev = lineEdit(personal, "edNev", 80);
     g->addWidget(edNev, row, 1, 1, 3);
     label("Szül. dátum*:", row, 4);
-    dtpSzuldatum = new QDateEdit(personal);
+    dtpSzuldatum = new DottedDateEdit(personal);
     setupDateEdit(dtpSzuldatum, "dtpSzuldatum");
     dtpSzuldatum->setMinimumDate(QDate(1800, 1, 1));
     g->addWidget(dtpSzuldatum, row++, 5);
@@ -266,10 +264,7 @@ TPatientPage::TPatientPage(TfrmKarbantart* frame) : KrbPage(frame, pgBetegtorzs)
     dtpKgyigdat->setObjectName(QStringLiteral("dtpKgyigdat"));
     g->addWidget(dtpKgyigdat, row++, 5);
     label("Családi állapot:", row, 0);
-    cmbCsaladiall = comboBox(personal, "cmbCsaladiall",
-                             {kNothingChosen, QStringLiteral("Hajadon/nőtlen"), QStringLiteral("Házas"),
-                              QStringLiteral("Élettársi kapcsolatban"), QStringLiteral("Elvált"),
-                              QStringLiteral("Özvegy")});
+    cmbCsaladiall = comboBox(personal, "cmbCsaladiall", maritalStatusItems());
     g->addWidget(cmbCsaladiall, row, 1, 1, 2);
     label("Leánykori név:", row, 4);
     edLkNev = lineEdit(personal, "edLkNev", 80);
@@ -349,7 +344,7 @@ TPatientPage::TPatientPage(TfrmKarbantart* frame) : KrbPage(frame, pgBetegtorzs)
     auto* recalls = new QWidget;
     recalls->setObjectName(QStringLiteral("tsVisszarendeles"));
     auto* rg = new QGridLayout(recalls);
-    dtpVissza = new QDateEdit(recalls);
+    dtpVissza = new DottedDateEdit(recalls);
     setupDateEdit(dtpVissza, "dtpVissza");
     dtpVisszaIdo = new QTimeEdit(recalls);
     dtpVisszaIdo->setObjectName(QStringLiteral("dtpVisszaIdo"));
@@ -591,8 +586,7 @@ void TPatientPage::showPatient(const Query& q) {
     selectCategory(s("terkat2"));
     edKgyigszam->setText(s("kgyigszam"));
     dtpKgyigdat->setDotted(s("kgyigdat"));
-    const int csal = n("csaladiall");
-    cmbCsaladiall->setCurrentIndex(csal > 0 && csal < cmbCsaladiall->count() ? csal : 0);
+    cmbCsaladiall->setCurrentIndex(maritalStatusEntry(n("csaladiall")));
     edLkNev->setText(s("lkNev"));
     edANev->setText(s("aNev"));
     memMegj->setPlainText(s("megj"));

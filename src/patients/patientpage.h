@@ -2,6 +2,7 @@
 // Page 0 of the master data window, the patient register: the list with its searches, the five
 // sub-pages of one patient, and new, modify, save, delete/restore, print.
 
+#include "app/dateedit.h"
 #include "data/db.h"
 #include "patients/karbantart.h"
 #include "patients/patientlist.h"
@@ -23,7 +24,7 @@ class TToothChart;
 struct PatientEdit;
 
 // A date box that may also be empty: the lowest date stands for "no date" and shows blank.
-class NullableDateEdit : public QDateEdit {
+class NullableDateEdit : public DottedDateEdit {
     Q_OBJECT
   public:
     explicit NullableDateEdit(QWidget* parent = nullptr);

@@ -31,6 +31,10 @@ PatientCheck checkPatientSave(const PatientEdit& e, Database& db) {
         return fail(QStringLiteral("Kitöltendő beviteli mező: beteg neve"), PatientField::Name);
     if (!e.szuldatum.isValid() || e.szuldatum == QDate(1900, 1, 1))
         return fail(QStringLiteral("Kitöltendő beviteli mező: születési dátum"), PatientField::BirthDate);
+    // A date still to come would reach the fund's report as the birth date.
+    if (e.szuldatum > Clock::today())
+        return fail(QStringLiteral("Hibásan kitöltött születési dátum mező: a dátum a jövőbe esik!"),
+                    PatientField::BirthDate);
     if (e.nemPos != 1 && e.nemPos != 2) return fail(QStringLiteral("Kitöltendő beviteli mező: nem"), PatientField::Sex);
     return {};
 }
@@ -139,6 +143,18 @@ bool togglePatientDeleted(qlonglong id, Database& db) {
         return false;
     }
     return true;
+}
+
+const QStringList& maritalStatusItems() {
+    static const QStringList items{QStringLiteral("Nincs kiválasztva"), QStringLiteral("1-hajadon/nőtlen"),
+                                   QStringLiteral("2-házas/élettársi kapcsolatban élő"),
+                                   QStringLiteral("3-elvált/különélő"), QStringLiteral("4-özvegy")};
+    return items;
+}
+
+int maritalStatusEntry(int stored) {
+    if (stored == 5) return 4;
+    return stored >= 1 && stored <= 4 ? stored : 0;
 }
 
 QString categoryForAge(const QDate& birth, const QDate& on) {

@@ -62,6 +62,12 @@ QVector<NewPatientHook>& newPatientHooks();
 // hiba" otherwise); asks for confirmation and inverts torolve. True when the flag was changed.
 bool togglePatientDeleted(qlonglong id, Database& db = Database::main());
 
+// "Családi állapot:" entries: entry n stands for the stored code n (0 not given, stored as NULL).
+const QStringList& maritalStatusItems();
+// Entry of a stored code; an unknown value shows "not given". 5 was the widowed entry of an earlier
+// five-entry list and is shown as widowed.
+int maritalStatusEntry(int stored);
+
 // Payment category by age on a day: before the 18th birthday "7G", after the 62nd "7I", else "01".
 QString categoryForAge(const QDate& birth, const QDate& on);
 

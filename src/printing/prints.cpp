@@ -5,6 +5,7 @@
 #include "data/appstate.h"
 #include "data/rutin.h"
 #include "data/ui.h"
+#include "patients/patientlist.h"
 #include "printing/printframe.h"
 #include "reporting/errorlist.h"
 #include "reporting/listdata.h"
@@ -42,6 +43,12 @@ Query withColumns(const Query& q, const QStringList& names,
 QString dayMonthYear(const QString& dotted) {
     const QDate d = parseDottedDate(dotted);
     return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : dotted;
+}
+
+// The printed address of a row with the patient's irszam, varos and utca.
+QVector<QVariant> addressColumn(const Query& q, int r) {
+    return {postalAddress(q.text(r, QStringLiteral("irszam")), q.text(r, QStringLiteral("varos")),
+                          q.text(r, QStringLiteral("utca")))};
 }
 
 template <class F>
@@ -87,7 +94,8 @@ bool printPatientSheet(QWidget* parent, const QString& taj) {
                 return {nem == 1 ? QStringLiteral("Férfi") : nem == 2 ? QStringLiteral("Nő") : QString(), cat,
                         ill.isEmpty() ? QStringLiteral("nincs jelölt betegség") : ill.join(QStringLiteral(", "))};
             });
-        return RunReport(QString(), QString(), QVariant(), QStringLiteral("rvBetegtorzs"), data, parent);
+        const Query sheet = withColumns(data, {QStringLiteral("Lakcim")}, addressColumn);
+        return RunReport(QString(), QString(), QVariant(), QStringLiteral("rvBetegtorzs"), sheet, parent);
     });
 }
 
@@ -99,8 +107,8 @@ bool printHistory(QWidget* parent, qlonglong betegId) {
         db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.history"));
         db.exec(QStringLiteral(
                     "CREATE TEMP TABLE history AS SELECT Betegtorzs.Taj, Betegtorzs.Nev, "
-                    "ifnull(Betegtorzs.irszam,'') || ' ' || ifnull(Betegtorzs.varos,'') || ' ' || "
-                    "ifnull(Betegtorzs.utca,'') AS lakhely, Betegtorzs.allampolg, Betegtorzs.szuldatum, "
+                    "Betegtorzs.irszam, Betegtorzs.varos, Betegtorzs.utca, Betegtorzs.allampolg, "
+                    "Betegtorzs.szuldatum, "
                     "Betegtorzs.megj, Eset.terites, Eset.Rendelokod, Eset.orvoskod, Eset.Naplo, Eset.Felvdatum, "
                     "Eset.megj AS Emegj, Eset.Felvido, Eset.Vizitdij, Eset.VizitdijFM, VegzettBeav.Beavkod, "
                     "VegzettBeav.BNO, VegzettBeav.fogszam, VegzettBeav.felszin, VegzettBeav.mennyiseg, "
@@ -122,7 +130,7 @@ bool printHistory(QWidget* parent, qlonglong betegId) {
         ReportRun run;
         run.projectFile = QStringLiteral("status.rav");
         run.project = QStringLiteral("RVTobbeset");
-        run.data = q;
+        run.data = withColumns(q, {QStringLiteral("lakhely")}, addressColumn);
         run.parent = parent;
         return runReport(run);
     });
@@ -146,7 +154,9 @@ bool printCaseSheet(QWidget* parent, qlonglong esetId) {
                 "LEFT JOIN BNOtorzs ON (altb.BNO=BNOtorzs.kod)) AS altb2 LEFT JOIN Vizitdij ON "
                 "altb2.vizitdij=Vizitdij.kod) AS altb3  LEFT JOIN VizitdijFM  ON altb3.vizitdijFM=VizitdijFM.kod"),
             {{QStringLiteral("mvEsetazon"), esetId}});
-        return RunReport(QStringLiteral("kezelesilap.rav"), QString(), QVariant(), QStringLiteral("RvEgyeset"), q, parent);
+        const Query data = withColumns(q, {QStringLiteral("Lakcim")}, addressColumn);
+        return RunReport(QStringLiteral("kezelesilap.rav"), QString(), QVariant(), QStringLiteral("RvEgyeset"), data,
+                         parent);
     });
 }
 

@@ -47,7 +47,9 @@ QString recordColumns(bool stornoReduced) {
            v(QStringLiteral("Eset.Kuldokod")) + QStringLiteral(" AS kukod, ") +
            v(QStringLiteral("Eset.Borv_azon")) + QStringLiteral(" AS borv_azon, ") +
            v(QStringLiteral("Eset.Badat")) + QStringLiteral(" AS badat, ") +
-           v(QStringLiteral("Betegtorzs.Taj")) + QStringLiteral(" AS taj, ") +
+           // The work table's TAJ holds nine characters: a longer identifier is cut here, so that
+           // the performance file and the digest of the statistics file describe the same value.
+           v(QStringLiteral("substr(Betegtorzs.Taj,1,9)")) + QStringLiteral(" AS taj, ") +
            v(QStringLiteral("Betegtorzs.Tajtip")) + QStringLiteral(" AS az_tip, ") +
            v(QStringLiteral("Betegtorzs.Allampolg")) + QStringLiteral(" AS allamp, ") +
            v(ymd(QStringLiteral("Betegtorzs.szuldatum"))) + QStringLiteral(" AS szul, ") +

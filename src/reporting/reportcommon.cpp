@@ -2,6 +2,8 @@
 
 #include "data/appstate.h"
 
+#include <QRegularExpression>
+
 namespace zk::report {
 
 QString reportFolder() {
@@ -55,6 +57,13 @@ QStringList correctionMonthChoices(const QDate& start) {
         out << QStringLiteral("%1.%2").arg(y, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
     }
     return out;
+}
+
+bool correctionMonthAllowed(const QString& month, const QDate& start) {
+    static const QRegularExpression form(QStringLiteral("^[0-9]{4}\\.[0-9]{2}$"));
+    if (!form.match(month).hasMatch() || !start.isValid()) return false;
+    const QDate first = QDate::fromString(month + QStringLiteral(".01"), QStringLiteral("yyyy.MM.dd"));
+    return first.isValid() && first < QDate(start.year(), start.month(), 1);
 }
 
 QString itemCode(const QString& item, int width) {

@@ -39,6 +39,9 @@ QString reportMonthOf(const QDate& end);
 std::pair<QDate, QDate> defaultPeriod(const QDate& today);
 // The six months before the start date's month, newest first, as "YYYY.MM".
 QStringList correctionMonthChoices(const QDate& start);
+// True when month is a "YYYY.MM" month before the start date's month: a correction month of the
+// period itself would send its cases twice (as themselves and as corrections).
+bool correctionMonthAllowed(const QString& month, const QDate& start);
 // The code at the front of a list entry "code name": the first width characters, cut at a space
 // so that a code shorter than the width does not carry a piece of the name with it.
 QString itemCode(const QString& item, int width);

@@ -28,18 +28,20 @@ void error(const QString& text, const QString& caption) {
     MyMessage(text, mkError, mbOk, caption);
 }
 
-QString describeChar(QChar c) {
-    if (c.isPrint()) return QString(c);
-    return QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+// A refused character for the message: itself when it can be shown, always with its code point
+// (a character outside the BMP is one code point, not two halves).
+QString describeChar(char32_t c) {
+    const QString code = QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+    return QChar::isPrint(c) ? QStringLiteral("\"%1\", %2").arg(QString::fromUcs4(&c, 1), code) : code;
 }
 
 // The value as the fund reads it: one Windows-1250 byte per character. A character the code page
 // lacks, or a control character that would break the record line, is refused.
-bool fundBytes(const QString& s, QByteArray* out, QChar* bad) {
+bool fundBytes(const QString& s, QByteArray* out, char32_t* bad) {
     bool ascii = true;
     for (const QChar c : s) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
-            *bad = c;
+            *bad = c.unicode();
             return false;
         }
         if (c.unicode() >= 0x80) ascii = false;
@@ -48,10 +50,16 @@ bool fundBytes(const QString& s, QByteArray* out, QChar* bad) {
         *out = s.toLatin1();
         return true;
     }
-    const auto r = toCp1250(s, bad);
-    if (!r) return false;
-    *out = *r;
-    return true;
+    if (const auto r = toCp1250(s)) {
+        *out = *r;
+        return true;
+    }
+    for (const char32_t c : s.toUcs4())
+        if (!toCp1250(QString::fromUcs4(&c, 1))) {
+            *bad = c;
+            break;
+        }
+    return false;
 }
 
 // Writes fields into one fixed-width record; remembers the first value it could not write.
@@ -65,15 +73,14 @@ class RecordBuilder {
     void put(int offset, int width, const QString& value, const char* field) {
         if (!m_error.isEmpty() || value.isEmpty()) return;
         QByteArray bytes;
-        QChar bad;
+        char32_t bad = 0;
         if (!fundBytes(value, &bytes, &bad)) {
-            m_error =
-                QStringLiteral(
-                    "A(z) %1. jelentés rekord (EsetID: %2) %3 mezője olyan karaktert tartalmaz (\"%4\"), "
-                    "amely a jelentés file-ba nem írható! A file nem készült el.")
-                    .arg(m_no)
-                    .arg(m_id)
-                    .arg(QLatin1String(field), describeChar(bad));
+            m_error = QStringLiteral(
+                          "A(z) %1. jelentés rekord (EsetID: %2) %3 mezője olyan karaktert tartalmaz (%4), "
+                          "amely a jelentés file-ba nem írható! A file nem készült el.")
+                          .arg(m_no)
+                          .arg(m_id)
+                          .arg(QLatin1String(field), describeChar(bad));
             return;
         }
         put(offset, width, bytes);
@@ -350,6 +357,16 @@ bool encodeReportRow(const ReportRow& row, bool placeholderDoctor, bool statisti
                 .arg(row.tevdb);
         return false;
     }
+    if (qty > kLargestQuantity) {
+        *errorText =
+            QStringLiteral("A(z) %1. jelentés rekord (EsetID: %2) mennyisége (TEVDB) túl nagy: \"%3\" "
+                           "(legfeljebb %4)! A file nem készült el.")
+                .arg(recordNo)
+                .arg(row.esetId)
+                .arg(row.tevdb)
+                .arg(kLargestQuantity);
+        return false;
+    }
     const bool storno = qty == -1;
     const int count = storno ? 1 : qMax(0, qty);
     if (count == 0) return true;
@@ -367,7 +384,7 @@ bool encodeReportRow(const ReportRow& row, bool placeholderDoctor, bool statisti
     int shift = 0;
     if (statistics) {
         QByteArray taj;
-        QChar bad;
+        char32_t bad = 0;
         if (!fundBytes(row.taj, &taj, &bad)) b.put(63, 32, row.taj, "TAJ"); // records the refusal
         b.put(63, 32, QCryptographicHash::hash(taj, QCryptographicHash::Md5).toHex().toUpper());
         shift = 23;

@@ -16,6 +16,9 @@ namespace zk::report {
 constexpr int kPerformanceRecordLength = 124;
 constexpr int kStatisticsRecordLength = 147;
 constexpr int kInternationalRecordLength = 279;
+// The largest quantity of one procedure row that the case window's lists offer; a work-table
+// row above it is refused rather than repeated into a file of that many records.
+constexpr int kLargestQuantity = 9;
 
 // Where the copy goes. An empty folder is the local report folder only: nothing is copied.
 struct CopyTarget {
@@ -49,7 +52,7 @@ struct ReportRow {
 // Records of one work-table row in the performance (or statistics) layout: n records for quantity
 // n, one storno record for -1, none otherwise. placeholderDoctor blanks ORVKOD. Returns false with
 // a message text when a value cannot be written (a character outside Windows-1250, a quantity
-// that is no number); recordNo names the row in that text.
+// that is no number or above kLargestQuantity); recordNo names the row in that text.
 bool encodeReportRow(const ReportRow& row, bool placeholderDoctor, bool statistics, int recordNo,
                      QByteArray* out, QString* error);
 

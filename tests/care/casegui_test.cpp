@@ -14,18 +14,19 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
-#include <QLabel>
-#include <QTimeEdit>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimeEdit>
 #include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -501,6 +502,57 @@ TEST(QuickCorrection, SwitchesToothKindAndEmptiesTheSurfacesOfAQuadrant) {
     EXPECT_TRUE(w.entry().rows.isEmpty());
 }
 
+TEST(QuickCorrection, KeepsTheToothOfARowWithoutOneOrWithAQuadrant) {
+    Surgery s;
+    TfrmEset w;
+    s.open(w);
+    Surgery::addExamination(w);
+    ASSERT_EQ(w.entry().rows.size(), 1);
+    for (const QString tooth : {"", "1", "2"}) {
+        w.entry().rows[0].fogszam = tooth;
+        Drive<TfrmJavit> drv([&](TfrmJavit* j) {
+            EXPECT_EQ(j->cmbFog->currentIndex(), tooth.isEmpty() ? 0 : tooth.toInt());
+            j->btnRogzit->click();
+        });
+        w.setCurrentProcRow(0);
+        w.quickCorrection();
+        EXPECT_EQ(w.entry().rows[0].fogszam, tooth) << "tooth \"" << tooth.toStdString() << "\"";
+    }
+}
+
+TEST(CaseWindow, ClosingWithAnOpenCaseAsksBeforeDroppingIt) {
+    Surgery s;
+    TfrmEset w;
+    s.open(w);
+    Surgery::addExamination(w);
+    auto closeByX = [&] {
+        QCloseEvent ev;
+        QApplication::sendEvent(&w, &ev);
+        return ev.isAccepted();
+    };
+    const QString question = "Ezzel elveszti a változtatásait! Biztosan ezt szeretné?";
+
+    ui::script().shown.clear();
+    ui::script().messageAnswers = {mrNo};
+    EXPECT_FALSE(closeByX());
+    ui::script().messageAnswers = {mrNo};
+    w.btnBezar->click();
+    EXPECT_EQ(w.result(), QDialog::Rejected) << "Bezárás kept the window";
+    EXPECT_EQ(shownTexts(), QStringList({question, question}));
+    EXPECT_TRUE(w.editMode());
+    EXPECT_EQ(w.entry().rows.size(), 1);
+
+    ui::script().messageAnswers = {mrYes};
+    EXPECT_TRUE(closeByX());
+    EXPECT_FALSE(w.editMode());
+    // Without an open case the window closes without a question.
+    ui::script().shown.clear();
+    EXPECT_TRUE(closeByX());
+    w.btnBezar->click();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_TRUE(ui::script().shown.isEmpty());
+}
+
 TEST(CaseWindow, CodeAndMacroButtonsFollowTheSelectedList) {
     Surgery s;
     s.db.exec("INSERT INTO Macros (azonosito, beavkod, mennyiseg, fogszam, felszin, BNO) VALUES ('Kettő', 'ZB200', 1, '', '', '')");
@@ -589,12 +641,11 @@ TEST(CaseWindow, RegisterSearchesAndNewCaseDefaults) {
     EXPECT_EQ(w.edNevKeres->text(), "Fog Aladár");
     EXPECT_EQ(w.edTajKeres->text(), "123456788");
 
-    // New case: category position 29, visit of the latest case, today's number kept on "Igen".
+    // New case: the patient's own category, visit of the latest case, today's number kept on "Igen".
     w.chkUtolso->setChecked(true);
     ui::script().messageAnswers = {mrYes};
     w.newCase();
-    // Position 29 of the shipped categories ("Nincs kiválasztva!" is 0).
-    EXPECT_EQ(w.cmbTerites->currentIndex(), 29);
+    EXPECT_EQ(w.cmbTerites->currentText().left(2), "01");
     EXPECT_EQ(w.dtpFelvIdo->time(), QTime(8, 15));
     EXPECT_EQ(w.edNaplo->text(), "7");
     EXPECT_EQ(shownTexts().last(), "Figyelem, a mai napon már ellátott beteg! Mai naplósorszám (7) használata?");
@@ -610,6 +661,18 @@ TEST(CaseWindow, RegisterSearchesAndNewCaseDefaults) {
     EXPECT_FALSE(w.editMode());
     EXPECT_FALSE(w.newCaseFlag());
     EXPECT_TRUE(w.gridBetegek->isEnabled());
+
+    // Without an own category nothing is chosen (not the age default of browsing): the save asks for one.
+    ASSERT_TRUE(w.selectPatient(young));
+    w.newCase();
+    EXPECT_EQ(w.cmbTerites->currentIndex(), 0);
+    Surgery::addExamination(w);
+    ui::script().shown.clear();
+    ui::script().messageAnswers = {mrYes, mrYes, mrYes}; // the questions before the category check
+    EXPECT_FALSE(w.saveCase());
+    EXPECT_TRUE(shownTexts().contains("Nem létező térítési kategória!"))
+        << shownTexts().join('|').toStdString();
+    EXPECT_TRUE(TfrmEset::isMarked(w.cmbTerites));
 }
 
 TEST(CaseWindow, SurgeryDateAndReferrerChangesFillTheHeader) {
@@ -642,6 +705,7 @@ TEST(CaseWindow, SurgeryDateAndReferrerChangesFillTheHeader) {
     // The recommended diagnosis of a code is offered on the tab "BNO" while the tick is on.
     s.db.exec("UPDATE FOGBEAV SET BNO='K0760' WHERE KOD='ZB200'");
     IniWrite("Egyeb", "BNOFind", "I");
+    ui::script().messageAnswers = {mrYes}; // give up the open case
     w.close();
     TfrmEset w2;
     s.open(w2);

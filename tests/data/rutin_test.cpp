@@ -20,6 +20,8 @@ TEST(Rutin, ComboIndexOfReturnsTheLastMatch) {
     EXPECT_EQ(ComboIndexOf(items, "b", 0, 0), 1); // contains
     EXPECT_EQ(ComboIndexOf(items, "x", 0, 0), 0); // none: position 0
     EXPECT_EQ(ComboIndexOf(items, "a", 4, 1), 0);
+    EXPECT_EQ(ComboIndexOf(items, "", 0, 0), 0); // an empty value chooses nothing
+    EXPECT_EQ(ComboIndexOf({"Fogszám", "1", ""}, "", 1, 2), 0);
 }
 
 TEST(Rutin, FormatSecondsDropsTheHours) {

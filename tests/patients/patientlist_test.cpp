@@ -114,6 +114,19 @@ TEST(PatientList, HungarianOrderFiltersAndSingleRowUpdates) {
     EXPECT_EQ(list.size(), 2);
 }
 
+TEST(PatientList, PrintedAddressJoinsOnlyTheGivenParts) {
+    const struct {
+        const char *irszam, *varos, *utca, *printed;
+    } cases[] = {{"9021", "Győr", "Árpád út 12.", "9021 Győr, Árpád út 12."},
+                 {"9021", "", "árpád út", "9021, árpád út"},
+                 {"", "Győr", "Árpád út", "Győr, Árpád út"},
+                 {"9021", "Győr", " ", "9021 Győr"},
+                 {"", "", "Árpád út", "Árpád út"},
+                 {"", "", "", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(postalAddress(c.irszam, c.varos, c.utca), QString::fromUtf8(c.printed)) << c.printed;
+}
+
 TEST(PatientList, DistrictPrefixOfBudapestPostCodes) {
     const std::pair<const char*, const char*> cases[] = {
         {"1011", "I. "}, {"1114", "XI. "}, {"1239", "XXIII. "}, {"1241", ""}, {"1000", ""}, {"6720", ""},

@@ -52,7 +52,10 @@ TEST(PatientSave, ChecksInOrderWithTheirMessages) {
          PatientField::Name},
         {"birth date", [](PatientEdit& e) { e.szuldatum = QDate(1900, 1, 1); e.nemPos = 0; },
          "Kitöltendő beviteli mező: születési dátum", PatientField::BirthDate},
-        {"sex", [](PatientEdit& e) { e.nemPos = 0; }, "Kitöltendő beviteli mező: nem", PatientField::Sex},
+        {"birth date to come", [](PatientEdit& e) { e.szuldatum = Clock::today().addDays(1); e.nemPos = 0; },
+         "Hibásan kitöltött születési dátum mező: a dátum a jövőbe esik!", PatientField::BirthDate},
+        {"sex", [](PatientEdit& e) { e.nemPos = 0; e.szuldatum = Clock::today(); }, "Kitöltendő beviteli mező: nem",
+         PatientField::Sex},
     };
     for (const Case& c : cases) {
         PatientEdit e = goodPatient();

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -158,6 +159,8 @@ TEST_F(PatientWindow, NewPatientIsRefusedCheckByCheckThenSavedAndExported) {
         {[&] { p->edAllampolg->setText("HUN"); }, "Kitöltendő beviteli mező: beteg neve", p->edNev},
         {[&] { p->edNev->setText("Új Páciens"); }, "Kitöltendő beviteli mező: születési dátum",
          p->dtpSzuldatum},
+        {[&] { p->dtpSzuldatum->setDate(Clock::today().addYears(1)); },
+         "Hibásan kitöltött születési dátum mező: a dátum a jövőbe esik!", p->dtpSzuldatum},
         {[&] { p->dtpSzuldatum->setDate(QDate(1990, 2, 3)); }, "Kitöltendő beviteli mező: nem", p->cmbNem},
     };
     for (const Step& s : steps) {
@@ -562,6 +565,50 @@ TEST_F(PatientWindow, EveryFieldIsSavedAndShownAgain) {
     w->BitBtnRogzitClick();
     EXPECT_TRUE(
         home.db().scalar("SELECT visszarendelve FROM Betegtorzs WHERE Azonosito=:i", {{"i", id}}).isNull());
+}
+
+TEST_F(PatientWindow, MaritalStatusIsStoredAndShownByItsCode) {
+    const qlonglong id = test::insertPatient(home.db(), {.taj = taj("70000000"), .nev = "Család Csilla"});
+    const std::pair<QVariant, QString> shown[] = {
+        {QVariant(), "Nincs kiválasztva"}, {1, "1-hajadon/nőtlen"}, {2, "2-házas/élettársi kapcsolatban élő"},
+        {3, "3-elvált/különélő"},          {4, "4-özvegy"},         {9, "Nincs kiválasztva"}};
+    for (const auto& [code, text] : shown) {
+        home.db().exec("UPDATE Betegtorzs SET csaladiall=:c WHERE Azonosito=:i", {{"c", code}, {"i", id}});
+        auto w = open(id);
+        EXPECT_EQ(w->patientPage()->cmbCsaladiall->currentText(), text) << code.toString().toStdString();
+    }
+    auto w = open(id);
+    TPatientPage* p = w->patientPage();
+    EXPECT_EQ(p->cmbCsaladiall->count(), 5);
+    w->BitBtnModositClick();
+    p->cmbCsaladiall->setCurrentIndex(p->cmbCsaladiall->findText("3-elvált/különélő"));
+    w->BitBtnRogzitClick();
+    ASSERT_TRUE(shownTexts().isEmpty()) << shownTexts().join('|').toStdString();
+    EXPECT_EQ(home.db().scalar("SELECT csaladiall FROM Betegtorzs WHERE Azonosito=:i", {{"i", id}}).toInt(),
+              3);
+}
+
+TEST_F(PatientWindow, DatesAreTypedStraightIntoTheDateBoxes) {
+    auto w = open();
+    TPatientPage* p = w->patientPage();
+    w->BitBtnUjClick();
+    // A click after the text, then the date as printed (or its digits only); the empty box of
+    // an optional date takes typing as well.
+    const struct {
+        QDateEdit* box;
+        const char* typed;
+        QDate expected;
+    } cases[] = {{p->dtpSzuldatum, "1970.05.12.", QDate(1970, 5, 12)},
+                 {p->dtpSzuldatum, "19611103", QDate(1961, 11, 3)},
+                 {p->dtpSzuldatum, "1985.3.4.", QDate(1985, 3, 4)},
+                 {p->dtpKgyigdat, "2027.06.30.", QDate(2027, 6, 30)}};
+    for (const auto& c : cases) {
+        auto* edit = c.box->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 2, edit->height() / 2));
+        QTest::keyClicks(c.box, QString::fromLatin1(c.typed));
+        EXPECT_EQ(c.box->date(), c.expected) << c.typed << " shows " << edit->text().toStdString();
+    }
 }
 
 TEST_F(PatientWindow, LeavingTheNumberFieldChecksIt) {

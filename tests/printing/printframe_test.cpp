@@ -161,11 +161,13 @@ TEST(Prints, EveryLayoutCarriesItsDataAndHungarianLettersIntoEveryFormat) {
           "Szívbetegségek, Asztma", "Penicillin-érzékeny"}},
         {"patient history",
          [](const Surgery& s) { gui::openWindow(names::kPrintPatientHistory, nullptr, int(s.beteg)); return true; },
-         {inst, "Kórtörténet", "Őri Ödönné", "2026.11.12.", "2026.11.10.", "TA111", "Tömés két felszínen",
+         {inst, "Kórtörténet", "Őri Ödönné", "9021 Győr, Árpád út 12.", "2026.11.12.", "2026.11.10.", "TA111",
+          "Tömés két felszínen",
           "Dentinszuvasodás", "MOD", "300", "Érzéstelenítés", "Kontroll két hét múlva"}},
         {"case sheet",
          [](const Surgery& s) { gui::openWindow(names::kPrintCaseSheet, nullptr, int(s.eset)); return true; },
-         {inst, "Esetfelvételi lap", "Őri Ödönné", "Fő utcai fogászat", "Dr. Kőműves Ágnes", "Tömés két felszínen",
+         {inst, "Esetfelvételi lap", "Őri Ödönné", "9021 Győr, Árpád út 12.", "Fő utcai fogászat", "Dr. Kőműves Ágnes",
+          "Tömés két felszínen",
           "K0210", "Dentinszuvasodás", "340", "Kontroll két hét múlva", "4711"}},
         {"E-form sheet",
          [](const Surgery& s) { gui::openWindow(names::kPrintEForm, nullptr, int(s.esetEU)); return true; },
@@ -197,6 +199,23 @@ TEST(Prints, EveryLayoutCarriesItsDataAndHungarianLettersIntoEveryFormat) {
         }
     }
     EXPECT_TRUE(ui::script().shown.isEmpty()) << ui::script().shown.value(0).text.toStdString();
+}
+
+TEST(Prints, AnAddressWithoutATownHasNoStrayComma) {
+    test::TestHome home;
+    Surgery s(home.db());
+    test::setFields(home.db(), "Betegtorzs", "Azonosito", s.beteg, {{"varos", ""}});
+    const std::pair<QString, const char*> prints[] = {{names::kPrintPatientSheet, "sheet"},
+                                                      {names::kPrintPatientHistory, "history"}};
+    for (const auto& [name, file] : prints) {
+        PrintDriver drv;
+        drv.file = home.file(QStringLiteral("out/") + QLatin1String(file));
+        QDir().mkpath(home.file(QStringLiteral("out")));
+        gui::openWindow(name, nullptr, int(s.beteg));
+        const QString text = squeeze(pdfText(drv.file + QStringLiteral(".pdf")));
+        EXPECT_TRUE(text.contains("9021, Árpád út 12.")) << text.toStdString();
+        EXPECT_FALSE(text.contains("9021 ,")) << file;
+    }
 }
 
 TEST(PrintOptions, FileNameRulesDestinationsAndCopies) {

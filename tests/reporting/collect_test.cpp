@@ -3,8 +3,11 @@
 #include "fixtures.h"
 #include "report_fixtures.h"
 #include "reporting/collect.h"
+#include "reporting/reportfile.h"
 #include "testhome.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QMap>
 #include <gtest/gtest.h>
 
@@ -203,6 +206,24 @@ TEST(Collect, StatementCTakesThePeriodOnly) {
     EXPECT_EQ(AppState::instance().reportMonth, "202611");
     EXPECT_EQ(AppState::instance().institutionCode, "M092");
     EXPECT_EQ(AppState::instance().institutionName, "Minta Fogászat Kft.");
+}
+
+TEST(Collect, AnIdentifierLongerThanNineCharactersIsOneValueInBothFiles) {
+    TestHome home;
+    const Month m = buildMonth(home.db());
+    setFields(home.db(), "Betegtorzs", "Azonosito", m.patient, {{"TAJ", "AB1234567890"}, {"TajTip", "5"}});
+    ASSERT_TRUE(collect(home.db(), november()).ok);
+    EXPECT_EQ(jelentesRow(home.db(), m.ordinary)["TAJ"], "AB1234567");
+
+    auto firstRecord = [](const WriteOutcome& w) {
+        QFile f(w.localPath);
+        return f.open(QIODevice::ReadOnly) ? f.readLine() : QByteArray();
+    };
+    const QByteArray perf = firstRecord(Floppy(home.db(), {"M092", "202611"}, {}));
+    const QByteArray stat = firstRecord(FloppyAEEK(home.db(), {"M092", "202611"}, {}));
+    EXPECT_EQ(perf.mid(63, 9), "AB1234567");
+    EXPECT_EQ(stat.mid(63, 32),
+              QCryptographicHash::hash("AB1234567", QCryptographicHash::Md5).toHex().toUpper());
 }
 
 TEST(Collect, StatementBAddsTheCorrectionCasesOfTheTickedMonths) {

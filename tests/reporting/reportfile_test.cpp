@@ -201,15 +201,42 @@ TEST(ReportFile, ACharacterOutsideTheCodePageIsRefusedAndNoFileIsLeft) {
     EXPECT_TRUE(m.text.contains("→")) << m.text.toStdString();
 }
 
-TEST(ReportFile, QuantityThatIsNoNumberIsRefused) {
-    TestHome home;
-    JelentesRow r;
-    r.tevdb = "";
-    insertJelentes(home.db(), r);
-    EXPECT_FALSE(Floppy(home.db(), kId, {}).ok);
-    ASSERT_EQ(ui::script().shown.size(), 1);
-    EXPECT_TRUE(ui::script().shown[0].text.contains("TEVDB"));
-    EXPECT_FALSE(QFileInfo::exists(monthFolder("202611") + "/FM09211.txt"));
+TEST(ReportFile, ARefusedCharacterIsNamedByItsCodePoint) {
+    const struct {
+        QString value;
+        const char* named;
+    } cases[] = {{QString::fromUtf8("Kiss \xF0\x9F\x98\x80"), "U+1F600"}, // outside the BMP
+                 {QString::fromUtf8("Nagy\xE2\x86\x92"), "\"→\", U+2192"},
+                 {"Tab\tos", "U+0009"}};
+    for (const auto& c : cases) {
+        TestHome home;
+        ui::script().shown.clear();
+        home.db().exec("INSERT INTO JelentesEU (EsetID, Idoszak, veznev) VALUES (4, '202611', :v)",
+                       {{"v", c.value}});
+        EXPECT_FALSE(FloppyEU(home.db(), kId, {}).ok);
+        ASSERT_EQ(ui::script().shown.size(), 1);
+        EXPECT_TRUE(ui::script().shown[0].text.contains(QString::fromUtf8(c.named)))
+            << ui::script().shown[0].text.toStdString();
+    }
+}
+
+TEST(ReportFile, QuantityThatIsNoNumberOrBeyondTheEntryListsIsRefused) {
+    const struct {
+        const char* tevdb;
+        const char* says;
+    } cases[] = {{"", "nem egész szám"}, {"10", "túl nagy: \"10\""}, {"99", "legfeljebb 9"}};
+    for (const auto& c : cases) {
+        TestHome home;
+        ui::script().shown.clear();
+        JelentesRow r;
+        r.tevdb = c.tevdb;
+        insertJelentes(home.db(), r);
+        EXPECT_FALSE(Floppy(home.db(), kId, {}).ok) << c.tevdb;
+        ASSERT_EQ(ui::script().shown.size(), 1) << c.tevdb;
+        const QString text = ui::script().shown[0].text;
+        EXPECT_TRUE(text.contains("TEVDB") && text.contains(QString::fromUtf8(c.says))) << text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(monthFolder("202611") + "/FM09211.txt")) << c.tevdb;
+    }
 }
 
 TEST(ReportFile, FileNameWithASpaceIsRefused) {

@@ -58,6 +58,25 @@ TEST(ZelkorctlReport, WritesThePerformanceFileOrRefusesWithTheMessage) {
     EXPECT_EQ(QFileInfo(path).size(), 2 * 124);
     EXPECT_TRUE(r.err.contains("A jelentés file-ok másolása kész de a kísérőjegyzék nem került a lemez-re!"));
 
-    r = zelkorctl(home.path(), {"--month", "2026-11", "--intezet", "M092"});
-    EXPECT_EQ(r.code, 2);
+    // Options that cannot be used name themselves; an earlier correction month is taken.
+    const QStringList full{"--intezet", "M092", "--orvos", "12345", "--rendelo", "*"};
+    const struct {
+        QStringList args;
+        int code;
+        QString named;
+    } options[] = {
+        {{"--month", "2026-11", "--intezet", "M092"}, 2, "--month"},
+        {QStringList{"--month", "202611", "--korr-honap", "2026.11"} + full, 2, "--korr-honap"},
+        {QStringList{"--month", "202611", "--korr-honap", "2026.10,2026.12"} + full, 2, "2026.12"},
+        {QStringList{"--month", "202611", "--korr-honap", "2026-10"} + full, 2, "--korr-honap"},
+        {{"--honap", "202611"}, 2, "--honap"},
+        {{"--from", "2026.13.01."}, 2, "--from"},
+        {QStringList{"--month", "202611", "--korr-honap", "2026.10"} + full, 0, ""},
+    };
+    for (const auto& o : options) {
+        r = zelkorctl(home.path(), o.args);
+        EXPECT_EQ(r.code, o.code) << o.args.join(' ').toStdString() << "\n" << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(o.named)) << r.err.toStdString();
+    }
+    EXPECT_EQ(QFileInfo(path).size(), 2 * 124) << "the refused runs left the file as it was";
 }
