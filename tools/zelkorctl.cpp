@@ -4,6 +4,8 @@
 //   zelkorctl [--home DIR] passwd USER       set a user's password (read from standard input)
 //   zelkorctl [--home DIR] user add USER     add a user with the password read from standard input
 //   zelkorctl [--home DIR] user passwd USER  the same as passwd USER
+//   zelkorctl [--home DIR] rekey [--stdin]   re-encrypt the database with a new random key (or one line
+//                                            of standard input) and store it in Database/dbpassword
 //   zelkorctl [--home DIR] report OPTIONS    collect the monthly report and write its file; prints the path
 //       --type teljesitmeny|aeek|eu   (default teljesitmeny)
 //       --month YYYYMM | --from YYYY.MM.DD. --to YYYY.MM.DD.   (default: the previous month)
@@ -44,7 +46,8 @@ namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: zelkorctl [--home DIR] init | sql STATEMENT | passwd USER | user add|passwd USER"
-                         " | report OPTIONS | backup DIR | restore ARCHIVE DIR | compact | merge --cel DIR FILE...\n");
+                         " | rekey [--stdin] | report OPTIONS | backup DIR | restore ARCHIVE DIR | compact"
+                         " | merge --cel DIR FILE...\n");
     return 2;
 }
 
@@ -54,6 +57,7 @@ QString databasePath() {
 }
 
 void openExclusive() {
+    FinishPendingRekey(databasePath());
     Database::main().open(databasePath(), DatabasePassword(), Database::Mode::Exclusive);
 }
 
@@ -99,6 +103,24 @@ int cmdUserAdd(const QString& user) {
         return 1;
     }
     md::writeRow(Database::main(), QStringLiteral("User"), 0, md::userFields({user, pw, pw, false}));
+    return 0;
+}
+
+// The key is never printed: it lives only in Zelkor.ini (readable by its owner alone).
+int cmdRekey(bool fromStdin) {
+    QString key = NewDatabaseKey();
+    if (fromStdin) {
+        key = QTextStream(stdin).readLine();
+        if (key.isEmpty()) {
+            std::fprintf(stderr, "zelkorctl: üres kulcs\n");
+            return 1;
+        }
+    }
+    openExclusive();
+    RekeyDatabase(Database::main(), key);
+    Database::main().close();
+    std::printf(
+        "Az adatbázis új kulccsal titkosítva; a kulcs a Zelkor.ini Database/dbpassword beállításában van.\n");
     return 0;
 }
 
@@ -319,6 +341,9 @@ int main(int argc, char** argv) {
             return cmdUserAdd(args[3]);
         if (cmd == QLatin1String("user") && args.size() == 4 && args[2] == QLatin1String("passwd"))
             return cmdPasswd(args[3]);
+        if (cmd == QLatin1String("rekey") && args.size() == 2) return cmdRekey(false);
+        if (cmd == QLatin1String("rekey") && args.size() == 3 && args[2] == QLatin1String("--stdin"))
+            return cmdRekey(true);
         if (cmd == QLatin1String("report")) return cmdReport(args.mid(2));
         if (cmd == QLatin1String("backup") && args.size() == 3) return cmdBackup(args[2]);
         if (cmd == QLatin1String("restore") && args.size() == 4) return cmdRestore(args[2], args[3]);

@@ -8,7 +8,9 @@
 
 namespace zk {
 
-QString crashLogPath() { return AppState::instance().homePath(QStringLiteral("zkerrlog.LOG")); }
+QString crashLogPath() {
+    return AppState::instance().homePath(QStringLiteral("zkerrlog.LOG"));
+}
 
 QString maskSecrets(const QString& text) {
     QString out = text;
@@ -34,6 +36,7 @@ int appendCrashLog(const QString& message) {
         f.close();
     }
     if (!f.open(QIODevice::Append)) return number;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner); // error texts may name patients
     const QString entry = QStringLiteral("#%1 %2\n%3\n\n")
                               .arg(number)
                               .arg(Clock::now().toString(QStringLiteral("yyyy.MM.dd. hh:mm:ss")))

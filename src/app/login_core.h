@@ -15,9 +15,9 @@ QStringList loginUsers(Database& db, const QString& lastsave, const QDateTime& n
 
 struct LoginResult {
     bool ok = false;
-    QString user;          // as stored
+    QString user; // as stored
     bool serviceLogin = false;
-    QString message;       // on failure
+    QString message; // on failure
     QString caption;
 };
 // Checks name and password. A legacy plain password that matches is replaced by its hash.
@@ -26,8 +26,8 @@ LoginResult checkLogin(Database& db, const QString& name, const QString& typed, 
 // The failed result with its message (no database, or the name unknown).
 LoginResult checkLoginFailure(bool capsLock);
 
-// The service password: a setting (Egyeb/servicepw) kept as a hash; its first value is the
-// program's fixed one.
+// The service password, which logs in as any user: the setting Egyeb/servicepw (a hash or a plain
+// value); without the setting the program's fixed value, with an empty setting none at all.
 bool isServicePassword(const QString& typed);
 
 // Window title after a login ("ZelKor-… - 3.9-030 NAME") and in rights state 1.

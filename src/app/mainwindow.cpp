@@ -400,13 +400,15 @@ bool TfrmFo::Nyit() {
         return false;
     case OpenOutcome::Failed: break;
     }
+    // The reason (held by another workstation, locked, lock file unusable, wrong key) follows the message.
+    const QString reason = error.isEmpty() ? QString() : QStringLiteral("\n\n") + error;
     if (user == QLatin1String("admin")) {
-        MyMessage(QStringLiteral("Az adatbázis kizárólagos megnyitása nem sikerült!"), mkError, mbOk,
+        MyMessage(QStringLiteral("Az adatbázis kizárólagos megnyitása nem sikerült!") + reason, mkError, mbOk,
                   QStringLiteral("Sikertelen megnyitási művelet!"));
         ExitProgram();
         return false;
     }
-    MyMessage(QStringLiteral("Az adatbázis osztott megnyitása nem sikerült!"), mkError, mbOk,
+    MyMessage(QStringLiteral("Az adatbázis osztott megnyitása nem sikerült!") + reason, mkError, mbOk,
               QStringLiteral("Sikertelen megnyitási művelet!"));
     if (QFileInfo::exists(configuredDatabasePath())) {
         if (MyMessage(QStringLiteral("Adatbázis tömörítése?"), mkQuestion, mbYes | mbNo,
@@ -503,12 +505,14 @@ bool TfrmFo::exclusiveReopen() {
     ui::BusyCursor busy;
     const QString path = db.isOpen() ? db.path() : configuredDatabasePath();
     db.close();
+    QString reason;
     try {
         db.open(path, DatabasePassword(), Database::Mode::Exclusive);
         return true;
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        reason = QStringLiteral("\n\n") + e.text();
     }
-    MyMessage(QStringLiteral("Az adatbázis kizárólagos megnyitása nem sikerült!"), mkError, mbOk,
+    MyMessage(QStringLiteral("Az adatbázis kizárólagos megnyitása nem sikerült!") + reason, mkError, mbOk,
               QStringLiteral("Sikertelen megnyitási művelet!"));
     try {
         db.open(path, DatabasePassword(), Database::Mode::Shared);

@@ -73,6 +73,7 @@ OpenOutcome openProgramDatabase(const QString& user, QString* error) {
     const QString path = configuredDatabasePath();
     db.close();
     if (path.isEmpty() || !QFileInfo(path).isFile()) return OpenOutcome::Missing;
+    FinishPendingRekey(path);
     try {
         db.open(path, DatabasePassword(),
                 user == QLatin1String("admin") ? Database::Mode::Exclusive : Database::Mode::Shared);

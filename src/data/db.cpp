@@ -2,11 +2,13 @@
 
 #include <QCollator>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <fcntl.h>
 #ifdef ZELKOR_PLAIN_SQLITE
 #include <sqlite3.h>
@@ -43,28 +45,39 @@ QVariant Query::field(const QString& col) const {
 
 namespace {
 
-QString sqliteText(const unsigned char* p) { return p ? QString::fromUtf8(reinterpret_cast<const char*>(p)) : QString(); }
+QString sqliteText(const unsigned char* p) {
+    return p ? QString::fromUtf8(reinterpret_cast<const char*>(p)) : QString();
+}
 
 QVariant columnValue(sqlite3_stmt* st, int i) {
     switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, i)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, i));
-    case SQLITE_TEXT: return QVariant(sqliteText(sqlite3_column_text(st, i)));
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_TEXT:
+        return QVariant(sqliteText(sqlite3_column_text(st, i)));
     case SQLITE_BLOB: {
         const int n = sqlite3_column_bytes(st, i);
         return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), n));
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
 QVariant valueArg(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_value_int64(v)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_value_double(v));
-    case SQLITE_TEXT: return QVariant(sqliteText(sqlite3_value_text(v)));
-    case SQLITE_NULL: return {};
-    default: return QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_value_double(v));
+    case SQLITE_TEXT:
+        return QVariant(sqliteText(sqlite3_value_text(v)));
+    case SQLITE_NULL:
+        return {};
+    default:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
     }
 }
 
@@ -124,7 +137,9 @@ void fnVal(sqlite3_context* ctx, int, sqlite3_value** a) {
     sqlite3_result_int64(ctx, n.toLongLong());
 }
 // Cstr(): text form of a value.
-void fnCstr(sqlite3_context* ctx, int, sqlite3_value** a) { resultText(ctx, valueArg(a[0]).toString()); }
+void fnCstr(sqlite3_context* ctx, int, sqlite3_value** a) {
+    resultText(ctx, valueArg(a[0]).toString());
+}
 
 QCollator& huCollator() {
     static QCollator c = [] {
@@ -171,9 +186,11 @@ static QString translateJet(const QString& sql) {
             for (const QLatin1String fn : {QLatin1String("left"), QLatin1String("right")}) {
                 if (sql.mid(i, fn.size()).compare(fn, Qt::CaseInsensitive) != 0) continue;
                 int j = i + int(fn.size());
-                while (j < sql.size() && sql[j].isSpace()) ++j;
+                while (j < sql.size() && sql[j].isSpace())
+                    ++j;
                 if (j < sql.size() && sql[j] == u'(' &&
-                    (i + fn.size() >= sql.size() || !(sql[i + fn.size()].isLetterOrNumber() || sql[i + fn.size()] == u'_'))) {
+                    (i + fn.size() >= sql.size() ||
+                     !(sql[i + fn.size()].isLetterOrNumber() || sql[i + fn.size()] == u'_'))) {
                     out += QLatin1String("j") + fn;
                     i += int(fn.size()) - 1;
                     goto next;
@@ -192,8 +209,7 @@ Statement::Statement(Database& db, const QString& sql) : m_db(db), m_sql(sql) {
     if (!db.isOpen()) throw DbError(QStringLiteral("Az adatbázis nincs megnyitva."));
     const QByteArray u = translateJet(sql).toUtf8();
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db.handle(), u.constData(), u.size(), &m_stmt, &tail) != SQLITE_OK)
-        db.raise(sql);
+    if (sqlite3_prepare_v2(db.handle(), u.constData(), u.size(), &m_stmt, &tail) != SQLITE_OK) db.raise(sql);
     if (!m_stmt) throw DbError(QStringLiteral("Üres SQL utasítás."));
     if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";") {
         sqlite3_finalize(m_stmt);
@@ -203,7 +219,9 @@ Statement::Statement(Database& db, const QString& sql) : m_db(db), m_sql(sql) {
     m_bound.fill(false, sqlite3_bind_parameter_count(m_stmt));
 }
 
-Statement::~Statement() { sqlite3_finalize(m_stmt); }
+Statement::~Statement() {
+    sqlite3_finalize(m_stmt);
+}
 
 void Statement::bind(const QString& name, const QVariant& v) {
     const QByteArray key = (name.startsWith(u':') ? name : u':' + name).toUtf8();
@@ -214,15 +232,21 @@ void Statement::bind(const QString& name, const QVariant& v) {
         rc = sqlite3_bind_null(m_stmt, idx);
     } else {
         switch (v.typeId()) {
-        case QMetaType::Bool: rc = sqlite3_bind_int(m_stmt, idx, v.toBool() ? 1 : 0); break;
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int(m_stmt, idx, v.toBool() ? 1 : 0);
+            break;
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
         case QMetaType::ULongLong:
         case QMetaType::Short:
-        case QMetaType::UShort: rc = sqlite3_bind_int64(m_stmt, idx, v.toLongLong()); break;
+        case QMetaType::UShort:
+            rc = sqlite3_bind_int64(m_stmt, idx, v.toLongLong());
+            break;
         case QMetaType::Double:
-        case QMetaType::Float: rc = sqlite3_bind_double(m_stmt, idx, v.toDouble()); break;
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(m_stmt, idx, v.toDouble());
+            break;
         case QMetaType::QByteArray: {
             const QByteArray b = v.toByteArray();
             rc = sqlite3_bind_blob(m_stmt, idx, b.constData(), b.size(), SQLITE_TRANSIENT);
@@ -244,7 +268,8 @@ void Statement::bind(const QString& name, const QVariant& v) {
 }
 
 void Statement::bind(const Params& params) {
-    for (const auto& [k, v] : params) bind(k, v);
+    for (const auto& [k, v] : params)
+        bind(k, v);
 }
 
 void Statement::checkBound() const {
@@ -272,15 +297,25 @@ int Statement::execute() {
     return n;
 }
 
-void Statement::reset() { sqlite3_reset(m_stmt); }
-int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
-QString Statement::columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, i)); }
-QVariant Statement::column(int i) const { return columnValue(m_stmt, i); }
+void Statement::reset() {
+    sqlite3_reset(m_stmt);
+}
+int Statement::columnCount() const {
+    return sqlite3_column_count(m_stmt);
+}
+QString Statement::columnName(int i) const {
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+}
+QVariant Statement::column(int i) const {
+    return columnValue(m_stmt, i);
+}
 
 // ---------------------------------------------------------------- Database
 
 Database::Database() = default;
-Database::~Database() { close(); }
+Database::~Database() {
+    close();
+}
 
 Database& Database::main() {
     static Database db;
@@ -293,23 +328,37 @@ void Database::raise(const QString& context) const {
     throw DbError(context.isEmpty() ? msg : QStringLiteral("%1\n%2").arg(msg, context), code);
 }
 
-bool Database::takePresenceLock(const QString& path, Mode mode) {
+void Database::takePresenceLock(const QString& path, Mode mode) {
     // Open file description locks: they conflict between processes and between connections of
     // one process, and vanish with the process, so a crash leaves nothing behind.
-    const QByteArray lockPath = QFile::encodeName(path + QStringLiteral(".lck"));
-    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
-    if (fd < 0) return false;
+    const QString lockName = path + QStringLiteral(".lck");
+    const int fd = ::open(QFile::encodeName(lockName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int err = errno;
+        throw DbError(QStringLiteral("Az adatbázis zárolófájlja nem nyitható meg: %1\n%2")
+                          .arg(QDir::toNativeSeparators(lockName), qt_error_string(err)),
+                      SQLITE_CANTOPEN);
+    }
     struct flock fl {};
     fl.l_type = mode == Mode::Exclusive ? F_WRLCK : F_RDLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = 0;
     fl.l_len = 1;
     if (fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+        const int err = errno;
         ::close(fd);
-        return false;
+        if (err == EAGAIN || err == EACCES)
+            throw DbError(
+                mode == Mode::Exclusive
+                    ? QStringLiteral("Az adatbázist más is használja, kizárólagosan nem nyitható meg.")
+                    : QStringLiteral("Az adatbázist valaki kizárólagosan használja."),
+                SQLITE_BUSY);
+        // A share without file locks, for instance: the lock cannot be had at all.
+        throw DbError(QStringLiteral("Az adatbázis zárolófájlja nem zárolható: %1\n%2")
+                          .arg(QDir::toNativeSeparators(lockName), qt_error_string(err)),
+                      SQLITE_CANTOPEN);
     }
     m_lockFd = fd;
-    return true;
 }
 
 void Database::releasePresenceLock() {
@@ -328,38 +377,46 @@ void Database::openHandle(const QString& path, const QString& key, bool create) 
         m_db = nullptr;
         throw DbError(QStringLiteral("Az adatbázis nem nyitható meg: %1").arg(msg));
     }
+    // Before the first read: a writer's lock is waited for, not taken for a wrong key.
+    sqlite3_busy_timeout(m_db, m_busyMs);
 #ifndef ZELKOR_PLAIN_SQLITE
     const QByteArray k = key.toUtf8();
     sqlite3_key(m_db, k.constData(), k.size());
 #endif
     // A wrong key or a file that is no database shows at the first read.
-    if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const int rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw DbError(QStringLiteral("Az adatbázis nem olvasható (hibás jelszó vagy nem adatbázis): %1").arg(msg),
-                      SQLITE_NOTADB);
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+            throw DbError(
+                QStringLiteral("Az adatbázis zárolva van: egy másik program éppen ír bele. Próbálja újra "
+                               "később."),
+                SQLITE_BUSY);
+        throw DbError(
+            QStringLiteral("Az adatbázis nem olvasható (hibás jelszó vagy nem adatbázis): %1").arg(msg),
+            SQLITE_NOTADB);
     }
-    sqlite3_busy_timeout(m_db, 10000);
     registerFunctions();
+}
+
+void Database::openConnection(const QString& path, const QString& key, Mode mode) {
+    openHandle(path, key, false);
+    if (mode == Mode::Exclusive) {
+        sqlite3_exec(m_db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+        // Take the file lock now, not at the first write.
+        if (sqlite3_exec(m_db, "BEGIN IMMEDIATE; COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK) raise({});
+    }
 }
 
 void Database::open(const QString& path, const QString& key, Mode mode) {
     close();
     if (!QFileInfo(path).isFile())
         throw DbError(QStringLiteral("Az adatbázis nem található: %1").arg(path), SQLITE_CANTOPEN);
-    if (!takePresenceLock(path, mode))
-        throw DbError(mode == Mode::Exclusive
-                          ? QStringLiteral("Az adatbázist más is használja, kizárólagosan nem nyitható meg.")
-                          : QStringLiteral("Az adatbázist valaki kizárólagosan használja."),
-                      SQLITE_BUSY);
+    takePresenceLock(path, mode);
     try {
-        openHandle(path, key, false);
-        if (mode == Mode::Exclusive) {
-            sqlite3_exec(m_db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
-            // Take the file lock now, not at the first write.
-            if (sqlite3_exec(m_db, "BEGIN IMMEDIATE; COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK) raise({});
-        }
+        openConnection(path, key, mode);
     } catch (...) {
         if (m_db) sqlite3_close(m_db);
         m_db = nullptr;
@@ -374,16 +431,139 @@ void Database::open(const QString& path, const QString& key, Mode mode) {
 void Database::create(const QString& path, const QString& key) {
     close();
     if (QFileInfo::exists(path)) throw DbError(QStringLiteral("A fájl már létezik: %1").arg(path));
-    if (!takePresenceLock(path, Mode::Exclusive)) throw DbError(QStringLiteral("Zárolási hiba: %1").arg(path));
+    takePresenceLock(path, Mode::Exclusive);
     try {
+        createPrivateFile(path);
         openHandle(path, key, true);
     } catch (...) {
+        QFile::remove(path);
         releasePresenceLock();
         throw;
     }
     m_path = path;
     m_mode = Mode::Exclusive;
     m_depth = 0;
+}
+
+namespace {
+
+// Runs one statement on a file opened read-only with the key; the engine's result code, and
+// the first column of the first row in *first.
+int probeFile(const QString& path, const QString& key, const char* sql, QString* first = nullptr) {
+    sqlite3* h = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(h, 2000);
+#ifndef ZELKOR_PLAIN_SQLITE
+        const QByteArray k = key.toUtf8();
+        sqlite3_key(h, k.constData(), k.size());
+#else
+        Q_UNUSED(key);
+#endif
+        sqlite3_stmt* st = nullptr;
+        rc = sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW) {
+                if (first) *first = sqliteText(sqlite3_column_text(st, 0));
+                rc = SQLITE_OK;
+            } else if (rc == SQLITE_DONE) {
+                rc = SQLITE_OK;
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return rc & 0xff;
+}
+
+void syncPath(const QString& path, int flags) {
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    const int err = fd < 0 || ::fsync(fd) != 0 ? errno : 0;
+    if (fd >= 0) ::close(fd);
+    if (err != 0)
+        throw DbError(QStringLiteral("Nem sikerült lemezre írni: %1\n%2")
+                          .arg(QDir::toNativeSeparators(path), qt_error_string(err)));
+}
+
+} // namespace
+
+void Database::createPrivateFile(const QString& path) {
+    // Only the owner may read a file that holds patients' data, whatever the umask says.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int err = errno;
+        throw DbError(QStringLiteral("Az adatbázisfájl nem hozható létre: %1\n%2")
+                          .arg(QDir::toNativeSeparators(path), qt_error_string(err)));
+    }
+    ::close(fd);
+}
+
+bool Database::keyOpens(const QString& path, const QString& key) {
+    if (!QFileInfo(path).isFile())
+        throw DbError(QStringLiteral("Az adatbázis nem található: %1").arg(path), SQLITE_CANTOPEN);
+    const int rc = probeFile(path, key, "SELECT count(*) FROM sqlite_master");
+    if (rc == SQLITE_OK) return true;
+    if (rc == SQLITE_NOTADB) return false;
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        throw DbError(QStringLiteral(
+                          "Az adatbázis zárolva van: egy másik program éppen ír bele. Próbálja újra később."),
+                      SQLITE_BUSY);
+    throw DbError(
+        QStringLiteral("Az adatbázis nem nyitható meg: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))), rc);
+}
+
+void Database::rewriteFile(const QString& newKey, const std::function<void()>& beforeReplace) {
+    if (!isExclusive()) throw DbError(QStringLiteral("Az adatbázis átírásához kizárólagos megnyitás kell."));
+    if (m_depth > 0 || !sqlite3_get_autocommit(m_db))
+        throw DbError(QStringLiteral("Az adatbázis nem írható át folyamatban lévő tranzakció alatt."));
+    if (newKey.isEmpty()) throw DbError(QStringLiteral("Az adatbázis kulcsa nem lehet üres."));
+    const QString target = m_path;
+    const QString copy = target + QStringLiteral(".uj");
+    // We hold the file exclusively, so a copy already there is what an interrupted run left.
+    QFile::remove(copy + QStringLiteral("-journal"));
+    QFile::remove(copy);
+    createPrivateFile(copy);
+    try {
+        static const QString alias = QStringLiteral("ujfajl");
+        attach(copy, alias, newKey);
+        try {
+            select(QStringLiteral("SELECT sqlcipher_export('%1')").arg(alias));
+        } catch (...) {
+            detach(alias);
+            throw;
+        }
+        detach(alias);
+        syncPath(copy, O_RDONLY);
+        QString check;
+        if (probeFile(copy, newKey, "PRAGMA quick_check", &check) != SQLITE_OK ||
+            check != QLatin1String("ok"))
+            throw DbError(
+                QStringLiteral("Az adatbázis új példánya hibás, az eredeti fájl változatlan maradt."));
+        if (beforeReplace) beforeReplace();
+    } catch (...) {
+        QFile::remove(copy);
+        throw;
+    }
+    if (::rename(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData()) != 0) {
+        const int err = errno;
+        QFile::remove(copy);
+        throw DbError(QStringLiteral("Az adatbázis nem cserélhető le: %1\n%2")
+                          .arg(QDir::toNativeSeparators(target), qt_error_string(err)));
+    }
+    // The handle still reads the old, now unlinked file; the presence lock stays held throughout.
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    try {
+        syncPath(QFileInfo(target).absolutePath(), O_RDONLY | O_DIRECTORY);
+        openConnection(target, newKey, Mode::Exclusive);
+    } catch (...) {
+        if (m_db) sqlite3_close(m_db);
+        m_db = nullptr;
+        releasePresenceLock();
+        m_path.clear();
+        throw;
+    }
 }
 
 void Database::close() {
@@ -400,11 +580,13 @@ Query Database::select(const QString& sql, const Params& params) {
     Statement st(*this, sql);
     st.bind(params);
     QStringList cols;
-    for (int i = 0; i < st.columnCount(); ++i) cols << st.columnName(i);
+    for (int i = 0; i < st.columnCount(); ++i)
+        cols << st.columnName(i);
     QVector<QVector<QVariant>> rows;
     while (st.step()) {
         QVector<QVariant> r(cols.size());
-        for (int i = 0; i < cols.size(); ++i) r[i] = st.column(i);
+        for (int i = 0; i < cols.size(); ++i)
+            r[i] = st.column(i);
         rows.push_back(std::move(r));
     }
     return Query(cols, std::move(rows));
@@ -436,9 +618,10 @@ void Database::execScript(const QString& sql) {
 QStringList Database::tables() const {
     QStringList out;
     auto* self = const_cast<Database*>(this);
-    const Query q = self->select(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
-    for (int i = 0; i < q.size(); ++i) out << q.value(i, 0).toString();
+    const Query q = self->select(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name "
+                                                "NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+    for (int i = 0; i < q.size(); ++i)
+        out << q.value(i, 0).toString();
     return out;
 }
 
@@ -456,7 +639,8 @@ QStringList Database::fields(const QString& table) const {
     QString quoted = table;
     quoted.replace(u'"', QStringLiteral("\"\""));
     const Query q = self->select(QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted));
-    for (int i = 0; i < q.size(); ++i) out << q.text(i, QStringLiteral("name"));
+    for (int i = 0; i < q.size(); ++i)
+        out << q.text(i, QStringLiteral("name"));
     return out;
 }
 
@@ -515,7 +699,9 @@ void Database::attach(const QString& path, const QString& alias, const QString& 
     }
 }
 
-void Database::detach(const QString& alias) { exec(QStringLiteral("DETACH DATABASE %1").arg(alias)); }
+void Database::detach(const QString& alias) {
+    exec(QStringLiteral("DETACH DATABASE %1").arg(alias));
+}
 
 void Database::registerFunctions() {
     struct Fn {
@@ -524,18 +710,20 @@ void Database::registerFunctions() {
         void (*fn)(sqlite3_context*, int, sqlite3_value**);
     };
     static const Fn fns[] = {
-        {"jleft", 2, fnLeft},  {"jright", 2, fnRight}, {"mid", 2, fnMid},     {"mid", 3, fnMid},
-        {"len", 1, fnLen},     {"iif", 3, fnIif},     {"nz", 1, fnNz},       {"nz", 2, fnNz},
-        {"ucase", 1, fnUcase}, {"lcase", 1, fnLcase}, {"jtrim", 1, fnTrim},  {"val", 1, fnVal},
+        {"jleft", 2, fnLeft},  {"jright", 2, fnRight}, {"mid", 2, fnMid},    {"mid", 3, fnMid},
+        {"len", 1, fnLen},     {"iif", 3, fnIif},      {"nz", 1, fnNz},      {"nz", 2, fnNz},
+        {"ucase", 1, fnUcase}, {"lcase", 1, fnLcase},  {"jtrim", 1, fnTrim}, {"val", 1, fnVal},
         {"cstr", 1, fnCstr},
     };
     for (const Fn& f : fns)
-        sqlite3_create_function_v2(m_db, f.name, f.argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, f.fn, nullptr,
-                                   nullptr, nullptr);
+        sqlite3_create_function_v2(m_db, f.name, f.argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, f.fn,
+                                   nullptr, nullptr, nullptr);
     sqlite3_create_collation_v2(m_db, "HU", SQLITE_UTF8, nullptr, collateHu, nullptr);
 }
 
-QString dottedDate(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("yyyy.MM.dd.")) : QString(); }
+QString dottedDate(const QDate& d) {
+    return d.isValid() ? d.toString(QStringLiteral("yyyy.MM.dd.")) : QString();
+}
 
 QDate parseDottedDate(const QString& s) {
     const QString t = s.trimmed();

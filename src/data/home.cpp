@@ -34,13 +34,35 @@ QString templateDir(const QString& executableDir) {
     return QDir(executableDir).filePath(QStringLiteral("template"));
 }
 
+namespace {
+
+constexpr QFileDevice::Permissions kPrivateDir =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Takes group and others' access off an existing file or folder (a home laid out by an older version).
+void keepPrivate(const QString& path) {
+    if (QFileInfo::exists(path))
+        QFile::setPermissions(path,
+                              QFile::permissions(path) & (kPrivateDir | QFileDevice::ReadUser |
+                                                          QFileDevice::WriteUser | QFileDevice::ExeUser));
+}
+
+} // namespace
+
 bool layoutHome(const QString& home, const QString& templateDirectory, QString* error) {
+    // The home holds patients' data and the database key: only its owner may enter it.
     QDir h(home);
     if (!h.mkpath(QStringLiteral("."))) {
         if (error) *error = QStringLiteral("A programkönyvtár nem hozható létre: %1").arg(home);
         return false;
     }
-    for (const char* sub : {"Data", "Images", "Jelentesek", "Mentesek"}) h.mkpath(QString::fromLatin1(sub));
+    QFile::setPermissions(home, kPrivateDir);
+    for (const char* sub : {"Data", "Images", "Jelentesek", "Mentesek"}) {
+        const QString dir = h.filePath(QString::fromLatin1(sub));
+        h.mkpath(dir);
+        keepPrivate(dir);
+    }
 
     QDir t(templateDirectory);
     if (t.exists()) {
@@ -50,22 +72,34 @@ bool layoutHome(const QString& home, const QString& templateDirectory, QString* 
             const QString rel = t.relativeFilePath(src);
             const QString dst = h.filePath(rel);
             if (QFileInfo::exists(dst)) continue;
-            QDir().mkpath(QFileInfo(dst).absolutePath());
+            const QString folder = QFileInfo(dst).absolutePath();
+            if (!QFileInfo::exists(folder)) {
+                QDir().mkpath(folder);
+                QFile::setPermissions(folder, kPrivateDir);
+            }
             if (!QFile::copy(src, dst)) {
                 if (error) *error = QStringLiteral("Nem másolható: %1").arg(rel);
                 return false;
             }
-            QFile::setPermissions(dst, QFile::permissions(dst) | QFileDevice::WriteOwner);
+            QFile::setPermissions(dst, kPrivateFile);
         }
     } else if (!QFileInfo::exists(h.filePath(QStringLiteral("Data/fogadat.dat")))) {
         if (error) *error = QStringLiteral("A telepítőkészlet nem található: %1").arg(templateDirectory);
         return false;
     }
+    for (const char* file : {"Zelkor.ini", "zkerrlog.LOG", "Data/fogadat.dat", "Data/fogadat.dat.lck"})
+        keepPrivate(h.filePath(QString::fromLatin1(file)));
 
     const QString previous = AppState::instance().homeDir();
     AppState::instance().setHomeDir(home);
-    if (!iniExists()) IniDefaults(nullptr);
+    const bool iniWritten = iniExists() || IniDefaults(nullptr);
     if (!previous.isEmpty()) AppState::instance().setHomeDir(previous);
+    if (!iniWritten) {
+        if (error)
+            *error = QStringLiteral("A beállítások nem menthetők: %1")
+                         .arg(h.filePath(QStringLiteral("Zelkor.ini")));
+        return false;
+    }
     return true;
 }
 

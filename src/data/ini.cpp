@@ -3,7 +3,9 @@
 #include "data/appstate.h"
 #include "data/codepage.h"
 #include "data/db.h"
+#include "data/ui.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -43,7 +45,8 @@ bool isKey(const QString& line, QString* key, QString* value) {
     if (key) *key = t.left(eq).trimmed();
     if (value) {
         QString v = t.mid(eq + 1).trimmed();
-        if (v.size() >= 2 && ((v.startsWith(u'"') && v.endsWith(u'"')) || (v.startsWith(u'\'') && v.endsWith(u'\''))))
+        if (v.size() >= 2 &&
+            ((v.startsWith(u'"') && v.endsWith(u'"')) || (v.startsWith(u'\'') && v.endsWith(u'\''))))
             v = v.mid(1, v.size() - 2);
         *value = v;
     }
@@ -52,23 +55,34 @@ bool isKey(const QString& line, QString* key, QString* value) {
 
 } // namespace
 
-QString iniPath() { return AppState::instance().homePath(QStringLiteral("Zelkor.ini")); }
-bool iniExists() { return QFileInfo::exists(iniPath()); }
+QString iniPath() {
+    return AppState::instance().homePath(QStringLiteral("Zelkor.ini"));
+}
+bool iniExists() {
+    return QFileInfo::exists(iniPath());
+}
 
-QString IniRead(const QString& section, const QString& key) {
+bool IniHasKey(const QString& section, const QString& key, QString* value) {
     bool inSection = false;
     for (const QString& line : readLines()) {
         QString name, k, v;
         if (isSection(line, &name)) {
             inSection = name.compare(section, Qt::CaseInsensitive) == 0;
         } else if (inSection && isKey(line, &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0) {
-            return v;
+            if (value) *value = v;
+            return true;
         }
     }
-    return {};
+    return false;
 }
 
-void IniWrite(const QString& section, const QString& key, const QString& value) {
+QString IniRead(const QString& section, const QString& key) {
+    QString v;
+    IniHasKey(section, key, &v);
+    return v;
+}
+
+bool IniWriteChecked(const QString& section, const QString& key, const QString& value, QString* error) {
     QStringList lines = readLines();
     QString clean = value;
     clean.replace(u'\r', u' ').replace(u'\n', u' ');
@@ -97,20 +111,45 @@ void IniWrite(const QString& section, const QString& key, const QString& value) 
         lines.insert(lastInSection + 1, key + u'=' + clean);
     }
     QSaveFile f(iniPath());
-    if (!f.open(QIODevice::WriteOnly)) return;
-    f.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
-    f.commit();
+    // The settings hold the database key: only the owner may read them, from the first byte on.
+    const bool ok =
+        f.open(QIODevice::WriteOnly) && f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+        f.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8()) >= 0 && f.commit();
+    if (!ok && error)
+        *error = QStringLiteral("A beállítások nem menthetők: %1\n%2")
+                     .arg(QDir::toNativeSeparators(iniPath()), f.errorString());
+    return ok;
+}
+
+bool IniWrite(const QString& section, const QString& key, const QString& value) {
+    QString error;
+    if (IniWriteChecked(section, key, value, &error)) return true;
+    MyMessage(error, mkError, mbOk, QStringLiteral("Hiba a beállítások mentésekor"));
+    return false;
 }
 
 namespace {
-void defaultIfBlank(const QString& section, const QString& key, const QString& value) {
-    if (IniRead(section, key).trimmed().isEmpty()) IniWrite(section, key, value);
-}
+// Quiet writes; the first failure is kept for one message.
+struct DefaultsWriter {
+    QString error;
+    bool write(const QString& section, const QString& key, const QString& value) {
+        return error.isEmpty() && IniWriteChecked(section, key, value, &error);
+    }
+    void ifBlank(const QString& section, const QString& key, const QString& value) {
+        if (error.isEmpty() && IniRead(section, key).trimmed().isEmpty()) write(section, key, value);
+    }
+};
 } // namespace
 
-QString DefaultDatabasePath() { return AppState::instance().homePath(QStringLiteral("Data/fogadat.dat")); }
+QString DefaultDatabasePath() {
+    return AppState::instance().homePath(QStringLiteral("Data/fogadat.dat"));
+}
 
-void IniDefaults(Database* db) {
+bool IniDefaults(Database* db) {
+    DefaultsWriter w;
+    const auto defaultIfBlank = [&w](const QString& s, const QString& k, const QString& v) {
+        w.ifBlank(s, k, v);
+    };
     defaultIfBlank(QStringLiteral("intezet"), QStringLiteral("intnev"), QString());
     defaultIfBlank(QStringLiteral("intezet"), QStringLiteral("intkod"), QString());
     defaultIfBlank(QStringLiteral("intezet"), QStringLiteral("QEBkod"), QString());
@@ -122,14 +161,14 @@ void IniDefaults(Database* db) {
 
     const QString inst = IniRead(QStringLiteral("Database"), QStringLiteral("defaultintezet")).trimmed();
     if (inst.isEmpty()) {
-        IniWrite(QStringLiteral("Database"), QStringLiteral("defaultintezet"), QString());
+        w.write(QStringLiteral("Database"), QStringLiteral("defaultintezet"), QString());
     } else if (inst.size() >= 4 && db && db->isOpen()) {
         try {
             const Query q = db->select(QStringLiteral("SELECT kod, talve_u FROM Intezet WHERE kod = :kod"),
                                        {{"kod", inst}});
             if (!q.isEmpty())
-                IniWrite(QStringLiteral("Database"), QStringLiteral("defaultintezet"),
-                         q.text(0, QStringLiteral("kod")) + q.text(0, QStringLiteral("talve_u")));
+                w.write(QStringLiteral("Database"), QStringLiteral("defaultintezet"),
+                        q.text(0, QStringLiteral("kod")) + q.text(0, QStringLiteral("talve_u")));
         } catch (const DbError&) {
             // An older file without the table: the key stays as it is.
         }
@@ -147,12 +186,14 @@ void IniDefaults(Database* db) {
     defaultIfBlank(QStringLiteral("Egyeb"), QStringLiteral("DUNO_export"), QStringLiteral("0"));
     defaultIfBlank(QStringLiteral("Egyeb"), QStringLiteral("Pcopies"), QStringLiteral("1"));
     defaultIfBlank(QStringLiteral("Egyeb"), QStringLiteral("porvalix_export"), QStringLiteral("0"));
+    if (w.error.isEmpty()) return true;
+    MyMessage(w.error, mkError, mbOk, QStringLiteral("Hiba a beállítások mentésekor"));
+    return false;
 }
 
 bool SaveDatabasePath(const QString& path) {
     if (path.trimmed().isEmpty() || !QFileInfo(path).isFile()) return false;
-    IniWrite(QStringLiteral("Database"), QStringLiteral("path"), path);
-    return true;
+    return IniWrite(QStringLiteral("Database"), QStringLiteral("path"), path);
 }
 
 } // namespace zk

@@ -12,10 +12,16 @@ class Database;
 QString iniPath();
 bool iniExists();
 QString IniRead(const QString& section, const QString& key);
-void IniWrite(const QString& section, const QString& key, const QString& value);
+// True when the key is present (even with an empty value); its value in *value.
+bool IniHasKey(const QString& section, const QString& key, QString* value = nullptr);
+// Writes one key; a file that cannot be saved is reported with a message and false is returned.
+bool IniWrite(const QString& section, const QString& key, const QString& value);
+// The same without a message: the reason in *error.
+bool IniWriteChecked(const QString& section, const QString& key, const QString& value, QString* error);
 // Creates every key that has a default when it is missing or blank; normalises
-// Database/defaultintezet against table Intezet when the database is connected.
-void IniDefaults(Database* db = nullptr);
+// Database/defaultintezet against table Intezet when the database is connected. Stops at the first
+// failed save (reported once) and returns false.
+bool IniDefaults(Database* db = nullptr);
 
 // Writes Database/path only when a file exists there; true when written.
 bool SaveDatabasePath(const QString& path);

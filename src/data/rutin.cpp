@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <sodium.h>
 
 namespace zk {
 
@@ -61,15 +62,24 @@ bool FieldExists(const QString& table, const QString& field) {
 
 QString JetTypeSql(int jetType, int size) {
     switch (jetType) {
-    case jetBit: return QStringLiteral("BIT NOT NULL DEFAULT 0");
-    case jetShort: return QStringLiteral("SMALLINT");
-    case jetLong: return QStringLiteral("INTEGER");
-    case jetDouble: return QStringLiteral("DOUBLE");
-    case jetDate: return QStringLiteral("DATETIME");
-    case jetText: return QStringLiteral("TEXT(%1)").arg(size > 0 ? size : 50);
-    case jetMemo: return QStringLiteral("LONGTEXT");
-    case jetCounter: return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
-    default: return {};
+    case jetBit:
+        return QStringLiteral("BIT NOT NULL DEFAULT 0");
+    case jetShort:
+        return QStringLiteral("SMALLINT");
+    case jetLong:
+        return QStringLiteral("INTEGER");
+    case jetDouble:
+        return QStringLiteral("DOUBLE");
+    case jetDate:
+        return QStringLiteral("DATETIME");
+    case jetText:
+        return QStringLiteral("TEXT(%1)").arg(size > 0 ? size : 50);
+    case jetMemo:
+        return QStringLiteral("LONGTEXT");
+    case jetCounter:
+        return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    default:
+        return {};
     }
 }
 
@@ -100,7 +110,8 @@ bool AddField(const QString& table, const QString& field, bool createTable, int 
         }
         try {
             // The new table starts with the field itself.
-            ExecSql(QStringLiteral("CREATE TABLE %1 (%2 %3)").arg(quoteIdent(table), quoteIdent(field), type));
+            ExecSql(
+                QStringLiteral("CREATE TABLE %1 (%2 %3)").arg(quoteIdent(table), quoteIdent(field), type));
             return true;
         } catch (const DbError&) {
             structureError();
@@ -122,7 +133,8 @@ bool AddField(const QString& table, const QString& field, bool createTable, int 
             db.exec(QStringLiteral("CREATE TABLE %1 (%2 %3, %4)")
                         .arg(quoteIdent(table), quoteIdent(field), type, cols.join(QStringLiteral(", "))));
             QStringList names;
-            for (const QString& f : fields) names << quoteIdent(f);
+            for (const QString& f : fields)
+                names << quoteIdent(f);
             db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
                         .arg(quoteIdent(table), names.join(QStringLiteral(", ")), quoteIdent(tmp)));
             db.exec(QStringLiteral("DROP TABLE %1").arg(quoteIdent(tmp)));
@@ -134,7 +146,8 @@ bool AddField(const QString& table, const QString& field, bool createTable, int 
         }
         if (indexed)
             ExecSql(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                        .arg(quoteIdent(QStringLiteral("ix_%1_%2").arg(table, field)), quoteIdent(table), quoteIdent(field)));
+                        .arg(quoteIdent(QStringLiteral("ix_%1_%2").arg(table, field)), quoteIdent(table),
+                             quoteIdent(field)));
         return true;
     } catch (const DbError&) {
         structureError();
@@ -162,7 +175,8 @@ void FindFilesRecursive(QStringList& list, const QString& dir, const QString& ma
         if (f.size() > 0) list << QDir::toNativeSeparators(f.absoluteFilePath());
     const QFileInfoList subs = d.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& s : subs)
-        if (!s.fileName().startsWith(u'.') && !s.isSymLink()) FindFilesRecursive(list, s.absoluteFilePath(), mask);
+        if (!s.fileName().startsWith(u'.') && !s.isSymLink())
+            FindFilesRecursive(list, s.absoluteFilePath(), mask);
 }
 
 QString FileVersionString(const QString& path, const QString& format) {
@@ -234,7 +248,9 @@ bool OpenDocument(const QString& fileOrUrl) {
 }
 
 QString HelpUrl(int context) {
-    return QStringLiteral("%1#ctx%2").arg(AppState::instance().homePath(QStringLiteral("Help/index.html"))).arg(context);
+    return QStringLiteral("%1#ctx%2")
+        .arg(AppState::instance().homePath(QStringLiteral("Help/index.html")))
+        .arg(context);
 }
 
 void ShowHelp(int context) {
@@ -245,6 +261,46 @@ void ShowHelp(int context) {
 QString DatabasePassword() {
     const QString configured = IniRead(QStringLiteral("Database"), QStringLiteral("dbpassword"));
     return configured.isEmpty() ? QString::fromLatin1(kDefaultDbPassword) : configured;
+}
+
+QString NewDatabaseKey() {
+    if (sodium_init() < 0) throw DbError(QStringLiteral("A véletlenszám-forrás nem érhető el."));
+    QByteArray raw(32, Qt::Uninitialized);
+    randombytes_buf(raw.data(), size_t(raw.size()));
+    return QString::fromLatin1(raw.toHex());
+}
+
+namespace {
+const QString kDbSection = QStringLiteral("Database");
+const QString kKeySetting = QStringLiteral("dbpassword");
+const QString kPendingKeySetting = QStringLiteral("dbpassword_uj");
+
+void writeKeySetting(const QString& key, const QString& value) {
+    QString error;
+    if (!IniWriteChecked(kDbSection, key, value, &error)) throw DbError(error);
+}
+} // namespace
+
+void RekeyDatabase(Database& db, const QString& newKey) {
+    if (newKey.isEmpty()) throw DbError(QStringLiteral("Az adatbázis kulcsa nem lehet üres."));
+    db.rewriteFile(newKey, [&] { writeKeySetting(kPendingKeySetting, newKey); });
+    writeKeySetting(kKeySetting, newKey);
+    writeKeySetting(kPendingKeySetting, QString());
+}
+
+void FinishPendingRekey(const QString& path) {
+    const QString pending = IniRead(kDbSection, kPendingKeySetting);
+    if (pending.isEmpty()) return;
+    try {
+        if (Database::keyOpens(path, pending)) {
+            writeKeySetting(kKeySetting, pending);
+            writeKeySetting(kPendingKeySetting, QString());
+        } else if (Database::keyOpens(path, DatabasePassword())) {
+            writeKeySetting(kPendingKeySetting, QString());
+        }
+    } catch (const DbError&) {
+        // Not readable now: the opening that follows reports why; the key waits for the next start.
+    }
 }
 
 } // namespace zk

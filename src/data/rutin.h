@@ -10,8 +10,16 @@
 namespace zk {
 
 // Jet type codes understood by AddField.
-enum JetType { jetBit = 1, jetShort = 3, jetLong = 4, jetDouble = 7, jetDate = 8, jetText = 10, jetMemo = 12,
-               jetCounter = 40000 };
+enum JetType {
+    jetBit = 1,
+    jetShort = 3,
+    jetLong = 4,
+    jetDouble = 7,
+    jetDate = 8,
+    jetText = 10,
+    jetMemo = 12,
+    jetCounter = 40000
+};
 
 Query OpenSql(const QString& sql, const Params& params = {});
 Query OpenSqlParam(const QString& sql, const QString& name, const QVariant& value);
@@ -46,5 +54,16 @@ QString HelpUrl(int context);
 
 // The database key: a setting (Database/dbpassword) whose default is the program's fixed value.
 QString DatabasePassword();
+// A new random database key (64 hexadecimal digits).
+QString NewDatabaseKey();
+// Re-encrypts the exclusively opened database with newKey and makes it the setting
+// Database/dbpassword. The key is recorded as pending (Database/dbpassword_uj) before the file is
+// replaced, so that a crash between the replacement and the setting loses nothing: the next
+// FinishPendingRekey completes it. Throws DbError; on failure the file and its key stay as they were.
+void RekeyDatabase(Database& db, const QString& newKey);
+// Completes an interrupted re-keying of the file at path: when the pending key opens it, it becomes
+// the key; when the current key still opens it, the pending one is dropped. Does nothing when no
+// key is pending or the file cannot be read now (missing, locked).
+void FinishPendingRekey(const QString& path);
 
 } // namespace zk

@@ -1,13 +1,16 @@
 #include "app/crashlog.h"
 #include "app/login_core.h"
 #include "app/startup_core.h"
+#include "data/home.h"
 #include "data/ini.h"
 #include "data/rutin.h"
 #include "data/users.h"
 #include "fixtures.h"
 #include "testhome.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace zk;
@@ -28,8 +31,10 @@ TEST(Startup, InstallationWarningFollowsTheVersionAndDirectoryRule) {
         const QString w = installationWarning(c.dir, c.os);
         EXPECT_EQ(!w.isEmpty(), c.warned) << c.dir << " " << c.os;
         if (c.warned) {
-            EXPECT_EQ(w, "Figyelem! Windows 7, 8 és Vista operációs rendszeren a program rendellenesen működik a: " +
-                             QString(c.dir).toUpper() + " könyvtárban! ");
+            EXPECT_EQ(
+                w,
+                "Figyelem! Windows 7, 8 és Vista operációs rendszeren a program rendellenesen működik a: " +
+                    QString(c.dir).toUpper() + " könyvtárban! ");
         }
     }
     EXPECT_TRUE(databaseLocationWarning("C:\\Program Files\\Z\\Data\\fogadat.dat", "6.1")
@@ -68,12 +73,38 @@ TEST(Login, ListPasswordsAndTheServicePassword) {
     EXPECT_TRUE(isPasswordHash(stored));
     EXPECT_TRUE(checkLogin(db, "dr", "Titok", false).ok);
 
-    // The service password logs in any listed user; the setting only ever holds its hash.
-    const LoginResult svc = checkLogin(db, "admin", "qjz", false);
-    EXPECT_TRUE(svc.ok);
-    EXPECT_TRUE(svc.serviceLogin);
-    EXPECT_TRUE(isPasswordHash(IniRead("Egyeb", "servicepw")));
     EXPECT_FALSE(checkLogin(db, "regi", "x", false).ok); // deleted users cannot log in
+}
+
+TEST(Login, ServicePasswordIsASettingThatCanBeSwitchedOff) {
+    test::TestHome home;
+    setUserPassword(home.db(), "admin", "sajat");
+    const auto iniBytes = [] {
+        QFile f(iniPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    struct Case {
+        bool present;
+        QString setting;
+        const char* typed;
+        bool logsIn;
+    };
+    const Case cases[] = {
+        {false, "", "qjz", true}, // without the setting, the program's fixed value
+        {false, "", "", false},          {true, "", "qjz", false}, // an empty setting switches it off
+        {true, "", "", false},           {true, "szerviz", "szerviz", true}, // a plain value typed in by hand
+        {true, "szerviz", "qjz", false}, {true, hashPassword("szerviz"), "szerviz", true},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(iniPath());
+        IniDefaults();
+        if (c.present) IniWrite("Egyeb", "servicepw", c.setting);
+        const QByteArray before = iniBytes();
+        const LoginResult r = checkLogin(home.db(), "admin", c.typed, false);
+        EXPECT_EQ(r.ok, c.logsIn) << c.typed << " / " << c.setting.toStdString();
+        EXPECT_EQ(r.serviceLogin, c.logsIn);
+        EXPECT_EQ(iniBytes(), before) << "a login check writes nothing";
+    }
 }
 
 TEST(CrashLog, EntriesAreNumberedAndSecretsMasked) {
@@ -89,4 +120,35 @@ TEST(CrashLog, EntriesAreNumberedAndSecretsMasked) {
     EXPECT_FALSE(log.contains("NagyonTitkos"));
     EXPECT_FALSE(log.contains("abc123"));
     EXPECT_FALSE(log.contains(DatabasePassword()));
+}
+
+TEST(Home, OnlyItsOwnerCanReadTheHomeAndItsData) {
+    test::TestHome home; // the database open: its lock file exists
+    appendCrashLog("hiba");
+    IniWrite("Egyeb", "balmargo", "1");
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QStringList dirs{"", "Data", "Jelentesek", "Mentesek"};
+    const QStringList files{"Zelkor.ini", "zkerrlog.LOG", "Data/fogadat.dat", "Data/fogadat.dat.lck"};
+    const auto check = [&](const char* when) {
+        for (const QString& d : dirs) {
+            const QFileDevice::Permissions p = QFile::permissions(home.file(d));
+            EXPECT_EQ(p & others, 0) << when << " " << d.toStdString();
+            EXPECT_TRUE(p & QFileDevice::ExeOwner) << when << " " << d.toStdString();
+        }
+        for (const QString& f : files) {
+            ASSERT_TRUE(QFileInfo::exists(home.file(f))) << f.toStdString();
+            EXPECT_EQ(QFile::permissions(home.file(f)) & others, 0) << when << " " << f.toStdString();
+        }
+    };
+    check("new home");
+    // A home laid out by an older version, readable by everybody, is closed at the next start.
+    for (const QString& d : dirs)
+        QFile::setPermissions(home.file(d), QFile::permissions(home.file(d)) | others);
+    for (const QString& f : files)
+        QFile::setPermissions(home.file(f), QFile::permissions(home.file(f)) | others);
+    QString err;
+    ASSERT_TRUE(layoutHome(home.path(), templateDir(test::binDir()), &err)) << err.toStdString();
+    check("older home");
 }

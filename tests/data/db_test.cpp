@@ -1,12 +1,17 @@
 #include "data/db.h"
+#include "data/ini.h"
 #include "data/rutin.h"
 #include "testhome.h"
 
 #include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 using namespace zk;
@@ -59,10 +64,12 @@ TEST(Database, JetFunctionsBehaveAsTheProgramExpects) {
         EXPECT_EQ(v.toString(), c.expected.toString()) << c.expr;
     }
     // Hungarian order for names.
-    home.db().exec("INSERT INTO Betegtorzs (Nev) VALUES ('Zsolt'), ('Ödön'), ('Olga'), ('Ábel'), ('Csaba'), ('Cecil')");
+    home.db().exec(
+        "INSERT INTO Betegtorzs (Nev) VALUES ('Zsolt'), ('Ödön'), ('Olga'), ('Ábel'), ('Csaba'), ('Cecil')");
     const Query q = home.db().select("SELECT Nev FROM Betegtorzs ORDER BY Nev COLLATE HU");
     QStringList names;
-    for (int i = 0; i < q.size(); ++i) names << q.text(i, "Nev");
+    for (int i = 0; i < q.size(); ++i)
+        names << q.text(i, "Nev");
     EXPECT_EQ(names, (QStringList{"Ábel", "Cecil", "Csaba", "Olga", "Ödön", "Zsolt"}));
 }
 
@@ -123,8 +130,8 @@ Jelentes: EsetID LONG, IDOSZAK TEXT(6), SZEKOD TEXT(9), KUKOD TEXT(9), ORVKOD TE
 JelentesEU: EsetID LONG, Idoszak TEXT(6), nyomt_azon TEXT(6), mhely_azon TEXT(9), ellform_azon TEXT(2), ellat_azon TEXT(9), felvdat TEXT(8), tavdat TEXT(8), bizt_azon TEXT(20), nem TEXT(1), szuldat TEXT(8), veznev TEXT(31), utonev TEXT(26), kbizt_orsz TEXT(3), kbizt_azon TEXT(26), kartya_azon TEXT(20), kartya_dat TEXT(8), nyomt_toldat TEXT(8), nyomt_igdat TEXT(8), kbizt_nev TEXT(30), kbizt_cim TEXT(40)
 EJEL: IDOSZAK TEXT(6), NY_AZON TEXT(6), MH_AZON TEXT(9), ELLF_AZON TEXT(2), ELLAT_AZON TEXT(9), FELVDAT TEXT(8), TAVDAT TEXT(8), BIZT_AZON TEXT(20), NEM TEXT(1), SZULDAT TEXT(8), VEZNEV TEXT(31), UTONEV TEXT(26), KBIZT_ORSZ TEXT(3), KBIZT_AZON TEXT(26), KARTYA_ID TEXT(20), KARTYA_DAT TEXT(8), NY_TOL TEXT(8), NY_IG TEXT(8), KBIZT_NEV TEXT(30), KBIZT_CIM TEXT(40), H1..20 TEXT(1)
 )";
-    const QMap<QString, QString> declared{{"SHORT", "SMALLINT"}, {"LONG", "INTEGER"}, {"COUNTER", "INTEGER"},
-                                          {"BIT", "BIT"},       {"DOUBLE", "DOUBLE"}, {"MEMO", "LONGTEXT"},
+    const QMap<QString, QString> declared{{"SHORT", "SMALLINT"}, {"LONG", "INTEGER"},  {"COUNTER", "INTEGER"},
+                                          {"BIT", "BIT"},        {"DOUBLE", "DOUBLE"}, {"MEMO", "LONGTEXT"},
                                           {"DATE", "DATETIME"}};
     for (const QString& line : QString(expected).split('\n', Qt::SkipEmptyParts)) {
         const QString table = line.section(':', 0, 0);
@@ -139,29 +146,37 @@ EJEL: IDOSZAK TEXT(6), NY_AZON TEXT(6), MH_AZON TEXT(9), ELLF_AZON TEXT(2), ELLA
             if (dots > 0) { // fog1..32: a numbered run
                 const QString stem = name.left(dots).remove(QRegularExpression("\\d+$"));
                 const int from = name.left(dots).mid(stem.size()).toInt(), to = name.mid(dots + 2).toInt();
-                for (int i = from; i <= to; ++i) want << stem + QString::number(i), types << sql;
+                for (int i = from; i <= to; ++i)
+                    want << stem + QString::number(i), types << sql;
             } else {
                 want << name, types << sql;
             }
         }
         EXPECT_EQ(home.db().fields(table).join(','), want.join(',')) << table.toStdString();
         for (int i = 0; i < want.size(); ++i)
-            EXPECT_EQ(home.db().declaredType(table, want[i]), types[i]) << (table + "." + want[i]).toStdString();
+            EXPECT_EQ(home.db().declaredType(table, want[i]), types[i])
+                << (table + "." + want[i]).toStdString();
     }
     // The one declared key, and none on Rendelo.
-    const QString beutalo = home.db().scalar("SELECT sql FROM sqlite_master WHERE name='BeutaloTXT'").toString();
+    const QString beutalo =
+        home.db().scalar("SELECT sql FROM sqlite_master WHERE name='BeutaloTXT'").toString();
     EXPECT_TRUE(beutalo.contains("BeutaloTXT_PK"));
-    EXPECT_FALSE(home.db().scalar("SELECT sql FROM sqlite_master WHERE name='Rendelo'").toString().contains("PRIMARY"));
+    EXPECT_FALSE(home.db()
+                     .scalar("SELECT sql FROM sqlite_master WHERE name='Rendelo'")
+                     .toString()
+                     .contains("PRIMARY"));
 }
 
 namespace {
 // Another process that holds the database in a mode until told to let go (or is killed).
 struct Holder {
     QProcess p;
+    QString answer; // "ok", or "fail" and the reason
     bool start(const QString& db, const char* mode) {
         p.start(test::binDir() + "/zelkor_lockholder", {db, DatabasePassword(), mode});
         if (!p.waitForStarted(5000) || !p.waitForReadyRead(10000)) return false;
-        return p.readLine().trimmed() == "ok";
+        answer = QString::fromUtf8(p.readLine().trimmed());
+        return answer == "ok";
     }
     void release() {
         p.write("\n");
@@ -205,4 +220,132 @@ TEST(Database, ExclusiveAndSharedOpeningBetweenProcesses) {
     Database a;
     a.open(path, DatabasePassword(), Database::Mode::Shared);
     EXPECT_FALSE(canOpen(path, Database::Mode::Exclusive));
+}
+
+namespace {
+int runCtl(const QString& home, const QStringList& args, QString* out = nullptr) {
+    QProcess p;
+    p.start(test::binDir() + "/zelkorctl", QStringList{"--home", home} + args);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    if (out) *out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    return p.exitCode();
+}
+} // namespace
+
+TEST(Database, BusyLockedAndUnopenableFilesSayWhy) {
+    test::TestHome home(false);
+    const QString path = home.dbPath();
+    const auto openError = [&](Database::Mode mode) -> QString {
+        Database db;
+        db.setBusyTimeout(300);
+        try {
+            db.open(path, DatabasePassword(), mode);
+            return "ok";
+        } catch (const DbError& e) {
+            return e.text();
+        }
+    };
+    {
+        Holder shared;
+        ASSERT_TRUE(shared.start(path, "shared"));
+        EXPECT_EQ(openError(Database::Mode::Exclusive),
+                  "Az adatbázist más is használja, kizárólagosan nem nyitható meg.");
+        shared.release();
+    }
+    {
+        Holder exclusive;
+        ASSERT_TRUE(exclusive.start(path, "exclusive"));
+        EXPECT_EQ(openError(Database::Mode::Shared), "Az adatbázist valaki kizárólagosan használja.");
+        exclusive.release();
+    }
+    {
+        // Another program in the middle of a write: waited for, then "locked" (not a wrong key).
+        Holder writer;
+        ASSERT_TRUE(writer.start(path, "writing"));
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(openError(Database::Mode::Shared),
+                  "Az adatbázis zárolva van: egy másik program éppen ír bele. Próbálja újra később.");
+        EXPECT_GE(t.elapsed(), 250);
+        writer.release();
+    }
+    EXPECT_EQ(openError(Database::Mode::Shared), "ok");
+    // A folder where the lock file belongs: the file cannot be opened, and the system says why.
+    ASSERT_TRUE(QFile::remove(path + ".lck"));
+    ASSERT_TRUE(QDir().mkdir(path + ".lck"));
+    Holder blocked;
+    EXPECT_FALSE(blocked.start(path, "shared"));
+    EXPECT_EQ(blocked.answer,
+              "fail Az adatbázis zárolófájlja nem nyitható meg: " + path + ".lck " + qt_error_string(EISDIR));
+    blocked.release();
+}
+
+TEST(Database, RekeyReplacesTheKeyAndKeepsTheData) {
+    test::TestHome home(false);
+    const QString oldKey = DatabasePassword();
+    QString bno;
+    {
+        Database db;
+        db.open(home.dbPath(), oldKey, Database::Mode::Exclusive);
+        db.exec("INSERT INTO Orvosok (kod, nev) VALUES ('12345', 'Dr Fog Elek')");
+        bno = db.scalar("SELECT count(*) || '/' || max(Kod) FROM BNOtorzs").toString();
+    }
+    QString out;
+    ASSERT_EQ(runCtl(home.path(), {"rekey"}, &out), 0) << out.toStdString();
+    const QString newKey = DatabasePassword();
+    EXPECT_EQ(newKey.size(), 64);
+    EXPECT_FALSE(out.contains(newKey)); // never printed
+    EXPECT_FALSE(Database::keyOpens(home.dbPath(), oldKey));
+    EXPECT_TRUE(Database::keyOpens(home.dbPath(), newKey));
+    EXPECT_TRUE(IniRead("Database", "dbpassword_uj").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(home.dbPath() + ".uj"));
+    EXPECT_EQ(QFile::permissions(home.dbPath()) & 0x0077, 0) << "group and others may not read the new file";
+    Database db;
+    EXPECT_THROW(db.open(home.dbPath(), oldKey, Database::Mode::Shared), DbError);
+    db.open(home.dbPath(), newKey, Database::Mode::Shared);
+    EXPECT_EQ(db.scalar("SELECT nev FROM Orvosok WHERE kod='12345'").toString(), "Dr Fog Elek");
+    EXPECT_EQ(db.scalar("SELECT count(*) || '/' || max(Kod) FROM BNOtorzs").toString(), bno);
+    EXPECT_EQ(db.scalar("PRAGMA integrity_check").toString(), "ok");
+    // Shared, the file cannot be rewritten.
+    EXPECT_THROW(RekeyDatabase(db, "masik"), DbError);
+    db.close();
+    EXPECT_TRUE(Database::keyOpens(home.dbPath(), newKey));
+    // Nor while another workstation has it open.
+    Holder other;
+    ASSERT_TRUE(other.start(home.dbPath(), "shared"));
+    EXPECT_NE(runCtl(home.path(), {"rekey"}, &out), 0);
+    EXPECT_EQ(DatabasePassword(), newKey);
+    other.release();
+}
+
+TEST(Database, RekeyInterruptedByACrashLosesNothing) {
+    test::TestHome home(true, Database::Mode::Exclusive);
+    const QString oldKey = DatabasePassword();
+    const auto recordPending = [](const QString& key) {
+        return [key] { ASSERT_TRUE(IniWriteChecked("Database", "dbpassword_uj", key, nullptr)); };
+    };
+    // Stopped before the rename: the file and its key are as they were; the pending key is dropped.
+    EXPECT_THROW(home.db().rewriteFile("elso-kulcs",
+                                       [&] {
+                                           recordPending("elso-kulcs")();
+                                           throw DbError("megszakítva");
+                                       }),
+                 DbError);
+    EXPECT_TRUE(home.db().isExclusive());
+    EXPECT_FALSE(QFileInfo::exists(home.dbPath() + ".uj"));
+    home.db().close();
+    FinishPendingRekey(home.dbPath());
+    EXPECT_TRUE(IniRead("Database", "dbpassword_uj").isEmpty());
+    EXPECT_EQ(DatabasePassword(), oldKey);
+    // Stopped after the rename but before the key was stored: the next start finishes it.
+    home.reopen(Database::Mode::Exclusive);
+    home.db().rewriteFile("masodik-kulcs", recordPending("masodik-kulcs"));
+    home.db().close();
+    EXPECT_EQ(DatabasePassword(), oldKey);
+    FinishPendingRekey(home.dbPath());
+    EXPECT_EQ(DatabasePassword(), "masodik-kulcs");
+    EXPECT_TRUE(IniRead("Database", "dbpassword_uj").isEmpty());
+    home.reopen(Database::Mode::Shared);
+    EXPECT_TRUE(home.db().tableExists("Betegtorzs"));
 }

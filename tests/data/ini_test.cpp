@@ -1,7 +1,9 @@
 #include "data/db.h"
 #include "data/ini.h"
+#include "data/ui.h"
 #include "testhome.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -52,7 +54,8 @@ TEST(Ini, SectionsAndKeysIgnoreCaseAndWritesKeepOtherLines) {
 
 TEST(Ini, WindowsFileIsReadAsCp1250) {
     test::TestHome home(false);
-    writeRaw(iniPath(), "[intezet]\r\nintnev=Fog\xE1szat \xD5rs\xE9g\r\n"); // "Fogászat Őrség" in Windows-1250
+    writeRaw(iniPath(),
+             "[intezet]\r\nintnev=Fog\xE1szat \xD5rs\xE9g\r\n"); // "Fogászat Őrség" in Windows-1250
     EXPECT_EQ(IniRead("intezet", "intnev"), QString::fromUtf8("Fogászat Őrség"));
     IniWrite("intezet", "intkod", "12");
     EXPECT_EQ(IniRead("intezet", "intnev"), QString::fromUtf8("Fogászat Őrség")); // now stored as UTF-8
@@ -79,4 +82,22 @@ TEST(Ini, DatabasePathIsSavedOnlyForAnExistingFile) {
     QFile::copy(home.dbPath(), home.file("masik.dat"));
     EXPECT_TRUE(SaveDatabasePath(home.file("masik.dat")));
     EXPECT_EQ(IniRead("Database", "path"), home.file("masik.dat"));
+}
+
+TEST(Ini, FailedSaveIsReported) {
+    test::TestHome home(false);
+    // A folder where the settings file should be: nothing can be saved there.
+    QFile::remove(iniPath());
+    ASSERT_TRUE(QDir().mkdir(iniPath()));
+    ui::script().shown.clear();
+    EXPECT_FALSE(IniWrite("Egyeb", "balmargo", "1"));
+    ASSERT_EQ(ui::script().shown.size(), 1);
+    EXPECT_TRUE(ui::script().shown[0].text.startsWith("A beállítások nem menthetők: "))
+        << ui::script().shown[0].text.toStdString();
+    EXPECT_FALSE(IniDefaults());
+    EXPECT_EQ(ui::script().shown.size(), 2) << "the defaults report their failure once";
+    QString error;
+    EXPECT_FALSE(IniWriteChecked("Egyeb", "balmargo", "1", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(ui::script().shown.size(), 2);
 }

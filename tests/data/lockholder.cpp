@@ -1,4 +1,6 @@
-// Test helper: holds a database open in the given mode until a line arrives on standard input.
+// Test helper: holds a database open in the given mode (shared, exclusive, or "writing": shared
+// with a write transaction under way) until a line arrives on standard input. Prints "ok", or
+// "fail" and the reason.
 #include "data/db.h"
 
 #include <QCoreApplication>
@@ -11,11 +13,13 @@ int main(int argc, char** argv) {
     if (argc != 4) return 2;
     zk::Database db;
     try {
+        const std::string mode = argv[3];
         db.open(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
-                std::string(argv[3]) == "exclusive" ? zk::Database::Mode::Exclusive : zk::Database::Mode::Shared);
+                mode == "exclusive" ? zk::Database::Mode::Exclusive : zk::Database::Mode::Shared);
         db.select(QStringLiteral("SELECT count(*) FROM Betegtorzs"));
+        if (mode == "writing") db.execScript(QStringLiteral("BEGIN EXCLUSIVE"));
     } catch (const zk::DbError& e) {
-        std::printf("fail %s\n", e.what());
+        std::printf("fail %s\n", e.text().replace(u'\n', u' ').toUtf8().constData());
         return 1;
     }
     std::printf("ok\n");
