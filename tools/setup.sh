@@ -40,7 +40,8 @@ run() {
     local home=${ZELKOR_HOME:-$ROOT/home}
     build/bin/zelkorctl --home "$home" init
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-        exec xvfb-run -a build/bin/zelkor --home "$home"
+        echo "== no display: starting the program under a virtual display (xvfb-run)"
+        exec xvfb-run -a -s "-screen 0 1366x768x24" build/bin/zelkor --home "$home"
     fi
     exec build/bin/zelkor --home "$home"
 }
