@@ -28,6 +28,9 @@ void registerWindow(const QString& name, SimpleOpener opener) {
 bool hasWindow(const QString& name) {
     return windows().contains(name);
 }
+Opener takeWindow(const QString& name) {
+    return windows().take(name);
+}
 QStringList registeredWindows() {
     return windows().keys();
 }

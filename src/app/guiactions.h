@@ -41,6 +41,7 @@ using SimpleOpener = std::function<void(QWidget* parent, int arg)>;
 void registerWindow(const QString& name, Opener opener);
 void registerWindow(const QString& name, SimpleOpener opener);
 bool hasWindow(const QString& name);
+Opener takeWindow(const QString& name); // removes and returns it (tests)
 void openWindow(const QString& name, QWidget* parent, int arg = 0);
 void openWindow(const QString& name, QWidget* parent, const OpenArgs& args);
 QStringList registeredWindows();

@@ -10,6 +10,7 @@
 #include "data/appstate.h"
 #include "data/ini.h"
 #include "data/ui.h"
+#include "guitest.h"
 #include "testhome.h"
 
 #include <QApplication>
@@ -143,7 +144,12 @@ void PrintTo(const SavedRow& r, std::ostream* os) {
 
 } // namespace
 
-TEST(CaseWindow, RecordsAVisitAndFindsItAgainThroughTheCaseSelection) {
+class CaseWindow : public test::GuiTest {};
+class ToothWindow : public test::GuiTest {};
+class CaseSelection : public test::GuiTest {};
+class QuickCorrection : public test::GuiTest {};
+
+TEST_F(CaseWindow, RecordsAVisitAndFindsItAgainThroughTheCaseSelection) {
     Surgery s;
     TfrmEset w;
     s.open(w);
@@ -226,7 +232,7 @@ TEST(CaseWindow, RecordsAVisitAndFindsItAgainThroughTheCaseSelection) {
     EXPECT_EQ(w.lblKorrDatum->text(), "Nem lett módosítva");
 }
 
-TEST(CaseWindow, SavesThroughEveryQuestionAndReloadsTheRows) {
+TEST_F(CaseWindow, SavesThroughEveryQuestionAndReloadsTheRows) {
     Surgery s;
     test::addSurgery(s.db, "555555555", "S");
     s.db.exec("DELETE FROM TALVElog");
@@ -273,7 +279,7 @@ TEST(CaseWindow, SavesThroughEveryQuestionAndReloadsTheRows) {
     EXPECT_EQ(s.db.scalar("SELECT count(*) FROM Eset").toInt(), 1);
 }
 
-TEST(CaseWindow, StoppedSavesShowTheirTabAndMarkTheirBox) {
+TEST_F(CaseWindow, StoppedSavesShowTheirTabAndMarkTheirBox) {
     struct Stop {
         const char* what;
         std::function<void(Surgery&, TfrmEset&)> set;
@@ -322,7 +328,7 @@ TEST(CaseWindow, StoppedSavesShowTheirTabAndMarkTheirBox) {
     }
 }
 
-TEST(CaseWindow, FlaggedRowsArePaintedRedAndListTheirMessages) {
+TEST_F(CaseWindow, FlaggedRowsArePaintedRedAndListTheirMessages) {
     Surgery s;
     TfrmEset w;
     s.open(w);
@@ -340,6 +346,9 @@ TEST(CaseWindow, FlaggedRowsArePaintedRedAndListTheirMessages) {
     const QImage img = w.gridBeav->viewport()->grab().toImage();
     const int rowH = w.gridBeav->rowHeight(0);
     auto background = [&](int row) { return img.pixelColor(w.gridBeav->columnViewportPosition(1) + 3, row * rowH + 3); };
+    EXPECT_EQ(background(0), QColor(Qt::white));
+    EXPECT_EQ(background(1), QColor(Qt::red));
+    // The flagged row's code is written in yellow on the red.
     bool yellowText = false;
     for (int x = 0; x < w.gridBeav->columnWidth(0); ++x)
         for (int y = rowH; y < 2 * rowH; ++y)
@@ -347,7 +356,7 @@ TEST(CaseWindow, FlaggedRowsArePaintedRedAndListTheirMessages) {
     EXPECT_TRUE(yellowText);
 }
 
-TEST(ToothWindow, ListsTheMilkToothRowsReplacesThemAndCollapsesEqualEntries) {
+TEST_F(ToothWindow, ListsTheMilkToothRowsReplacesThemAndCollapsesEqualEntries) {
     Surgery s;
     TfrmEset w;
     s.open(w);
@@ -403,7 +412,7 @@ TEST(ToothWindow, ListsTheMilkToothRowsReplacesThemAndCollapsesEqualEntries) {
     EXPECT_EQ(rowsOf(w.entry().rows), (QVector<SavedRow>{{"ZF160", "", "16", "", 1}}));
 }
 
-TEST(CaseSelection, ListsCasesBySharingModeAndDeletesACaseWithItsProcedures) {
+TEST_F(CaseSelection, ListsCasesBySharingModeAndDeletesACaseWithItsProcedures) {
     Surgery s;
     auto addCase = [&](const char* date, const char* user, int naplo) {
         const qlonglong id = s.addCase(date, user, "01", naplo);
@@ -456,7 +465,7 @@ TEST(CaseSelection, ListsCasesBySharingModeAndDeletesACaseWithItsProcedures) {
     EXPECT_EQ(s.db.scalar("SELECT count(*) FROM Eset_EU WHERE EsetID=:e", {{"e", a}}).toInt(), 1);
 }
 
-TEST(QuickCorrection, SwitchesToothKindAndEmptiesTheSurfacesOfAQuadrant) {
+TEST_F(QuickCorrection, SwitchesToothKindAndEmptiesTheSurfacesOfAQuadrant) {
     Surgery s;
     TfrmEset w;
     s.open(w);
@@ -502,7 +511,7 @@ TEST(QuickCorrection, SwitchesToothKindAndEmptiesTheSurfacesOfAQuadrant) {
     EXPECT_TRUE(w.entry().rows.isEmpty());
 }
 
-TEST(QuickCorrection, KeepsTheToothOfARowWithoutOneOrWithAQuadrant) {
+TEST_F(QuickCorrection, KeepsTheToothOfARowWithoutOneOrWithAQuadrant) {
     Surgery s;
     TfrmEset w;
     s.open(w);
@@ -520,7 +529,7 @@ TEST(QuickCorrection, KeepsTheToothOfARowWithoutOneOrWithAQuadrant) {
     }
 }
 
-TEST(CaseWindow, ClosingWithAnOpenCaseAsksBeforeDroppingIt) {
+TEST_F(CaseWindow, ClosingWithAnOpenCaseAsksBeforeDroppingIt) {
     Surgery s;
     TfrmEset w;
     s.open(w);
@@ -553,7 +562,7 @@ TEST(CaseWindow, ClosingWithAnOpenCaseAsksBeforeDroppingIt) {
     EXPECT_TRUE(ui::script().shown.isEmpty());
 }
 
-TEST(CaseWindow, CodeAndMacroButtonsFollowTheSelectedList) {
+TEST_F(CaseWindow, CodeAndMacroButtonsFollowTheSelectedList) {
     Surgery s;
     s.db.exec("INSERT INTO Macros (azonosito, beavkod, mennyiseg, fogszam, felszin, BNO) VALUES ('Kettő', 'ZB200', 1, '', '', '')");
     s.db.exec("INSERT INTO Macros (azonosito, beavkod, mennyiseg, fogszam, felszin, BNO) VALUES ('Kettő', 'ZB200', 2, '', '', '')");
@@ -599,7 +608,7 @@ TEST(CaseWindow, CodeAndMacroButtonsFollowTheSelectedList) {
     EXPECT_EQ(w.entry().rows[1].bno, "");
 }
 
-TEST(CaseWindow, RegisterSearchesAndNewCaseDefaults) {
+TEST_F(CaseWindow, RegisterSearchesAndNewCaseDefaults) {
     Surgery s;
     const qlonglong young = test::insertPatient(s.db, {.taj = "111111110", .nev = "Ifjú Ida", .szuldatum = "2010.06.01.",
                                                        .terkat2 = ""});
@@ -675,7 +684,7 @@ TEST(CaseWindow, RegisterSearchesAndNewCaseDefaults) {
     EXPECT_TRUE(TfrmEset::isMarked(w.cmbTerites));
 }
 
-TEST(CaseWindow, SurgeryDateAndReferrerChangesFillTheHeader) {
+TEST_F(CaseWindow, SurgeryDateAndReferrerChangesFillTheHeader) {
     Surgery s;
     test::addSurgery(s.db, "987654321", QString(), 3);
     const qlonglong other = test::insertPatient(s.db, {.taj = "111111110", .nev = "Más Márton"});
@@ -719,7 +728,7 @@ TEST(CaseWindow, SurgeryDateAndReferrerChangesFillTheHeader) {
     EXPECT_EQ(w2.gridBNO->model()->index(w2.gridBNO->currentIndex().row(), 0).data().toString(), "K0760");
 }
 
-TEST(CaseSelection, LoadingACaseFillsTheHeaderByItsRules) {
+TEST_F(CaseSelection, LoadingACaseFillsTheHeaderByItsRules) {
     Surgery s;
     auto addCase = [&](const char* date, const char* terites, bool withRow) {
         const qlonglong id = s.addCase(date, "dr", terites, 1);

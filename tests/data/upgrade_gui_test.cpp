@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "data/rutin.h"
 #include "data/schemaops.h"
+#include "guitest.h"
 #include "testhome.h"
 
 #include <QDialog>
@@ -15,6 +16,7 @@ void registerCodeTableSteps();
 }
 
 using namespace zk;
+using test::shownTexts;
 
 namespace {
 struct Startup {
@@ -25,14 +27,11 @@ struct Startup {
     ~Startup() { gui::setDialogDriver({}); }
 };
 
-QStringList shownTexts() {
-    QStringList out;
-    for (const auto& m : ui::script().shown) out << m.text;
-    return out;
-}
 } // namespace
 
-TEST(UpgradeAtStartup, OldDatabaseIsUpgradedAndTheDescriptionsRefilled) {
+class UpgradeAtStartup : public test::GuiTest {};
+
+TEST_F(UpgradeAtStartup, OldDatabaseIsUpgradedAndTheDescriptionsRefilled) {
     test::TestHome home(true, Database::Mode::Exclusive);
     QStringList newer;
     for (int i = 21; i <= 24; ++i) newer << QStringLiteral("t%1").arg(i);
@@ -51,7 +50,7 @@ TEST(UpgradeAtStartup, OldDatabaseIsUpgradedAndTheDescriptionsRefilled) {
     EXPECT_FALSE(w.exited());
 }
 
-TEST(UpgradeAtStartup, DeclinedMasterImportEndsTheProgram) {
+TEST_F(UpgradeAtStartup, DeclinedMasterImportEndsTheProgram) {
     test::TestHome home;
     home.db().exec("DROP TABLE Utcak");
     home.db().close();

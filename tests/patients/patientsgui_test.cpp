@@ -10,6 +10,7 @@
 #include "patients/patientpage.h"
 #include "patients/patientsave.h"
 #include "patients/toothchartwidget.h"
+#include "guitest.h"
 #include "testhome.h"
 
 #include <QCheckBox>
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 using namespace zk;
+using test::shownTexts;
 
 namespace {
 
@@ -40,16 +42,10 @@ QString taj(const char* eight) {
     return QString::fromLatin1(eight) + QString::number(sum % 10);
 }
 
-QStringList shownTexts() {
-    QStringList out;
-    for (const auto& m : ui::script().shown)
-        out << m.text;
-    return out;
-}
-
-class PatientWindow : public ::testing::Test {
+class PatientWindow : public test::GuiTest {
   protected:
     void SetUp() override {
+        GuiTest::SetUp();
         AppState::instance().currentUser = "dr";
         AppState::instance().sharingMode = "3";
         Database& db = home.db();
@@ -81,8 +77,6 @@ class PatientWindow : public ::testing::Test {
                                          {"1114", "Bartha utca"}})
             db.exec("INSERT INTO Utcak (Irszam, Utca) VALUES (:i, :u)", {{"i", irsz}, {"u", utca}});
     }
-    void TearDown() override { gui::setDialogDriver({}); }
-
     // A window opened on page 0 as the main menu does.
     std::unique_ptr<TfrmKarbantart> open(qlonglong preselected = 0) {
         auto w = std::make_unique<TfrmKarbantart>(nullptr, 0, preselected);
@@ -113,11 +107,11 @@ TEST_F(PatientWindow, NewPatientIsRefusedCheckByCheckThenSavedAndExported) {
     static int porvalix;
     exported.clear();
     porvalix = 0;
-    gui::registerStep(names::kStepDunoExport, [](QWidget* parent) {
+    overrideStep(names::kStepDunoExport, [](QWidget* parent) {
         exported << parent->property("patientId").toLongLong();
         return true;
     });
-    gui::registerStep(names::kStepPorvalixExport, [](QWidget*) { return ++porvalix > 0; });
+    overrideStep(names::kStepPorvalixExport, [](QWidget*) { return ++porvalix > 0; });
 
     auto w = open();
     TPatientPage* p = w->patientPage();
@@ -684,7 +678,7 @@ TEST_F(PatientWindow, RightsSplitPagesAndTheWindowIsRegistered) {
     // "Nyomtatás" hands the patient to the print frame.
     static int printed;
     printed = 0;
-    gui::registerWindow(names::kPrintPatientSheet, [](QWidget*, int id) { printed = id; });
+    overrideWindow(names::kPrintPatientSheet, [](QWidget*, int id) { printed = id; });
     w.selectPage(0);
     w.patientPage()->goToRow(w.patientPage()->list().indexOfId(second));
     w.BitBtnNyomtatClick();

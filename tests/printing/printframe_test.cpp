@@ -10,6 +10,7 @@
 #include "reporting/listdata.h"
 #include "reporting/qebjel.h"
 #include "reporting/reportfile.h"
+#include "guitest.h"
 #include "testhome.h"
 
 #include <QCheckBox>
@@ -150,7 +151,14 @@ struct PrintCase {
 
 } // namespace
 
-TEST(Prints, EveryLayoutCarriesItsDataAndHungarianLettersIntoEveryFormat) {
+class HibalistaPrint : public test::GuiTest {};
+class KiseroPrint : public test::GuiTest {};
+class Preview : public test::GuiTest {};
+class PrintOptions : public test::GuiTest {};
+class Prints : public test::GuiTest {};
+class ReportWindow : public test::GuiTest {};
+
+TEST_F(Prints, EveryLayoutCarriesItsDataAndHungarianLettersIntoEveryFormat) {
     test::TestHome home;
     Surgery s(home.db());
     const QString inst = QStringLiteral("Győri Fogászati Kft.");
@@ -201,7 +209,7 @@ TEST(Prints, EveryLayoutCarriesItsDataAndHungarianLettersIntoEveryFormat) {
     EXPECT_TRUE(ui::script().shown.isEmpty()) << ui::script().shown.value(0).text.toStdString();
 }
 
-TEST(Prints, AnAddressWithoutATownHasNoStrayComma) {
+TEST_F(Prints, AnAddressWithoutATownHasNoStrayComma) {
     test::TestHome home;
     Surgery s(home.db());
     test::setFields(home.db(), "Betegtorzs", "Azonosito", s.beteg, {{"varos", ""}});
@@ -218,7 +226,7 @@ TEST(Prints, AnAddressWithoutATownHasNoStrayComma) {
     }
 }
 
-TEST(PrintOptions, FileNameRulesDestinationsAndCopies) {
+TEST_F(PrintOptions, FileNameRulesDestinationsAndCopies) {
     test::TestHome home;
     IniWrite(QStringLiteral("Egyeb"), QStringLiteral("Pcopies"), QStringLiteral("3"));
     PrintSettings s;
@@ -275,7 +283,7 @@ TEST(PrintOptions, FileNameRulesDestinationsAndCopies) {
                                           "Plain Text (TXT)", "Rich Text Format (RTF)"}));
 }
 
-TEST(Preview, KeysAndButtonsTurnThePages) {
+TEST_F(Preview, KeysAndButtonsTurnThePages) {
     test::TestHome home;
     Document doc;
     doc.title = QStringLiteral("Próba");
@@ -325,7 +333,7 @@ TEST(Preview, KeysAndButtonsTurnThePages) {
     EXPECT_EQ(w.result(), QDialog::Rejected);
 }
 
-TEST(Kisero, ThePrintedListLeavesItsFourFilesForTheCopyStep) {
+TEST_F(KiseroPrint, ThePrintedListLeavesItsFourFilesForTheCopyStep) {
     test::TestHome home;
     Database& db = home.db();
     test::insertSurgery(db, "123456789", "Fő utcai fogászat");
@@ -374,7 +382,7 @@ TEST(Kisero, ThePrintedListLeavesItsFourFilesForTheCopyStep) {
     EXPECT_TRUE(QFile::exists(target.filePath(QStringLiteral("Kisero/FKJK51711.pdf"))));
 }
 
-TEST(Kisero, InternationalListCountsTheZeroECasesOfThePeriod) {
+TEST_F(KiseroPrint, InternationalListCountsTheZeroECasesOfThePeriod) {
     test::TestHome home;
     Database& db = home.db();
     Surgery s(db);
@@ -406,7 +414,7 @@ TEST(Kisero, InternationalListCountsTheZeroECasesOfThePeriod) {
     EXPECT_EQ(ui::script().shown[0].caption, QStringLiteral("Hiba a másoláskor!"));
 }
 
-TEST(Hibalista, NoticeCheckAndPrintedFindings) {
+TEST_F(HibalistaPrint, NoticeCheckAndPrintedFindings) {
     test::TestHome home;
     Database& db = home.db();
     test::insertPatient(db);
@@ -444,7 +452,7 @@ TEST(Hibalista, NoticeCheckAndPrintedFindings) {
     EXPECT_TRUE(text.contains(QStringLiteral("202611")));
 }
 
-TEST(ReportWindow, ItsListAndErrorListButtonsReachThePrints) {
+TEST_F(ReportWindow, ItsListAndErrorListButtonsReachThePrints) {
     test::TestHome home(true, Database::Mode::Exclusive);
     Database& db = home.db();
     db.exec("INSERT INTO Intezet (kod, nev, talve_u) VALUES ('K517', 'Mosoly Fogászat Kft.', 'tu')");

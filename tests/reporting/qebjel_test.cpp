@@ -4,6 +4,7 @@
 #include "fixtures.h"
 #include "report_fixtures.h"
 #include "reporting/qebjel.h"
+#include "guitest.h"
 #include "testhome.h"
 
 #include <QCheckBox>
@@ -48,7 +49,9 @@ Surgery buildSurgery(Database& db) {
 }
 } // namespace
 
-TEST(ReportWindow, CollectListWriteStampAndCopy) {
+class ReportWindow : public test::GuiTest {};
+
+TEST_F(ReportWindow, CollectListWriteStampAndCopy) {
     TestHome home(true, Database::Mode::Exclusive);
     const Surgery s = buildSurgery(home.db());
     IniWrite("Database", "defaultIntezet", "K517tu");
@@ -113,7 +116,7 @@ TEST(ReportWindow, CollectListWriteStampAndCopy) {
     EXPECT_TRUE(w.Memo1->toPlainText().isEmpty());
 }
 
-TEST(ReportWindow, RefusedParametersStopWithTheirMessages) {
+TEST_F(ReportWindow, RefusedParametersStopWithTheirMessages) {
     TestHome home(true, Database::Mode::Exclusive);
     buildSurgery(home.db());
     TfrmQEBjel w;

@@ -1,4 +1,5 @@
 #include "app/registry.h"
+#include "guitest.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -8,5 +9,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     zk::registerAllWindows();
     ::testing::InitGoogleTest(&argc, argv);
+    zk::test::installGuiTestReset();
     return RUN_ALL_TESTS();
 }
