@@ -73,3 +73,22 @@ add_executable(zelkor-updater ${CMAKE_CURRENT_SOURCE_DIR}/updater.cpp ${CMAKE_SO
     ${CMAKE_SOURCE_DIR}/src/data/signature.cpp)
 target_include_directories(zelkor-updater PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(zelkor-updater PRIVATE Qt6::Core PkgConfig::CURL PkgConfig::SODIUM)
+
+# The user documentation of the template home, rendered from the help pages at build time.
+if(TARGET zelkor_gui)
+    add_executable(zelkor_mkhelppdf ${CMAKE_CURRENT_SOURCE_DIR}/mkhelppdf.cpp)
+    target_link_libraries(zelkor_mkhelppdf PRIVATE Qt6::Gui)
+    set_target_properties(zelkor_mkhelppdf PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+    file(GLOB ZELKOR_HELP_PAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/home/Help/*.html)
+    add_custom_command(
+        OUTPUT ${ZELKOR_TEMPLATE_DIR}/zelkor.pdf
+        COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:zelkor_mkhelppdf>
+            ${CMAKE_SOURCE_DIR}/data/home/Help ${ZELKOR_TEMPLATE_DIR}/zelkor.pdf
+        DEPENDS zelkor_mkhelppdf ${ZELKOR_TEMPLATE_DIR}/Data/fogadat.dat ${ZELKOR_HELP_PAGES}
+        COMMENT "Building the user documentation from the help pages"
+        VERBATIM)
+    add_custom_target(zelkor_userdoc ALL DEPENDS ${ZELKOR_TEMPLATE_DIR}/zelkor.pdf)
+    if(TARGET zelkor)
+        add_dependencies(zelkor zelkor_userdoc)
+    endif()
+endif()

@@ -10,8 +10,11 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QTextBrowser>
+#include <QTranslator>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -26,6 +29,16 @@ namespace zk {
 
 ZelkorApplication::ZelkorApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("ZelKor"));
+}
+
+bool installQtTranslations(QCoreApplication& app) {
+    auto* qt = new QTranslator(&app);
+    if (!qt->load(QLocale(QLocale::Hungarian, QLocale::Hungary), QStringLiteral("qt"), QStringLiteral("_"),
+                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete qt;
+        return false;
+    }
+    return app.installTranslator(qt);
 }
 
 bool ZelkorApplication::notify(QObject* receiver, QEvent* event) {
@@ -58,6 +71,8 @@ bool x11CapsLock() {
     return (state & 1u) != 0; // Caps Lock is the first indicator
 }
 
+} // namespace
+
 void showHelpWindow(int context) {
     static QPointer<QDialog> window;
     if (!window) {
@@ -68,16 +83,15 @@ void showHelpWindow(int context) {
         auto* lay = new QVBoxLayout(window);
         auto* browser = new QTextBrowser(window);
         browser->setObjectName(QStringLiteral("Browser"));
+        browser->setOpenExternalLinks(true);
         lay->addWidget(browser);
-        window->resize(700, 500);
+        window->resize(760, 560);
     }
     auto* browser = window->findChild<QTextBrowser*>(QStringLiteral("Browser"));
-    browser->setSource(QUrl::fromUserInput(HelpUrl(context)));
+    browser->setSource(HelpUrl(context));
     window->show();
     window->raise();
 }
-
-} // namespace
 
 void installGuiHandlers() {
     auto& h = ui::handlers();

@@ -15,6 +15,11 @@ public:
 
 // Shows an unhandled error and appends it to zkerrlog.LOG.
 void reportUnhandledError(const QString& what);
+// Loads Qt's own Hungarian texts (file, print and colour dialogs, standard buttons); false when the
+// translation files are missing.
+bool installQtTranslations(QCoreApplication& app);
+// Opens the help browser at the page and anchor of a help context.
+void showHelpWindow(int context);
 // Connects the core's message box, choosers, cursor, sounds, help and documents to real windows.
 void installGuiHandlers();
 

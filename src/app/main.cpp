@@ -11,6 +11,7 @@
 
 int main(int argc, char** argv) {
     zk::ZelkorApplication app(argc, argv);
+    zk::installQtTranslations(app);
     zk::installGuiHandlers();
     zk::registerAllWindows();
     QStringList args = app.arguments();

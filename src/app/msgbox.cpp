@@ -1,6 +1,7 @@
 #include "app/msgbox.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -68,16 +69,23 @@ TMyMessageForm::TMyMessageForm(const ShownMessage& m, QWidget* parent) : QDialog
     const int needed = (bw + 5) * shown + 21;
     int width = m_text->width() + 82;
     if (width < needed) width = needed;
+    // The caption is not cut off either: room for it beside the title bar's icon and buttons.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const int captionNeeds = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + 120;
+    if (width < captionNeeds) width = captionNeeds;
     const int top = qMax(61, 13 + textHeight + 12);
     setFixedSize(width, qMax(124, top + m_buttons.first()->sizeHint().height() + 20));
     int left = 10 + (width > needed ? (width - needed) / 2 : 0);
+    // A box with one button closes with Enter even when the caller named no default.
+    const int defaultButton = shown == 1 && !(m.buttons & m.defaultButton) ? m.buttons : m.defaultButton;
     for (int i = 0; i < m_buttons.size(); ++i) {
         if (!(m.buttons & kButtons[i].bit)) continue;
         m_buttons[i]->setGeometry(left, top, bw, m_buttons[i]->sizeHint().height());
         m_buttons[i]->setVisible(true);
         left += bw + 5;
         // Every shown button named by the default takes the focus in turn: the last one keeps it.
-        if (m.defaultButton & kButtons[i].bit) {
+        if (defaultButton & kButtons[i].bit) {
             m_focus = m_buttons[i];
             m_buttons[i]->setDefault(true);
         }

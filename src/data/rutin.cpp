@@ -243,14 +243,30 @@ void PlayAlertSound() {
 }
 
 bool OpenDocument(const QString& fileOrUrl) {
+    ui::script().documents << fileOrUrl;
     if (ui::script().scripted) return true;
     return ui::handlers().openDocument ? ui::handlers().openDocument(fileOrUrl) : false;
 }
 
-QString HelpUrl(int context) {
-    return QStringLiteral("%1#ctx%2")
-        .arg(AppState::instance().homePath(QStringLiteral("Help/index.html")))
-        .arg(context);
+QString HelpPage(int context) {
+    const QDir help(AppState::instance().homePath(QStringLiteral("Help")));
+    const QString index = help.filePath(QStringLiteral("index.html"));
+    const QByteArray anchor = QStringLiteral("id=\"ctx%1\"").arg(context).toLatin1();
+    QStringList pages{index};
+    for (const QString& f : help.entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name))
+        if (f != QLatin1String("index.html")) pages << help.filePath(f);
+    for (const QString& page : pages) {
+        QFile f(page);
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(anchor)) return page;
+    }
+    return index;
+}
+
+QUrl HelpUrl(int context) {
+    // The anchor is the URL's fragment, not part of the file name (which would escape "#").
+    QUrl url = QUrl::fromLocalFile(HelpPage(context));
+    url.setFragment(QStringLiteral("ctx%1").arg(context));
+    return url;
 }
 
 void ShowHelp(int context) {

@@ -5,6 +5,7 @@
 #include "data/db.h"
 
 #include <QString>
+#include <QUrl>
 #include <QStringList>
 
 namespace zk {
@@ -50,7 +51,11 @@ bool CapsLockOn();
 void PlayAlertSound();
 bool OpenDocument(const QString& fileOrUrl);
 void ShowHelp(int context);
-QString HelpUrl(int context);
+// The help page (Help/*.html in the home) that holds the anchor "ctxN" of a help context; the
+// contents page Help/index.html when no page does.
+QString HelpPage(int context);
+// That page as a local URL with the context's anchor as its fragment.
+QUrl HelpUrl(int context);
 
 // The database key: a setting (Database/dbpassword) whose default is the program's fixed value.
 QString DatabasePassword();

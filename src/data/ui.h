@@ -51,6 +51,7 @@ struct Script {
     QStringList fileAnswers;        // open/save file and folder choosers; "" means cancel
     QStringList inputAnswers;       // input box; a null string means cancel
     QVector<ShownMessage> shown;    // every message, in order
+    QStringList documents;          // every document or address handed to OpenDocument
     int alertSounds = 0;
     bool capsLock = false;
     bool scripted = false;          // true: never show real dialogs

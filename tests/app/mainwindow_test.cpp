@@ -1,3 +1,4 @@
+#include "app/application.h"
 #include "app/guiactions.h"
 #include "app/names.h"
 #include "app/login.h"
@@ -8,6 +9,8 @@
 #include "data/ini.h"
 #include "data/rutin.h"
 #include "data/users.h"
+#include "guitest.h"
+#include "print_driver.h"
 #include "testhome.h"
 
 #include <QAction>
@@ -18,13 +21,19 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QFile>
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace zk;
+using test::shownTexts;
 
 namespace {
 
@@ -55,11 +64,6 @@ struct LoginDriver {
     ~LoginDriver() { gui::setDialogDriver({}); }
 };
 
-QStringList shownTexts() {
-    QStringList out;
-    for (const auto& m : ui::script().shown) out << m.text;
-    return out;
-}
 
 bool otherProcessCanOpen(const QString& path, const char* mode) {
     QProcess p;
@@ -75,7 +79,12 @@ bool otherProcessCanOpen(const QString& path, const char* mode) {
 
 } // namespace
 
-TEST(MainWindow, FirstStartWithoutSettingsWritesDefaultsAndShowsTheLogin) {
+class MainWindow : public test::GuiTest {};
+class MessageBox : public test::GuiTest {};
+class WindowNames : public test::GuiTest {};
+class Zoom : public test::GuiTest {};
+
+TEST_F(MainWindow, FirstStartWithoutSettingsWritesDefaultsAndShowsTheLogin) {
     test::TestHome home(false);
     QFile::remove(iniPath());
     LoginDriver drv;
@@ -92,7 +101,7 @@ TEST(MainWindow, FirstStartWithoutSettingsWritesDefaultsAndShowsTheLogin) {
     EXPECT_TRUE(w.timer_minido->isActive());
 }
 
-TEST(MainWindow, MissingDatabaseLeavesOnlyThePathDialog) {
+TEST_F(MainWindow, MissingDatabaseLeavesOnlyThePathDialog) {
     test::TestHome home(false);
     IniWrite("Database", "path", home.file("Data/nincs.dat"));
     LoginDriver drv;
@@ -130,7 +139,7 @@ TEST(MainWindow, MissingDatabaseLeavesOnlyThePathDialog) {
     EXPECT_TRUE(w.item("mnuLogin")->isEnabled());
 }
 
-TEST(MainWindow, AdminHoldsTheFileExclusivelyAndUsersShareIt) {
+TEST_F(MainWindow, AdminHoldsTheFileExclusivelyAndUsersShareIt) {
     test::TestHome home(false);
     {
         Database db;
@@ -181,7 +190,7 @@ TEST(MainWindow, AdminHoldsTheFileExclusivelyAndUsersShareIt) {
     EXPECT_EQ(shownTexts().last(), "Hibás felhasználó név vagy jelszó!");
 }
 
-TEST(MainWindow, ArchiveRemindersAndTheAdminOnlyList) {
+TEST_F(MainWindow, ArchiveRemindersAndTheAdminOnlyList) {
     struct Case {
         int daysAgo;
         int reminders;
@@ -209,7 +218,7 @@ TEST(MainWindow, ArchiveRemindersAndTheAdminOnlyList) {
     }
 }
 
-TEST(MainWindow, SqlItemOnlyWithTheSqlArgument) {
+TEST_F(MainWindow, SqlItemOnlyWithTheSqlArgument) {
     for (const auto& [args, visible] : {std::pair{QStringList{"zelkor", "/sql"}, true},
                                         std::pair{QStringList{"zelkor", "/SQL2"}, false},
                                         std::pair{QStringList{"zelkor"}, false}}) {
@@ -223,7 +232,7 @@ TEST(MainWindow, SqlItemOnlyWithTheSqlArgument) {
     }
 }
 
-TEST(MainWindow, ReportWindowNeedsTheFileExclusively) {
+TEST_F(MainWindow, ReportWindowNeedsTheFileExclusively) {
     test::TestHome home(false);
     LoginDriver drv;
     drv.user = "admin";
@@ -233,13 +242,13 @@ TEST(MainWindow, ReportWindowNeedsTheFileExclusively) {
     w.FormActivate();
     ASSERT_EQ(w.rightsState(), 2);
     bool opened = false;
-    gui::registerWindow("TfrmTestReport", [&](QWidget*, int) { opened = Database::main().isExclusive(); });
+    overrideWindow("TfrmTestReport", [&](QWidget*, int) { opened = Database::main().isExclusive(); });
     w.openReportWindow("TfrmTestReport");
     EXPECT_TRUE(opened);
 }
 
 // The maintenance items close the database for their work and give it back to the administrator.
-TEST(MainWindow, MaintenanceItemsReopenForTheAdministrator) {
+TEST_F(MainWindow, MaintenanceItemsReopenForTheAdministrator) {
     test::TestHome home(false);
     LoginDriver drv;
     drv.user = "admin";
@@ -266,7 +275,7 @@ TEST(MainWindow, MaintenanceItemsReopenForTheAdministrator) {
     EXPECT_EQ(w.Timer2->interval(), 0);
 }
 
-TEST(Zoom, StoredLevelsScaleTheWindowAndSetTheMenu) {
+TEST_F(Zoom, StoredLevelsScaleTheWindowAndSetTheMenu) {
     test::TestHome home(false);
     struct Case {
         const char* stored;
@@ -303,7 +312,7 @@ TEST(Zoom, StoredLevelsScaleTheWindowAndSetTheMenu) {
     EXPECT_EQ(IniRead("formSizes", "frmEset"), ""); // one key per window
 }
 
-TEST(MessageBox, ButtonsFocusAndWidth) {
+TEST_F(MessageBox, ButtonsFocusAndWidth) {
     ShownMessage m{"Rögzíti?", mkQuestion, mbYes | mbNo, "", mbYes, 0};
     TMyMessageForm yes(m);
     ASSERT_NE(yes.focusedButton(), nullptr);
@@ -328,9 +337,41 @@ TEST(MessageBox, ButtonsFocusAndWidth) {
     // Pressing a button returns its code.
     n.buttons()[4]->click();
     EXPECT_EQ(n.result(), mrRetry);
+    // A short text does not cut off a long caption.
+    ShownMessage done{"Adatok rögzítve!", mkInfo, mbOk, "Adatbevitel kész", 0, 0};
+    TMyMessageForm d(done);
+    QFont bold = d.font();
+    bold.setBold(true);
+    EXPECT_GT(d.width(), QFontMetrics(bold).horizontalAdvance(d.windowTitle()) + 100);
 }
 
-TEST(MainWindow, UnbuiltWindowsSayTheyAreNotAvailable) {
+TEST_F(MainWindow, QtOwnDialogsSpeakHungarian) {
+    ASSERT_TRUE(installQtTranslations(*qApp));
+    for (const auto& [context, text] : {std::pair{"QFileDialog", "File &name:"}, {"QPrintDialog", "Print"},
+                                        {"QColorDialog", "Select Color"}, {"QPlatformTheme", "Cancel"}})
+        EXPECT_NE(QCoreApplication::translate(context, text), QString::fromLatin1(text)) << context;
+}
+
+TEST_F(MessageBox, OneButtonClosesWithEnterAndFocusedButtonsWithTheirKey) {
+    struct Case {
+        int buttons, defaultButton, expected;
+    } cases[] = {
+        {mbOk, 0, mrOk},              // no default named: the only button is it
+        {mbOk, mbOk, mrOk},
+        {mbYes | mbNo, mbNo, mrNo},   // the named default
+        {mbYes | mbNo, 0, 0},         // two buttons, none named: Enter answers nothing
+    };
+    for (const Case& c : cases) {
+        TMyMessageForm box({"Szöveg", mkInfo, c.buttons, "", c.defaultButton, 0});
+        box.show();
+        QApplication::processEvents();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box.focusWidget() ? box.focusWidget() : static_cast<QWidget*>(&box), &press);
+        EXPECT_EQ(box.result(), c.expected) << c.buttons << "/" << c.defaultButton;
+    }
+}
+
+TEST_F(MainWindow, UnbuiltWindowsSayTheyAreNotAvailable) {
     test::TestHome home;
     TfrmFo w;
     gui::openWindow("nincsIlyenAblak", &w);
@@ -340,7 +381,7 @@ TEST(MainWindow, UnbuiltWindowsSayTheyAreNotAvailable) {
 
 // Every window, print and step name the sources use is registered by some subsystem, except the
 // ones listed here whose window is still to be built (they show the "not available" message).
-TEST(WindowNames, EveryNameUsedIsRegistered) {
+TEST_F(WindowNames, EveryNameUsedIsRegistered) {
     const QSet<QString> notBuiltYet{"kEjel",         "kStat",
                                     "kEvesstat",  "kMinido",       "kSzures",  "kKepek",        "kRecept",
                                     "kBeutalo",   "kConversion",
@@ -375,7 +416,7 @@ TEST(WindowNames, EveryNameUsedIsRegistered) {
     }
 }
 
-TEST(WindowNames, AMissingCriticalStepIsAnError) {
+TEST_F(WindowNames, AMissingCriticalStepIsAnError) {
     test::TestHome home;
     // An optional step nobody registered gives what the caller asks for, silently.
     EXPECT_FALSE(gui::runStep("nincsIlyenLepes", nullptr, false));
@@ -390,4 +431,80 @@ TEST(WindowNames, AMissingCriticalStepIsAnError) {
     }
     ASSERT_EQ(ui::script().shown.size(), names::criticalSteps().size());
     EXPECT_TRUE(ui::script().shown[0].text.contains(names::kStepStructureUpgrade));
+}
+
+// ---------------------------------------------------------------- help and user documentation
+
+TEST_F(MainWindow, EveryHelpContextOpensItsPageAtItsAnchor) {
+    test::TestHome home(false);
+    // The literal contexts of the sources, the case window's tabs (30 + 5 * tab) and the contexts of
+    // windows still being built.
+    QSet<int> contexts{30, 35, 40, 45, 50, 8, 20, 23, 27, 60, 70, 90, 91};
+    static const QRegularExpression call("ShowHelp\\((\\d+)\\)");
+    for (QDirIterator it(ZELKOR_SOURCE_DIR "/src", {"*.cpp"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile f(it.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        for (auto m = call.globalMatch(QString::fromUtf8(f.readAll())); m.hasNext();) contexts << m.next().captured(1).toInt();
+    }
+    ASSERT_TRUE(contexts.contains(13) && contexts.contains(19) && contexts.contains(55));
+    for (int ctx : contexts) {
+        const QString anchor = QString("ctx%1").arg(ctx);
+        const QString page = HelpPage(ctx);
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << ctx;
+        EXPECT_TRUE(f.readAll().contains(("id=\"" + anchor + "\"").toLatin1())) << ctx << " has no page";
+        const QUrl url = HelpUrl(ctx);
+        EXPECT_EQ(url.toLocalFile(), page) << ctx;
+        EXPECT_EQ(url.fragment(), anchor) << ctx;
+    }
+    EXPECT_TRUE(HelpPage(19).endsWith("/Help/jelentes.html"));
+    EXPECT_TRUE(HelpPage(12345).endsWith("/Help/index.html"));
+
+    // The help window shows that page, scrolled to the anchor.
+    showHelpWindow(91);
+    QDialog* help = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "frmHelp" && w->isVisible()) help = qobject_cast<QDialog*>(w);
+    ASSERT_NE(help, nullptr);
+    auto* browser = help->findChild<QTextBrowser*>("Browser");
+    QApplication::processEvents();
+    EXPECT_EQ(browser->source(), HelpUrl(91));
+    EXPECT_TRUE(browser->toPlainText().contains("Jelentés file-ok összemásolása"));
+    const int farDown = browser->verticalScrollBar()->value(); // the anchor stands far down its page
+    EXPECT_GT(farDown, 200);
+    showHelpWindow(19);
+    QApplication::processEvents();
+    EXPECT_EQ(browser->source().fragment(), "ctx19");
+    EXPECT_LT(browser->verticalScrollBar()->value(), 20); // the first heading of the page
+    help->close();
+}
+
+TEST_F(MainWindow, UserDocumentationIsBuiltFromTheHelpPagesAndOpenedFromTheMenu) {
+    // Compared without white space and hyphens (the text breaks lines there) and with the "fi"
+    // ligature spelt out.
+    static const QRegularExpression breaks("[\\s-]");
+    const QString text =
+        test::pdfText(test::binDir() + "/template/zelkor.pdf").normalized(QString::NormalizationForm_KC).remove(breaks);
+    ASSERT_FALSE(text.isEmpty());
+    // Every page's headings are in the document.
+    static const QRegularExpression heading("<h[12][^>]*>([^<]+)</h[12]>");
+    int headings = 0;
+    for (const QFileInfo& page : QDir(ZELKOR_SOURCE_DIR "/data/home/Help").entryInfoList({"*.html"}, QDir::Files)) {
+        QFile f(page.filePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        for (auto m = heading.globalMatch(QString::fromUtf8(f.readAll())); m.hasNext(); ++headings) {
+            const QString h = m.next().captured(1).remove(breaks);
+            EXPECT_TRUE(text.contains(h)) << page.fileName().toStdString() << ": " << h.toStdString();
+        }
+    }
+    EXPECT_GT(headings, 20);
+
+    test::TestHome home(false);
+    TfrmFo w;
+    w.showUserDocumentation();
+    EXPECT_TRUE(ui::script().shown.isEmpty());
+    EXPECT_EQ(ui::script().documents, QStringList{home.file("zelkor.pdf")});
+    QFile::remove(home.file("zelkor.pdf"));
+    w.showUserDocumentation();
+    EXPECT_EQ(shownTexts(), QStringList{"A felhasználói dokumentáció nem található!"});
 }

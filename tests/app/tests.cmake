@@ -16,3 +16,6 @@ zelkor_test(test_update SOURCES ${CMAKE_CURRENT_LIST_DIR}/update_test.cpp ${CMAK
 if(TARGET test_update)
     add_dependencies(test_update zelkor-updater)
 endif()
+if(TARGET test_app AND TARGET zelkor_userdoc)
+    add_dependencies(test_app zelkor_userdoc)
+endif()
