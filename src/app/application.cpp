@@ -75,8 +75,11 @@ bool x11CapsLock() {
 
 void showHelpWindow(int context) {
     static QPointer<QDialog> window;
+    // Help asked for from a modal window belongs to it: a window outside it would not take input.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (window && window->parentWidget() != owner) delete window.data();
     if (!window) {
-        window = new QDialog;
+        window = new QDialog(owner);
         window->setObjectName(QStringLiteral("frmHelp"));
         window->setWindowTitle(QStringLiteral("ZelKor súgó"));
         window->setAttribute(Qt::WA_DeleteOnClose);
