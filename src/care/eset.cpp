@@ -311,6 +311,11 @@ QWidget* TfrmEset::buildRegisterPane() {
         if (!m_filling) patientChanged();
     });
     l->addWidget(gridBetegek, 1);
+    // Room for a whole TAJ number, a log number and the register's name column.
+    const int digit = edTajKeres->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    edTajKeres->setMinimumWidth(digit * 12);
+    edNaploKeres->setMinimumWidth(digit * 12);
+    gridBetegek->setMinimumWidth(digit * 46);
     for (QLineEdit* e : {edTajKeres, edNevKeres, edNaploKeres}) e->installEventFilter(this);
     connect(edTajKeres, &QLineEdit::textEdited, this, &TfrmEset::tajSearch);
     connect(edNevKeres, &QLineEdit::textEdited, this, &TfrmEset::nameSearch);
@@ -325,7 +330,8 @@ QWidget* TfrmEset::buildGridPane() {
     gridBeav = care::listGrid(QStringLiteral("gridBeav"), m_grid);
     gridBeav->setItemDelegate(new ProcGridDelegate(this));
     const int widths[] = {60, 60, 70, 65, 60, 70};
-    for (int c = 0; c < 6; ++c) gridBeav->setColumnWidth(c, widths[c]);
+    for (int c = 0; c < 6; ++c) // never narrower than the caption
+        gridBeav->setColumnWidth(c, qMax(widths[c], gridBeav->horizontalHeader()->sectionSizeHint(c)));
     connect(gridBeav->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         memoHiba->clear();
         updateErrorBox();
@@ -348,6 +354,7 @@ QWidget* TfrmEset::buildGeneralTab() {
     int r = 0;
     edAzon = lineEdit(QStringLiteral("edAzon"), true);
     edNev = lineEdit(QStringLiteral("edNev"), true);
+    edNev->setMinimumWidth(edNev->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 36); // a long full name
     edTajTip = lineEdit(QStringLiteral("edTajTip"), true);
     edTaj = lineEdit(QStringLiteral("edTaj"), true);
     edSzuldatum = lineEdit(QStringLiteral("edSzuldatum"), true);
@@ -430,6 +437,9 @@ QWidget* TfrmEset::buildGeneralTab() {
     grpJavito->setVisible(false);
     g->addWidget(grpJavito, r++, 0, 1, 4);
     g->setRowStretch(r, 1);
+    // The boxes of the right-hand column (the patient's name first) get as much room as the left.
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
 
     connect(cmbRendelo, &QComboBox::currentIndexChanged, this, [this] {
         if (m_filling) return;
@@ -929,7 +939,7 @@ void TfrmEset::openRegister(const QString& sql) {
     m_register->setQuery(own ? OpenSql(sql, {{"user", AppState::instance().currentUser}}) : OpenSql(sql));
     showColumns(gridBetegek, m_register,
                 {QStringLiteral("Nev"), QStringLiteral("TAJ"), QStringLiteral("szuldatum"), QStringLiteral("varos")},
-                {QStringLiteral("Név"), QStringLiteral("TAJ"), QStringLiteral("Születési dátum"), QStringLiteral("Város")});
+                {QStringLiteral("Név"), QStringLiteral("TAJ"), QStringLiteral("Születés dátum"), QStringLiteral("Város")});
 }
 
 void TfrmEset::fillLists() {
@@ -1050,6 +1060,8 @@ void TfrmEset::patientChanged() {
 
     edAzon->setText(QString::number(id));
     edNev->setText(name);
+    edNev->setCursorPosition(0); // a name longer than the box shows its beginning
+    edNev->setToolTip(name);
     edTajTip->setText(tajTip);
     edTaj->setText(patientField(QStringLiteral("TAJ")));
     const QDate birth = parseDottedDate(szuldatum);

@@ -18,6 +18,8 @@ QTableView* listGrid(const QString& name, QAbstractItemModel* model) {
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->verticalHeader()->setDefaultSectionSize(20);
     v->horizontalHeader()->setStretchLastSection(true);
+    // Column widths follow the texts of the first rows, so a long register stays quick to show.
+    v->horizontalHeader()->setResizeContentsPrecision(200);
     return v;
 }
 
@@ -32,6 +34,15 @@ void showColumns(QTableView* view, SqlTableModel* model, const QStringList& colu
         headers[c] = captions.value(i);
     }
     model->setHeaders(headers);
+    // The columns stand in the order named, each as wide as its caption and texts; the last one
+    // takes the room that is left.
+    QHeaderView* h = view->horizontalHeader();
+    int visual = 0;
+    for (const QString& column : columns) {
+        const int c = q.columnIndex(column);
+        if (c >= 0) h->moveSection(h->visualIndex(c), visual++);
+    }
+    view->resizeColumnsToContents();
 }
 
 int findPrefix(const Query& q, const QString& column, const QString& text) {
@@ -49,8 +60,13 @@ int currentRow(const QTableView* view) {
 
 void setCurrentRow(QTableView* view, int row) {
     if (row < 0 || row >= view->model()->rowCount()) return;
+    // The leftmost shown column, so that selecting a row never scrolls the list sideways.
+    const QHeaderView* h = view->horizontalHeader();
     int col = 0;
-    while (col < view->model()->columnCount() - 1 && view->isColumnHidden(col)) ++col;
+    for (int visual = 0; visual < h->count(); ++visual) {
+        col = h->logicalIndex(visual);
+        if (!view->isColumnHidden(col)) break;
+    }
     view->setCurrentIndex(view->model()->index(row, col));
 }
 

@@ -17,7 +17,8 @@ namespace zk::care {
 
 // A read-only, whole-row, single-selection grid.
 QTableView* listGrid(const QString& name, QAbstractItemModel* model);
-// Shows only the named columns of a "Select *" result, with their captions.
+// Shows only the named columns of a "Select *" result, in that order, with their captions, each
+// wide enough for its texts.
 void showColumns(QTableView* view, SqlTableModel* model, const QStringList& columns, const QStringList& captions);
 // First row whose column starts with the text, case-insensitive; -1 when none or the text is empty.
 int findPrefix(const Query& q, const QString& column, const QString& text);

@@ -18,7 +18,10 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -140,6 +143,32 @@ QVector<SavedRow> savedRows(Database& db, qlonglong caseId) {
 void PrintTo(const SavedRow& r, std::ostream* os) {
     *os << "{" << r.kod.toStdString() << " " << r.bno.toStdString() << " " << r.fogszam.toStdString() << " "
         << r.felszin.toStdString() << " x" << r.menny << "}";
+}
+
+// Captions of the shown columns, left to right.
+QStringList shownCaptions(const QTableView* v) {
+    const QHeaderView* h = v->horizontalHeader();
+    QStringList out;
+    for (int visual = 0; visual < h->count(); ++visual) {
+        const int c = h->logicalIndex(visual);
+        if (!h->isSectionHidden(c)) out << v->model()->headerData(c, Qt::Horizontal).toString();
+    }
+    return out;
+}
+
+// Every shown column is wide enough for its caption and the texts of its rows.
+void expectTextsFit(const QTableView* v) {
+    const QHeaderView* h = v->horizontalHeader();
+    const QFontMetrics fm(v->font());
+    for (int c = 0; c < h->count(); ++c) {
+        if (h->isSectionHidden(c)) continue;
+        const QString caption = v->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_LE(QFontMetrics(h->font()).horizontalAdvance(caption), v->columnWidth(c)) << caption.toStdString();
+        for (int r = 0; r < v->model()->rowCount(); ++r) {
+            const QString text = v->model()->index(r, c).data().toString();
+            EXPECT_LE(fm.horizontalAdvance(text), v->columnWidth(c)) << text.toStdString();
+        }
+    }
 }
 
 } // namespace
@@ -787,4 +816,32 @@ TEST_F(CaseSelection, LoadingACaseFillsTheHeaderByItsRules) {
     EXPECT_FALSE(w.modifyFlag());
     EXPECT_FALSE(w.editMode());
     EXPECT_EQ(w.edEsetID->text(), QString::number(empty));
+}
+
+TEST_F(CaseWindow, ListsShowTheirColumnsInOrderWithTextsInFull) {
+    Surgery s;
+    s.patient = test::insertPatient(s.db, {.taj = "111111110", .nev = "Kovácsné Szentgyörgyi Erzsébet Anna"});
+    test::insertCode(s.db, {.kod = "ZF170", .nev = "Gyökércsúcs-rezekció moláris fogon, retrográd gyökértömés nélkül"});
+    TfrmEset w;
+    s.open(w);
+    EXPECT_EQ(shownCaptions(w.gridBetegek), (QStringList{"Név", "TAJ", "Születés dátum", "Város"}));
+    expectTextsFit(w.gridBetegek);
+    EXPECT_EQ(shownCaptions(w.gridKodok), (QStringList{"Kód", "Jel", "Pontszám", "Név"}));
+    expectTextsFit(w.gridKodok);
+    // The patient's name in the header is not cut off either.
+    w.show();
+    QApplication::processEvents();
+    EXPECT_GE(w.edNev->width(), QFontMetrics(w.edNev->font()).horizontalAdvance(w.edNev->text()));
+    // Selecting the patient does not scroll the register away from its first column.
+    EXPECT_EQ(w.gridBetegek->horizontalScrollBar()->value(), 0);
+
+    bool toothShown = false;
+    Drive<TfrmFogak> drv([&](TfrmFogak* f) {
+        f->FormActivate();
+        toothShown = true;
+        EXPECT_EQ(shownCaptions(f->gridKodok), (QStringList{"Kód", "Jel", "Pontszám", "Név"}));
+        expectTextsFit(f->gridKodok);
+    });
+    w.Fogak("26");
+    EXPECT_TRUE(toothShown);
 }
