@@ -522,6 +522,7 @@ QWidget* TfrmEset::buildReferralTab() {
     btnEredmeny = button(QStringLiteral("btnEredmeny"), QStringLiteral("Eredmény"));
     cmbTalveUser = combo(QStringLiteral("cmbTalveUser"));
     cmbTalveUser->setToolTip(QStringLiteral("TALVE felhasználó"));
+    cmbTalveUser->setMinimumContentsLength(14);
     edJogviszony = lineEdit(QStringLiteral("edJogviszony"), true);
     setSeam(btnTalve, names::kTALVE);
     setSeam(btnReszletek, names::kTALVEQuery);

@@ -51,6 +51,7 @@ void shot(QWidget* w, const QString& name) {
     const QString dir = qEnvironmentVariable("ZELKOR_SHOTS");
     if (dir.isEmpty()) return;
     QDir().mkpath(dir);
+    QApplication::processEvents(); // pending layouts first
     w->grab().save(dir + "/" + name + ".png");
 }
 
