@@ -161,44 +161,58 @@ int collateHu(void*, int la, const void* a, int lb, const void* b) {
 } // namespace
 
 // Left( and Right( are keywords of the engine's join syntax; the program's statements use them as
-// the Jet text functions, so they are renamed outside string literals before preparing.
+// the Jet text functions, so they are renamed where they are code: never inside a string literal,
+// a quoted or bracketed name ('…', "…", `…`, […]) or a comment (-- to the end of the line, /* … */).
 static QString translateJet(const QString& sql) {
     if (!sql.contains(QLatin1String("left"), Qt::CaseInsensitive) &&
         !sql.contains(QLatin1String("right"), Qt::CaseInsensitive))
         return sql;
+    const auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
     QString out;
     out.reserve(sql.size() + 8);
-    QChar quote;
-    for (int i = 0; i < sql.size(); ++i) {
+    const int n = int(sql.size());
+    int i = 0;
+    while (i < n) {
         const QChar c = sql[i];
-        if (!quote.isNull()) {
-            out += c;
-            if (c == quote) quote = QChar();
+        // A stretch that is not code is copied as it stands, up to and including its end.
+        QString end;
+        if (c == u'\'' || c == u'"' || c == u'`')
+            end = c;
+        else if (c == u'[')
+            end = QStringLiteral("]");
+        else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-')
+            end = QStringLiteral("\n");
+        else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*')
+            end = QStringLiteral("*/");
+        if (!end.isEmpty()) {
+            const int from = end == QLatin1String("*/") ? i + 2 : i + 1;
+            const int stop = sql.indexOf(end, from);
+            const int next = stop < 0 ? n : stop + int(end.size());
+            out += QStringView(sql).mid(i, next - i);
+            i = next;
             continue;
         }
-        if (c == u'\'' || c == u'"' || c == u'[') {
-            quote = c == u'[' ? QChar(u']') : c;
-            out += c;
-            continue;
-        }
-        const bool wordStart = i == 0 || !(sql[i - 1].isLetterOrNumber() || sql[i - 1] == u'_');
-        if (wordStart) {
+        if (i == 0 || !isWordChar(sql[i - 1])) {
+            bool renamed = false;
             for (const QLatin1String fn : {QLatin1String("left"), QLatin1String("right")}) {
-                if (sql.mid(i, fn.size()).compare(fn, Qt::CaseInsensitive) != 0) continue;
-                int j = i + int(fn.size());
-                while (j < sql.size() && sql[j].isSpace())
+                const int after = i + int(fn.size());
+                if (QStringView(sql).mid(i, fn.size()).compare(fn, Qt::CaseInsensitive) != 0) continue;
+                if (after < n && isWordChar(sql[after])) continue;
+                int j = after;
+                while (j < n && sql[j].isSpace())
                     ++j;
-                if (j < sql.size() && sql[j] == u'(' &&
-                    (i + fn.size() >= sql.size() ||
-                     !(sql[i + fn.size()].isLetterOrNumber() || sql[i + fn.size()] == u'_'))) {
-                    out += QLatin1String("j") + fn;
-                    i += int(fn.size()) - 1;
-                    goto next;
+                if (j < n && sql[j] == u'(') {
+                    out += u'j';
+                    out += QStringView(sql).mid(i, fn.size());
+                    i = after;
+                    renamed = true;
+                    break;
                 }
             }
+            if (renamed) continue;
         }
         out += c;
-    next:;
+        ++i;
     }
     return out;
 }

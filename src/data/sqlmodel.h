@@ -10,7 +10,7 @@ namespace zk {
 
 class SqlTableModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     explicit SqlTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
     void setQuery(Query q);
@@ -20,7 +20,9 @@ public:
     // Extra roles per row (colours, fonts …) decided by the window.
     std::function<QVariant(const Query&, int row, int column, int role)> roleHook;
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_query.size(); }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : m_query.size();
+    }
     int columnCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : int(m_query.columns().size());
     }
@@ -28,9 +30,11 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
     void sort(int column, Qt::SortOrder order) override;
 
-private:
+  private:
+    void reportOnce(const QString& text) const;
     Query m_query;
     QStringList m_headers;
+    mutable bool m_errorShown = false;
 };
 
 } // namespace zk

@@ -1,8 +1,11 @@
 #include "data/db.h"
 #include "data/ini.h"
 #include "data/rutin.h"
+#include "data/sqlmodel.h"
+#include "data/ui.h"
 #include "testhome.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -348,4 +351,53 @@ TEST(Database, RekeyInterruptedByACrashLosesNothing) {
     EXPECT_TRUE(IniRead("Database", "dbpassword_uj").isEmpty());
     home.reopen(Database::Mode::Shared);
     EXPECT_TRUE(home.db().tableExists("Betegtorzs"));
+}
+
+TEST(Database, LeftAndRightAreRenamedOnlyWhereTheyAreCode) {
+    test::TestHome home;
+    struct Case {
+        const char* sql;
+        const char* column; // the result column's name
+        const char* value;
+    };
+    const Case cases[] = {
+        {"SELECT left('abc', 2) AS x", "x", "ab"},
+        {"SELECT /* it's */ left('abc', 2) AS x", "x", "ab"},
+        {"SELECT left('abc', 1) AS x -- it's right(\n", "x", "a"},
+        {"SELECT -- it's\n right('abc', 1) AS x", "x", "c"},
+        {"SELECT 'it''s ' || right('abc', 1) AS x", "x", "it's c"},
+        {"SELECT 'left(' || left('xyz', 1) AS `right(`", "right(", "left(x"},
+        {"SELECT right('abc', 2) AS [left(]", "left(", "bc"},
+        {"SELECT \"right(\" FROM (SELECT Right ('abc', 2) AS \"right(\")", "right(", "bc"},
+        {"SELECT `left` FROM (SELECT 'l' AS `left`) AS t LEFT JOIN (SELECT 1) ON 1", "left", "l"},
+    };
+    for (const Case& c : cases) {
+        Query q;
+        ASSERT_NO_THROW(q = home.db().select(c.sql)) << c.sql;
+        ASSERT_EQ(q.size(), 1) << c.sql;
+        EXPECT_EQ(q.columns().value(0), c.column) << c.sql;
+        EXPECT_EQ(q.value(0, 0).toString(), c.value) << c.sql;
+    }
+}
+
+TEST(SqlTableModel, AFailureWhilePaintingIsShownOnceAndNeverThrown) {
+    test::TestHome home;
+    SqlTableModel model;
+    model.setQuery(home.db().select("SELECT 1 AS a UNION ALL SELECT 2"));
+    model.roleHook = [&](const Query&, int, int, int role) -> QVariant {
+        if (role == Qt::ForegroundRole) return home.db().scalar("SELECT szin FROM NincsIlyenTabla");
+        return {};
+    };
+    ui::script().shown.clear();
+    for (int r = 0; r < 2; ++r) {
+        QVariant v;
+        EXPECT_NO_THROW(v = model.data(model.index(r, 0), Qt::ForegroundRole));
+        EXPECT_FALSE(v.isValid());
+        EXPECT_EQ(model.data(model.index(r, 0), Qt::DisplayRole).toInt(), r + 1);
+    }
+    EXPECT_TRUE(ui::script().shown.isEmpty()) << "not while painting";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ui::script().shown.size(), 1);
+    EXPECT_TRUE(ui::script().shown[0].text.contains("NincsIlyenTabla"));
+    EXPECT_EQ(ui::script().shown[0].caption, "Adatbázis hiba!");
 }
