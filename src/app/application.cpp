@@ -9,9 +9,13 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QTranslator>
@@ -96,6 +100,24 @@ void showHelpWindow(int context) {
     window->raise();
 }
 
+// A notice at the screen's lower right corner that closes itself after ten seconds.
+static void showDesktopAlert(const QString& text) {
+    auto* alert = new QLabel(text, nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    alert->setObjectName(QStringLiteral("Alert"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWordWrap(true);
+    alert->setMargin(12);
+    alert->setFixedWidth(360);
+    alert->setStyleSheet(QStringLiteral("QLabel { background: #fff8d0; border: 1px solid #a08000; }"));
+    alert->adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        alert->move(area.right() - alert->width() - 16, area.bottom() - alert->height() - 16);
+    }
+    alert->show();
+    QTimer::singleShot(10000, alert, &QWidget::close);
+}
+
 void installGuiHandlers() {
     auto& h = ui::handlers();
     h.message = showMessageBox;
@@ -110,6 +132,7 @@ void installGuiHandlers() {
         return QDesktopServices::openUrl(url);
     };
     h.showHelp = showHelpWindow;
+    h.desktopAlert = showDesktopAlert;
     h.openFile = [](const QString& caption, const QString& dir, const QString& filter, QString* out) {
         const QString f = QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, dir, filter);
         if (f.isEmpty()) return false;

@@ -62,6 +62,14 @@ bool inputText(const QString& caption, const QString& prompt, QString* inout) {
     return handlers().inputText(caption, prompt, inout);
 }
 
+void desktopAlert(const QString& text) {
+    if (script().scripted) {
+        script().alerts << text;
+        return;
+    }
+    if (handlers().desktopAlert) handlers().desktopAlert(text);
+}
+
 } // namespace ui
 
 namespace {

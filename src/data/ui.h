@@ -41,6 +41,7 @@ struct Handlers {
     std::function<bool(const QString& caption, const QString& dir, const QString& filter, QString* out)> saveFile;
     std::function<bool(const QString& caption, const QString& dir, QString* out)> chooseFolder;
     std::function<bool(const QString& caption, const QString& prompt, QString* inout)> inputText;
+    std::function<void(const QString& text)> desktopAlert; // a notice that closes by itself
 };
 Handlers& handlers();
 
@@ -53,6 +54,7 @@ struct Script {
     QVector<ShownMessage> shown;    // every message, in order
     QStringList documents;          // every document or address handed to OpenDocument
     int alertSounds = 0;
+    QStringList alerts;             // desktop alerts shown
     bool capsLock = false;
     bool scripted = false;          // true: never show real dialogs
     void reset() { *this = Script(); }
@@ -71,6 +73,7 @@ bool openFile(const QString& caption, const QString& dir, const QString& filter,
 bool saveFile(const QString& caption, const QString& dir, const QString& filter, QString* out);
 bool chooseFolder(const QString& caption, const QString& dir, QString* out);
 bool inputText(const QString& caption, const QString& prompt, QString* inout);
+void desktopAlert(const QString& text);
 
 } // namespace ui
 } // namespace zk
