@@ -12,6 +12,7 @@ void registerMaintenance();
 void registerPatientWindows();
 void registerReportingWindows();
 void registerInsuranceWindows();
+void registerEreportWindows();
 
 void registerAllWindows() {
     registerCodeTableSteps();
@@ -21,6 +22,7 @@ void registerAllWindows() {
     registerCareWindows();
     registerMaintenance();
     registerInsuranceWindows();
+    registerEreportWindows();
 }
 
 } // namespace zk

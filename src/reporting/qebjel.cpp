@@ -222,7 +222,8 @@ TfrmQEBjel::TfrmQEBjel(QWidget* parent) : QDialog(parent) {
     connect(btnFloppy, &QPushButton::clicked, this, &TfrmQEBjel::btnFloppyClick);
     connect(btnKisero, &QPushButton::clicked, this, &TfrmQEBjel::btnKiseroClick);
     connect(btnHibalista, &QPushButton::clicked, this, &TfrmQEBjel::btnHibalistaClick);
-    connect(btnejel, &QPushButton::clicked, this, [this] { gui::openWindow(names::kEjel, this); });
+    connect(btnejel, &QPushButton::clicked, this,
+            [this] { gui::openWindow(names::kEjel, this, rdbJel0E->isChecked() ? 2 : rdbJel->isChecked() ? 1 : 0); });
     connect(btnrep, &QPushButton::clicked, this, [this] { gui::openWindow(names::kREP, this); });
     connect(help, &QPushButton::clicked, this, [] { ShowHelp(19); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);

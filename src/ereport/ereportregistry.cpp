@@ -1,0 +1,20 @@
+#include "app/guiactions.h"
+#include "app/names.h"
+#include "app/zoom.h"
+#include "ereport/ejel.h"
+#include "ereport/ejelhiba.h"
+#include "ereport/mailwatchstep.h"
+
+namespace zk {
+
+void registerEreportWindows() {
+    ereport::ejelhiba(); // the error texts are ready before the first call
+    gui::registerWindow(names::kEjel, [](QWidget* parent, int arg) {
+        TfrmEjel w(parent, arg);
+        RestoreFormSize(&w);
+        gui::execDialog(&w);
+    });
+    gui::registerStep(names::kStepMailWatch, [](QWidget* parent) { return ereport::mailWatchTick(parent); });
+}
+
+} // namespace zk

@@ -1,0 +1,56 @@
+#include "ereport/mailwatch.h"
+
+#include "data/db.h"
+#include "data/ini.h"
+#include "data/pop3.h"
+#include "ereport/mimetext.h"
+
+#include <QRegularExpression>
+
+namespace zk::ereport {
+
+namespace {
+const QString kSection = QStringLiteral("Ejelentes");
+}
+
+QString fundSender() {
+    const QString v = IniRead(kSection, QStringLiteral("sender")).trimmed();
+    return (v.isEmpty() ? QStringLiteral("ejelentes-noreply@qeb.hu") : v).toLower();
+}
+
+std::optional<MailAccount> watchedMailbox(Database& db) {
+    const QString kod = IniRead(QStringLiteral("Database"), QStringLiteral("defaultintezet")).left(4);
+    if (kod.isEmpty()) return std::nullopt;
+    const Query q =
+        db.select(QStringLiteral("SELECT mailenable, mailsrv, mailusr, mailpw FROM Intezet WHERE kod=:kod"),
+                  {{"kod", kod}});
+    if (q.isEmpty()) return std::nullopt;
+    MailAccount a{q.text(0, "mailsrv").trimmed(), q.text(0, "mailusr"), q.text(0, "mailpw")};
+    if (q.value(0, "mailenable").toInt() == 0 || a.user.isEmpty() || a.password.isEmpty())
+        return std::nullopt;
+    if (!pop3::supportedHosts().contains(a.host, Qt::CaseInsensitive)) return std::nullopt;
+    return a;
+}
+
+QString codeFromText(const QString& text) {
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    for (const QString& line : lines)
+        if (line.left(15) == QLatin1String("Ervenyesito kod")) return line.mid(16, 150).trimmed();
+    return QString();
+}
+
+QString validationCodeIn(const QByteArray& raw, const QDateTime& now) {
+    mail::MailParts parts;
+    if (!mail::readMail(raw.toStdString(), &parts)) return QString();
+    if (QString::fromStdString(parts.from) != fundSender() || !parts.hasDate) return QString();
+    const qint64 age = now.toSecsSinceEpoch() - parts.dateUtc;
+    // Within the last hour; a few minutes ahead allows for the sender's clock.
+    if (age > 3600 || age < -300) return QString();
+    for (const std::string& t : parts.texts) {
+        const QString code = codeFromText(QString::fromStdString(t));
+        if (!code.isEmpty()) return code;
+    }
+    return QString();
+}
+
+} // namespace zk::ereport

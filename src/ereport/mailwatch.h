@@ -1,0 +1,36 @@
+#pragma once
+// The validation-code mail watcher's rules: which mailbox it may read, which message counts, and
+// the code line in it. The mailbox is read over POP3 on TLS by the caller.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace zk {
+class Database;
+}
+
+namespace zk::ereport {
+
+struct MailAccount {
+    QString host, user, password;
+};
+
+// The fund's sender address (setting Ejelentes/sender).
+QString fundSender();
+
+// The default institution's mailbox, when it is switched on, complete and on one of the hosts
+// the watch supports (pop3::supportedHosts).
+std::optional<MailAccount> watchedMailbox(Database& db);
+
+// The code of a line that begins with "Ervenyesito kod": its characters 17 to 166, trimmed.
+QString codeFromText(const QString& text);
+
+// The validation code in one raw message: only from the fund's sender, dated within the hour
+// before `now`; empty otherwise.
+QString validationCodeIn(const QByteArray& raw, const QDateTime& now);
+
+} // namespace zk::ereport
