@@ -1,6 +1,7 @@
 #include "fake_service.h"
 
 #include <httplib.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -8,7 +9,7 @@
 
 namespace fake {
 
-Service::Service(const Pki& pki)
+Service::Service(const Pki& pki, int lifetime_seconds)
     : server_(std::make_unique<httplib::SSLServer>(pki.cert_file.c_str(), pki.key_file.c_str())) {
     if (!server_->is_valid()) throw std::runtime_error("fake service: bad certificate");
     server_->set_read_timeout(5, 0);
@@ -69,10 +70,9 @@ Service::Service(const Pki& pki)
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("fake service: cannot bind");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
-    // The service never outlives a stuck test for long.
-    watchdog_ = std::thread([this] {
+    watchdog_ = std::thread([this, lifetime_seconds] {
         std::unique_lock<std::mutex> lock(mutex_);
-        stop_cv_.wait_for(lock, std::chrono::seconds(100), [this] { return stopping_; });
+        stop_cv_.wait_for(lock, std::chrono::seconds(lifetime_seconds), [this] { return stopping_; });
         lock.unlock();
         server_->stop();
     });
@@ -124,6 +124,26 @@ std::string envelope(const std::string& body) {
            "<env:Envelope xmlns:env=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns0=\"urn:test\">\n"
            "  <env:Header/>\n  <env:Body>\n" +
            body + "\n  </env:Body>\n</env:Envelope>\n";
+}
+
+std::string gunzip(const std::string& data, size_t* used, bool* complete) {
+    z_stream z{};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return std::string();
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = uInt(data.size());
+    std::string out;
+    char buf[4096];
+    int rc;
+    do {
+        z.next_out = reinterpret_cast<Bytef*>(buf);
+        z.avail_out = sizeof buf;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(buf, sizeof buf - z.avail_out);
+    } while (rc == Z_OK);
+    if (used) *used = z.total_in;
+    if (complete) *complete = rc == Z_STREAM_END;
+    inflateEnd(&z);
+    return out;
 }
 
 std::string fault(const std::string& detail) {

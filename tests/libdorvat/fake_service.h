@@ -41,7 +41,8 @@ struct Answer {
 
 class Service {
   public:
-    explicit Service(const Pki& pki);
+    // The service stops by itself after `lifetime_seconds`, so a stuck test never hangs for long.
+    explicit Service(const Pki& pki, int lifetime_seconds = 100);
     ~Service();
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
@@ -69,6 +70,10 @@ class Service {
 
 // The envelope the service answers with, around `body`.
 std::string envelope(const std::string& body);
+// Inflates the gzip stream at the start of `data`; *used receives the bytes it occupied and
+// *complete whether the stream ended properly.
+std::string gunzip(const std::string& data, size_t* used = nullptr, bool* complete = nullptr);
+
 // A SOAP fault; `detail` goes inside <detail>.
 std::string fault(const std::string& detail);
 

@@ -65,27 +65,6 @@ void write_file(const fs::path& p, const std::string& data) {
     out << data;
 }
 
-// Inflates the gzip stream at the start of `data`; *used receives the bytes it occupied.
-std::string gunzip(const std::string& data, size_t* used) {
-    z_stream z{};
-    EXPECT_EQ(inflateInit2(&z, 16 + MAX_WBITS), Z_OK);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = uInt(data.size());
-    std::string out;
-    char buf[4096];
-    int rc;
-    do {
-        z.next_out = reinterpret_cast<Bytef*>(buf);
-        z.avail_out = sizeof buf;
-        rc = inflate(&z, Z_NO_FLUSH);
-        out.append(buf, sizeof buf - z.avail_out);
-    } while (rc == Z_OK);
-    EXPECT_EQ(rc, Z_STREAM_END);
-    *used = z.total_in;
-    inflateEnd(&z);
-    return out;
-}
-
 fake::Answer ok(const std::string& body) {
     return {200, fake::envelope(body)};
 }
@@ -593,7 +572,9 @@ TEST_F(DorvatService, UploadSendsTheMultipartMessageTheServiceAccepts) {
         ASSERT_GT(body.size(), pos + 10);
         EXPECT_EQ(static_cast<unsigned char>(body[pos + 8]), 2) << "gzip header: best compression";
         size_t used = 0;
-        EXPECT_EQ(gunzip(body.substr(pos), &used), p.content);
+        bool complete = false;
+        EXPECT_EQ(fake::gunzip(body.substr(pos), &used, &complete), p.content);
+        EXPECT_TRUE(complete);
         pos += used;
         ASSERT_EQ(body.compare(pos, 2, "\r\n"), 0);
         pos += 2;
