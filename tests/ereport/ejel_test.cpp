@@ -331,9 +331,13 @@ TEST_F(Ereport, DetailsValidationDownloadsAndCorrection) {
     QDir().mkpath(target);
     const QString good = writeReport("FK51711.TXT", "TA111");
     insertCode(home.db(), {"TA111"});
+    QStringList opened; // windows the details window opens (the returned-error-list import)
     inDialog = [&](QDialog* d) {
         auto* b = qobject_cast<TfrmBekuldesek*>(d);
-        ASSERT_NE(b, nullptr);
+        if (!b) {
+            opened << d->objectName();
+            return;
+        }
         EXPECT_TRUE(b->grpErvenyesit->isHidden());
         EXPECT_FALSE(b->grpJavitas->isHidden());
         EXPECT_TRUE(b->btnValaszLetoltes->isEnabled());
@@ -356,6 +360,7 @@ TEST_F(Ereport, DetailsValidationDownloadsAndCorrection) {
         ASSERT_TRUE(rep.open(QIODevice::ReadOnly));
         EXPECT_EQ(rep.readAll(), "REP-TARTALOM");
         EXPECT_EQ(AppState::instance().lastErrorListFile, QDir(target).filePath("TRK-B_F1.REP"));
+        EXPECT_EQ(opened.size(), 1); // "Hibalista (REP)": the import window opens
         EXPECT_EQ(ui::script().shown.last().text, "Csatolmányokat tartalmazó mappa megnyitása?");
         EXPECT_TRUE(QDir(home.file("Jelentesek/202611")).exists()); // the download folder is made
 
