@@ -14,11 +14,13 @@ zelkor_test(test_ereport GUI SOURCES
     ${CMAKE_SOURCE_DIR}/tests/support/report_fixtures.cpp
     ${CMAKE_SOURCE_DIR}/tests/support/care_fixtures.cpp
     LIBS PkgConfig::HTTPLIB PkgConfig::OPENSSL PkgConfig::ZLIB)
-target_include_directories(test_ereport PRIVATE ${CMAKE_SOURCE_DIR}/tests/libdorvat)
-# The service on its own for trying the windows by hand (not a test).
-add_executable(ereport_fake_server EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/fake_server_main.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ereport_fake.cpp ${CMAKE_SOURCE_DIR}/tests/libdorvat/fake_service.cpp
-    ${CMAKE_SOURCE_DIR}/tests/support/testpki.cpp)
-target_include_directories(ereport_fake_server PRIVATE ${CMAKE_SOURCE_DIR}/tests/libdorvat
-    ${CMAKE_SOURCE_DIR}/tests/support)
-target_link_libraries(ereport_fake_server PRIVATE PkgConfig::HTTPLIB PkgConfig::OPENSSL PkgConfig::ZLIB)
+if(TARGET test_ereport)
+    target_include_directories(test_ereport PRIVATE ${CMAKE_SOURCE_DIR}/tests/libdorvat)
+    # The service on its own for trying the windows by hand (not a test).
+    add_executable(ereport_fake_server EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/fake_server_main.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ereport_fake.cpp ${CMAKE_SOURCE_DIR}/tests/libdorvat/fake_service.cpp
+        ${CMAKE_SOURCE_DIR}/tests/support/testpki.cpp)
+    target_include_directories(ereport_fake_server PRIVATE ${CMAKE_SOURCE_DIR}/tests/libdorvat
+        ${CMAKE_SOURCE_DIR}/tests/support)
+    target_link_libraries(ereport_fake_server PRIVATE PkgConfig::HTTPLIB PkgConfig::OPENSSL PkgConfig::ZLIB)
+endif()
