@@ -83,7 +83,7 @@ MacroCheck checkMacroName(const QString& name, const QStringList& existingNames)
 QString surfaceLetters(bool m, bool o, bool d, bool b, bool l, bool p);
 struct MacroStep {
     QString name, code, bno, tooth, key;
-    int quantity = 0; // 0: not chosen (stored as 1)
+    int quantity = 0; // nothing chosen in the quantity list; written as 1
     QString surfaces;
 };
 MacroCheck checkMacroStep(const MacroStep& s);
