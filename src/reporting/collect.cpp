@@ -15,17 +15,6 @@ void error(const QString& text, const QString& caption) {
     MyMessage(text, mkError, mbOk, caption);
 }
 
-// An IN list of bound values: "(:d0,:d1)"; the names are ours, the values the user's.
-QString inList(const QString& prefix, const QStringList& values, Params& params) {
-    QStringList names;
-    for (int i = 0; i < values.size(); ++i) {
-        const QString n = prefix + QString::number(i);
-        names << u':' + n;
-        params.push_back({n, values[i]});
-    }
-    return u'(' + names.join(u',') + u')';
-}
-
 // Date text YYYY.MM.DD. as YYYYMMDD. The month's statements use the engine's own substr for Left
 // and Mid: the same values, without a call into our functions for every field of 100,000 rows.
 QString ymd(const QString& f) {

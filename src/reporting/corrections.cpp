@@ -6,18 +6,6 @@ namespace zk::report {
 
 namespace {
 
-// A bound IN list; an empty one is (NULL), which matches no row.
-QString inList(const QString& prefix, const QStringList& values, Params& params) {
-    if (values.isEmpty()) return QStringLiteral("(NULL)");
-    QStringList names;
-    for (int i = 0; i < values.size(); ++i) {
-        const QString n = prefix + QString::number(i);
-        names << u':' + n;
-        params.push_back({n, values[i]});
-    }
-    return u'(' + names.join(u',') + u')';
-}
-
 Params periodParams(const CorrectionFilter& f) {
     return {{QStringLiteral("Kezdo"), dottedDate(f.start)}, {QStringLiteral("Zaro"), dottedDate(f.end)}};
 }

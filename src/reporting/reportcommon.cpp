@@ -80,4 +80,15 @@ void padLine(QString& line, int width) {
     if (line.size() < width) line += QString(width - line.size(), u' ');
 }
 
+QString inList(const QString& prefix, const QStringList& values, Params& params) {
+    if (values.isEmpty()) return QStringLiteral("(NULL)");
+    QStringList names;
+    for (int i = 0; i < values.size(); ++i) {
+        const QString n = prefix + QString::number(i);
+        names << u':' + n;
+        params.push_back({n, values[i]});
+    }
+    return u'(' + names.join(u',') + u')';
+}
+
 } // namespace zk::report

@@ -2,6 +2,8 @@
 // Shared pieces of the monthly report: the report types, the folders and file names under
 // Jelentesek, and the progress callback of long work.
 
+#include "data/db.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -52,5 +54,9 @@ std::pair<QString, QString> institutionFromItem(const QString& item);
 // Pads a line of the fixed-pitch lists to a column count, counting the line without its trailing
 // spaces; a longer line is left as it is.
 void padLine(QString& line, int width);
+
+// A bound IN list "(:d0,:d1)": the names are ours, the values the user's. An empty list is (NULL),
+// which matches no row.
+QString inList(const QString& prefix, const QStringList& values, Params& params);
 
 } // namespace zk::report
