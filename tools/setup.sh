@@ -32,6 +32,35 @@ configure_build() { # dir, extra cmake args...
     cmake --build "$dir" -j "$JOBS"
 }
 
+# A full build whose compiler warnings fail it (ccache replays the warnings of cached objects, so a
+# fresh build directory shows every warning of the tree).
+strict_build() { # dir, extra cmake args...
+    local dir=$1; shift
+    local log
+    log=$(mktemp)
+    cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j "$JOBS" 2>&1 | tee "$log"
+    local rc=${PIPESTATUS[0]}
+    if grep -q 'warning:' "$log"; then
+        echo "== the build has compiler warnings:" >&2
+        grep 'warning:' "$log" | sort -u >&2
+        rc=1
+    fi
+    rm -f "$log"
+    return "$rc"
+}
+
+# Every C/C++ source formatted as .clang-format says.
+check_format() {
+    local bad
+    bad=$(git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format --dry-run 2>&1 | grep -oE '^[^:]+\.(cpp|h|c):' | sort -u || true)
+    if [ -n "$bad" ]; then
+        echo "== not formatted (run clang-format -i on them):" >&2
+        echo "$bad" | tr -d ':' >&2
+        return 1
+    fi
+}
+
 build() { configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
 
 run() {
@@ -48,12 +77,15 @@ run() {
 
 test_all() {
     deps
-    build
     local rc=0
+    echo "== formatting"
+    check_format || rc=1
+    echo "== build"
+    strict_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo || rc=1
     echo "== tests"
     (cd build && ctest --output-on-failure -j "$JOBS") || rc=1
     echo "== sanitizer build (AddressSanitizer + UBSan, core and library)"
-    configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DZELKOR_GUI=OFF -DZELKOR_SANITIZE=ON -DZELKOR_BENCH=OFF
+    strict_build build-asan -DCMAKE_BUILD_TYPE=Debug -DZELKOR_GUI=OFF -DZELKOR_SANITIZE=ON -DZELKOR_BENCH=OFF || rc=1
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$JOBS") || rc=1
     return $rc
 }
