@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     int showSeconds = 0;
     for (int i = 1; i + 1 < argc; ++i)
-        if (QString::fromLatin1(argv[i]) == QLatin1String("--show")) showSeconds = QString::fromLatin1(argv[i + 1]).toInt();
+        if (QString::fromLatin1(argv[i]) == QLatin1String("--show"))
+            showSeconds = QString::fromLatin1(argv[i + 1]).toInt();
 
     test::TestHome home;
     Database& db = home.db();
@@ -52,8 +53,11 @@ int main(int argc, char** argv) {
         const QDate d = QDate(2026, 12, 12).addDays(-c * 7);
         const qlonglong id = test::addCase(db, patient, dottedDate(d), QStringLiteral("123456789"), c + 1);
         for (int r = 0; r < kRowsPerCase; ++r)
-            test::insertProc(db, {.esetId = id, .beavKod = QStringLiteral("TZ%1").arg(500 + (c + r) % kCaseRows),
-                                  .bno = QStringLiteral("K0200"), .fogszam = QString::number(11 + r), .felszin = QStringLiteral("O")});
+            test::insertProc(db, {.esetId = id,
+                                  .beavKod = QStringLiteral("TZ%1").arg(500 + (c + r) % kCaseRows),
+                                  .bno = QStringLiteral("K0200"),
+                                  .fogszam = QString::number(11 + r),
+                                  .felszin = QStringLiteral("O")});
     }
     db.commit();
 
@@ -80,7 +84,8 @@ int main(int argc, char** argv) {
     app.processEvents();
 
     int flagged = 0;
-    for (int r = 0; r < kCaseRows; ++r) flagged += checkRow(w.entry().rows[r], w.checkContext(), w.entry().units, w.entry().history).flagged;
+    for (int r = 0; r < kCaseRows; ++r)
+        flagged += checkRow(w.entry().rows[r], w.checkContext(), w.entry().units, w.entry().history).flagged;
 
     QImage img(w.gridBeav->viewport()->size(), QImage::Format_ARGB32);
     QElapsedTimer t;
@@ -93,7 +98,8 @@ int main(int argc, char** argv) {
     const double perPaint = double(t.nsecsElapsed()) / 1e6 / kPaints;
     t.restart();
     for (int i = 0; i < kPaints; ++i)
-        for (int r = 0; r < kCaseRows; ++r) checkRow(w.entry().rows[r], w.checkContext(), w.entry().units, w.entry().history);
+        for (int r = 0; r < kCaseRows; ++r)
+            checkRow(w.entry().rows[r], w.checkContext(), w.entry().units, w.entry().history);
     const double perCheck = double(t.nsecsElapsed()) / 1e6 / kPaints;
     // The same grid with the default delegate: what painting costs without colours and checks.
     QAbstractItemDelegate* own = w.gridBeav->itemDelegate();
@@ -108,12 +114,14 @@ int main(int argc, char** argv) {
     w.gridBeav->setItemDelegate(own);
 
     std::printf("casegrid: %d case rows (%d flagged), %d history rows, %d visible rows\n", kCaseRows, flagged,
-                int(w.entry().history.rows.size()), w.gridBeav->rowAt(w.gridBeav->viewport()->height() - 1) < 0
-                                                         ? kCaseRows
-                                                         : w.gridBeav->rowAt(w.gridBeav->viewport()->height() - 1) + 1);
-    std::printf("casegrid: %.3f ms per full grid painting (mean of %d), of which the checks of all rows %.3f ms; "
-                "frame budget 16.7 ms\n",
-                perPaint, kPaints, perCheck);
+                int(w.entry().history.rows.size()),
+                w.gridBeav->rowAt(w.gridBeav->viewport()->height() - 1) < 0
+                    ? kCaseRows
+                    : w.gridBeav->rowAt(w.gridBeav->viewport()->height() - 1) + 1);
+    std::printf(
+        "casegrid: %.3f ms per full grid painting (mean of %d), of which the checks of all rows %.3f ms; "
+        "frame budget 16.7 ms\n",
+        perPaint, kPaints, perCheck);
     std::printf("casegrid: %.3f ms per painting of the same grid with the default delegate\n", perPlain);
 
     if (showSeconds > 0) {

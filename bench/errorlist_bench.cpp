@@ -36,23 +36,30 @@ int main(int argc, char** argv) {
         static const char* const jel[] = {"", "", "F", "X", "E", "T", "Q", "C"};
         for (int c = 0; c < 60; ++c) {
             const QString kod = QStringLiteral("TA%1").arg(100 + c);
-            db.exec("INSERT INTO FOGBEAV (KOD, PONT, NEV, ERV, szint, t1, Jel, MAX1, ik_honap, ik_menny, ik_tanev, "
-                    "KIZARO1, KELL2) VALUES (:k, 100, 'Beavatkozás', '2099.12.31.', 'AS', '01', :jel, 2, :ikh, 1, 0, "
+            db.exec("INSERT INTO FOGBEAV (KOD, PONT, NEV, ERV, szint, t1, Jel, MAX1, ik_honap, ik_menny, "
+                    "ik_tanev, "
+                    "KIZARO1, KELL2) VALUES (:k, 100, 'Beavatkozás', '2099.12.31.', 'AS', '01', :jel, 2, "
+                    ":ikh, 1, 0, "
                     ":kiz, :kell)",
-                    {{"k", kod}, {"jel", jel[c % 8]}, {"ikh", c % 3 == 0 ? 6 : 0},
+                    {{"k", kod},
+                     {"jel", jel[c % 8]},
+                     {"ikh", c % 3 == 0 ? 6 : 0},
                      {"kiz", c % 10 == 1 ? QStringLiteral("TA%1").arg(100 + c + 1) : QString()},
                      {"kell", c % 15 == 2 ? QStringLiteral("TA100") : QString()}});
         }
-        Statement pat(db, "INSERT INTO Betegtorzs (TAJ, Nev, szuldatum, torolve) VALUES (:taj, :nev, '1970.01.01.', 0)");
-        Statement eset(db, "INSERT INTO Eset (BetegID, FelvDatum, RendeloKod, Orvoskod, TAJ, Terites, Naplo) VALUES "
-                           "(:b, :d, '123456789', '12345', :taj, '01', :n)");
+        Statement pat(
+            db,
+            "INSERT INTO Betegtorzs (TAJ, Nev, szuldatum, torolve) VALUES (:taj, :nev, '1970.01.01.', 0)");
+        Statement eset(
+            db, "INSERT INTO Eset (BetegID, FelvDatum, RendeloKod, Orvoskod, TAJ, Terites, Naplo) VALUES "
+                "(:b, :d, '123456789', '12345', :taj, '01', :n)");
         Statement proc(db, "INSERT INTO VegzettBeav (EsetID, BeavKod, Fogszam, Felszin, Mennyiseg) VALUES "
                            "(:e, :k, :f, :s, 1)");
-        Statement jelentes(db,
-                           "INSERT INTO Jelentes (EsetID, IDOSZAK, SZEKOD, ORVKOD, NAPLO, KEDAT, TAJ, SZUL, TERKAT, "
-                           "KFJ, KFFJ, TEVKOD, TEVDB, BNO, KUKOD, BORV_AZON, BADAT, ELSZNYIL, trankod) VALUES (:e, "
-                           "'202611', '123456789', '12345', :n, :kedat, :taj, '19700101', '01', :kfj, :kffj, :kod, "
-                           "'1', 'K0210', '', '', '', '60', :tran)");
+        Statement jelentes(
+            db, "INSERT INTO Jelentes (EsetID, IDOSZAK, SZEKOD, ORVKOD, NAPLO, KEDAT, TAJ, SZUL, TERKAT, "
+                "KFJ, KFFJ, TEVKOD, TEVDB, BNO, KUKOD, BORV_AZON, BADAT, ELSZNYIL, trankod) VALUES (:e, "
+                "'202611', '123456789', '12345', :n, :kedat, :taj, '19700101', '01', :kfj, :kffj, :kod, "
+                "'1', 'K0210', '', '', '', '60', :tran)");
         Statement talve(db, "INSERT INTO TALVElog (sysdate, TAJ, trankod) VALUES (:d, :taj, :t)");
         int written = 0, naplo = 0;
         for (int p = 0; written < rows; ++p) {
@@ -84,8 +91,14 @@ int main(int argc, char** argv) {
                     proc.bind({{"e", e}, {"k", kod}, {"f", kfj}, {"s", kffj}});
                     proc.execute();
                     proc.reset();
-                    jelentes.bind({{"e", e}, {"n", QString::number(naplo)}, {"kedat", compact}, {"taj", taj},
-                                   {"kfj", kfj}, {"kffj", kffj}, {"kod", kod}, {"tran", tran}});
+                    jelentes.bind({{"e", e},
+                                   {"n", QString::number(naplo)},
+                                   {"kedat", compact},
+                                   {"taj", taj},
+                                   {"kfj", kfj},
+                                   {"kffj", kffj},
+                                   {"kod", kod},
+                                   {"tran", tran}});
                     jelentes.execute();
                     jelentes.reset();
                 }
@@ -105,7 +118,8 @@ int main(int argc, char** argv) {
 
     // Laying out the printed list of all those findings (estimated font widths).
     print::ReportDef def;
-    if (!print::loadDefinition(print::definitionPath(QStringLiteral("Hibalist.rav"), QString()), &def)) return 1;
+    if (!print::loadDefinition(print::definitionPath(QStringLiteral("Hibalist.rav"), QString()), &def))
+        return 1;
     t.restart();
     const print::Document doc = print::renderReport(def, report::errorListTable(findings), {});
     std::printf("printed error list laid out: %lld pages in %.2f s\n", qlonglong(doc.pages.size()),

@@ -73,13 +73,14 @@ int main(int argc, char** argv) {
     for (int p = 0; p < kPaints; ++p) {
         const QVector<RowCheckResult> res = checkRows(rows, ctx, units, history);
         flagged = 0;
-        for (const RowCheckResult& r : res) flagged += r.flagged;
+        for (const RowCheckResult& r : res)
+            flagged += r.flagged;
     }
     const double paintMs = t.nsecsElapsed() / 1e6 / kPaints;
 
     std::printf("history rows: %d (read once per case in %.2f ms)\n", int(history.rows.size()), loadMs);
-    std::printf("checks of a %d-row case, one grid paint: %.3f ms (mean of %d; %d rows flagged)\n", kCaseRows, paintMs,
-                kPaints, flagged);
+    std::printf("checks of a %d-row case, one grid paint: %.3f ms (mean of %d; %d rows flagged)\n", kCaseRows,
+                paintMs, kPaints, flagged);
     std::printf("one frame at 60 Hz: 16.7 ms\n");
     return 0;
 }

@@ -35,14 +35,17 @@ int main(int argc, char** argv) {
     Database& db = home.db();
     {
         Transaction t(db);
-        Statement p(db, "INSERT INTO Betegtorzs (TAJ, Nev, terkat2, allampolg) VALUES (:taj, :nev, '01', 'HUN')");
+        Statement p(db,
+                    "INSERT INTO Betegtorzs (TAJ, Nev, terkat2, allampolg) VALUES (:taj, :nev, '01', 'HUN')");
         for (int i = 0; i < patients; ++i) {
             p.bind("taj", QString::number(100000000 + i));
             p.bind("nev", QStringLiteral("Beteg %1").arg(i));
             p.execute();
         }
-        Statement c(db, "INSERT INTO Eset (BetegID, FelvDatum, Terites, Naplo, korr) VALUES (:b, '2026.11.10.', '01', :n, 0)");
-        Statement v(db, "INSERT INTO VegzettBeav (EsetID, BeavKod, Mennyiseg) VALUES (last_insert_rowid(), :k, 1)");
+        Statement c(db, "INSERT INTO Eset (BetegID, FelvDatum, Terites, Naplo, korr) VALUES (:b, "
+                        "'2026.11.10.', '01', :n, 0)");
+        Statement v(
+            db, "INSERT INTO VegzettBeav (EsetID, BeavKod, Mennyiseg) VALUES (last_insert_rowid(), :k, 1)");
         for (int i = 0; i < cases; ++i) {
             c.bind("b", 1 + i % patients);
             c.bind("n", i + 1);
@@ -57,7 +60,9 @@ int main(int argc, char** argv) {
     std::printf("current database: %d patients, %d cases, %d procedures\n", patients, cases, 2 * cases);
     std::printf("marker test:        %8.2f ms\n", medianMs([] { StructureUpgradeNeeded(); }));
     std::printf("structure upgrade:  %8.2f ms\n", medianMs([] { StructureUpgrade(); }));
-    std::printf("upgrade + rulebook: %8.2f ms (the descriptions refilled at every start)\n",
-                medianMs([] { StructureUpgrade(); RulebookRefresh(); }) );
+    std::printf("upgrade + rulebook: %8.2f ms (the descriptions refilled at every start)\n", medianMs([] {
+                    StructureUpgrade();
+                    RulebookRefresh();
+                }));
     return 0;
 }

@@ -28,8 +28,9 @@ int main(int argc, char** argv) {
         db.create(out, zk::DatabasePassword());
         zk::Transaction t(db);
         db.execScript(QString::fromUtf8(schema.readAll()));
-        const QFileInfoList files = QDir(data.filePath(QStringLiteral("tables")))
-                                        .entryInfoList(QStringList{QStringLiteral("*.tsv")}, QDir::Files, QDir::Name);
+        const QFileInfoList files =
+            QDir(data.filePath(QStringLiteral("tables")))
+                .entryInfoList(QStringList{QStringLiteral("*.tsv")}, QDir::Files, QDir::Name);
         for (const QFileInfo& f : files) {
             const zk::TableFile tf = zk::readTableFile(f.absoluteFilePath());
             // Files named Table.tsv fill that table; other data files (refresh values) have a

@@ -53,7 +53,8 @@ strict_build() { # dir, extra cmake args...
 # Every C/C++ source formatted as .clang-format says.
 check_format() {
     local bad
-    bad=$(git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format --dry-run 2>&1 | grep -oE '^[^:]+\.(cpp|h|c):' | sort -u || true)
+    bad=$(cd "$ROOT" && git ls-files -z '*.cpp' '*.h' '*.c' | xargs -0 clang-format --dry-run 2>&1 |
+        grep -oE '^[^:]+\.(cpp|h|c):' | sort -u || true)
     if [ -n "$bad" ]; then
         echo "== not formatted (run clang-format -i on them):" >&2
         echo "$bad" | tr -d ':' >&2

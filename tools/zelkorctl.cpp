@@ -45,9 +45,10 @@ using namespace zk;
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: zelkorctl [--home DIR] init | sql STATEMENT | passwd USER | user add|passwd USER"
-                         " | rekey [--stdin] | report OPTIONS | backup DIR | restore ARCHIVE DIR | compact"
-                         " | merge --cel DIR FILE...\n");
+    std::fprintf(stderr,
+                 "usage: zelkorctl [--home DIR] init | sql STATEMENT | passwd USER | user add|passwd USER"
+                 " | rekey [--stdin] | report OPTIONS | backup DIR | restore ARCHIVE DIR | compact"
+                 " | merge --cel DIR FILE...\n");
     return 2;
 }
 

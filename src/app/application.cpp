@@ -11,13 +11,13 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QLabel>
-#include <QScreen>
-#include <QTimer>
 #include <QPointer>
+#include <QScreen>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QTranslator>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -61,7 +61,8 @@ bool ZelkorApplication::notify(QObject* receiver, QEvent* event) {
 void reportUnhandledError(const QString& what) {
     const QString text = maskSecrets(what);
     const int n = appendCrashLog(text);
-    MyMessage(text + QStringLiteral("\n\n(Hibanapló bejegyzés: #%1)").arg(n), mkError, mbOk, QStringLiteral("Hiba"));
+    MyMessage(text + QStringLiteral("\n\n(Hibanapló bejegyzés: #%1)").arg(n), mkError, mbOk,
+              QStringLiteral("Hiba"));
 }
 
 namespace {
@@ -122,8 +123,10 @@ void installGuiHandlers() {
     auto& h = ui::handlers();
     h.message = showMessageBox;
     h.busy = [](bool on) {
-        if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
-        else QApplication::restoreOverrideCursor();
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
     };
     h.capsLock = x11CapsLock;
     h.alertSound = [] { QApplication::beep(); };
@@ -153,8 +156,8 @@ void installGuiHandlers() {
     };
     h.inputText = [](const QString& caption, const QString& prompt, QString* inout) {
         bool ok = false;
-        const QString v =
-            QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, *inout, &ok);
+        const QString v = QInputDialog::getText(QApplication::activeWindow(), caption, prompt,
+                                                QLineEdit::Normal, *inout, &ok);
         if (ok) *inout = v;
         return ok;
     };

@@ -8,7 +8,7 @@ namespace zk {
 
 class ZelkorApplication : public QApplication {
     Q_OBJECT
-public:
+  public:
     ZelkorApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };

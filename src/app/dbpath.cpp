@@ -45,8 +45,10 @@ void TfrmDBPath::browse() {
 
 void TfrmDBPath::ok() {
     m_saved = SaveDatabasePath(m_edit->text().trimmed());
-    if (m_saved) accept();
-    else reject();
+    if (m_saved)
+        accept();
+    else
+        reject();
 }
 
 } // namespace zk

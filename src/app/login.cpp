@@ -72,7 +72,8 @@ void TfrmLogin::FormActivate() {
     Database& db = Database::main();
     if (!db.isOpen()) openProgramDatabase(AppState::instance().currentUser);
     if (db.isOpen())
-        ComboBox1->addItems(loginUsers(db, IniRead(QStringLiteral("Database"), QStringLiteral("lastsave")), Clock::now()));
+        ComboBox1->addItems(
+            loginUsers(db, IniRead(QStringLiteral("Database"), QStringLiteral("lastsave")), Clock::now()));
     if (ComboBox1->count() > 0) ComboBox1->setCurrentIndex(0);
     QString defaultUser;
     if (iniExists())
@@ -108,7 +109,8 @@ void TfrmLogin::BitBtnOKClick() {
     s.currentUser = result.user;
     s.loginPassword = Edit1->text();
     s.serviceLogin = result.serviceLogin;
-    if (CheckBox1->isChecked()) IniWrite(QStringLiteral("Database"), QStringLiteral("defaultuser"), result.user);
+    if (CheckBox1->isChecked())
+        IniWrite(QStringLiteral("Database"), QStringLiteral("defaultuser"), result.user);
     accept();
 }
 

@@ -13,7 +13,7 @@ namespace zk {
 // "Bejelentkezés": user list, default-user box, masked password, Caps Lock warning.
 class TfrmLogin : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TfrmLogin(QWidget* parent = nullptr);
     void FormActivate(); // fills the list; called when shown
     void BitBtnOKClick();
@@ -24,10 +24,10 @@ public:
     QLabel* Label3;
     LoginResult result;
 
-protected:
+  protected:
     void showEvent(QShowEvent* e) override;
 
-private:
+  private:
     bool m_activated = false;
 };
 

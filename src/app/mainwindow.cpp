@@ -2,16 +2,16 @@
 
 #include "app/dbpath.h"
 #include "app/guiactions.h"
-#include "app/names.h"
 #include "app/login.h"
+#include "app/names.h"
 #include "app/startup_core.h"
 #include "app/zoom.h"
 #include "data/appstate.h"
 #include "data/db.h"
 #include "data/ini.h"
 #include "data/rutin.h"
-#include "data/upgrade.h"
 #include "data/ui.h"
+#include "data/upgrade.h"
 #include "patients/masterdata.h"
 
 #include <QAction>
@@ -50,7 +50,8 @@ const Link kLinks[] = {
     {"mnuLinkJogviszony", "Jogviszony ellenőrzés", "jogviszony", "https://jogviszony.qeb.hu/"},
     {"mnuLinkEjel", "E-jelentés", "ejelentes", "https://ejelentes.qeb.hu/"},
     {"mnuLinkEjelReg", "E-jelentés regisztráció", "ejelreg", "https://ejelentes.qeb.hu/regisztracio"},
-    {"mnuLinkSarga", "Sárga lámpaszín a jogviszonyellenőrzésben", "sargalampa", "https://www.qeb.hu/sarga-lampa"},
+    {"mnuLinkSarga", "Sárga lámpaszín a jogviszonyellenőrzésben", "sargalampa",
+     "https://www.qeb.hu/sarga-lampa"},
 };
 
 QString linkAddress(const Link& l) {
@@ -59,7 +60,9 @@ QString linkAddress(const Link& l) {
 }
 } // namespace
 
-TfrmFo* mainWindow() { return g_main; }
+TfrmFo* mainWindow() {
+    return g_main;
+}
 
 TfrmFo::TfrmFo(const QStringList& args, QWidget* parent) : QMainWindow(parent), m_args(args) {
     g_main = this;
@@ -157,14 +160,21 @@ void TfrmFo::buildMenu() {
         int page;
     };
     const Page pages[] = {
-        {"mnuBetegek", "Betegek", 0},          {"mnuSzakrend", "Rendelő adatok", 1},
-        {"mnuKuldo", "Beutaló intézetek", 2},  {"mnuOrvosok", "Orvosok", 3},
-        {"mnuIntezet", "Intézet adatok", 9},   {"mnuUsers", "Felhasználók", 10},
+        {"mnuBetegek", "Betegek", 0},
+        {"mnuSzakrend", "Rendelő adatok", 1},
+        {"mnuKuldo", "Beutaló intézetek", 2},
+        {"mnuOrvosok", "Orvosok", 3},
+        {"mnuIntezet", "Intézet adatok", 9},
+        {"mnuUsers", "Felhasználók", 10},
         {nullptr, nullptr, -1},
-        {"mnuBeavkod", "Beavatkozás kódok", 4}, {"mnuTerkat", "Térítési kategóriák", 5},
-        {"mnuDiag", "Diagnózisok", 6},          {"mnuAllampolg", "Állampolgárság-azonosítók", 7},
-        {"mnuIrsz", "Irányítószámok", 8},       {"mnuMacro", "Előre definiált tevékenységek", 11},
-        {"mnuGytorzs", "Recept szöveg", 12},    {"mnuduno", "DUNO-Zelkor", 13},
+        {"mnuBeavkod", "Beavatkozás kódok", 4},
+        {"mnuTerkat", "Térítési kategóriák", 5},
+        {"mnuDiag", "Diagnózisok", 6},
+        {"mnuAllampolg", "Állampolgárság-azonosítók", 7},
+        {"mnuIrsz", "Irányítószámok", 8},
+        {"mnuMacro", "Előre definiált tevékenységek", 11},
+        {"mnuGytorzs", "Recept szöveg", 12},
+        {"mnuduno", "DUNO-Zelkor", 13},
     };
     for (const Page& p : pages) {
         if (!p.name) {
@@ -185,8 +195,8 @@ void TfrmFo::buildMenu() {
     connect(ctrlO, &QShortcut::activated, this, [this, qeb] {
         if (qeb->menuAction()->isEnabled()) menuBar()->setActiveAction(qeb->menuAction());
     });
-    connect(addItem(qeb, QStringLiteral("mnuFloppy"), QStringLiteral("J&elentés készítés")), &QAction::triggered, this,
-            [this] { openReportWindow(names::kQEBjel); });
+    connect(addItem(qeb, QStringLiteral("mnuFloppy"), QStringLiteral("J&elentés készítés")),
+            &QAction::triggered, this, [this] { openReportWindow(names::kQEBjel); });
     connect(addItem(qeb, QStringLiteral("mnuRecvissza"), QStringLiteral("&Korrekciós esetek beállítása")),
             &QAction::triggered, this, [this] { openReportWindow(names::kRecvissza); });
     connect(addItem(qeb, QStringLiteral("mnuMerge"), QStringLiteral("&Jelentés file-ok összemásolása")),
@@ -195,14 +205,14 @@ void TfrmFo::buildMenu() {
     QMenu* karb = bar->addMenu(QStringLiteral("Karbantartás"));
     karb->setObjectName(QStringLiteral("mnuKarb"));
     m_items.insert(QStringLiteral("mnuKarb"), karb->menuAction());
-    connect(addItem(karb, QStringLiteral("mnuArchiv"), QStringLiteral("Adatok archiválása")), &QAction::triggered, this,
-            [this] { gui::openWindow(names::kArchive, this); });
-    connect(addItem(karb, QStringLiteral("mnuRearch"), QStringLiteral("Archív visszaállítása")), &QAction::triggered,
-            this, [this] { gui::openWindow(names::kRestore, this); });
-    connect(addItem(karb, QStringLiteral("mnuDBrepair"), QStringLiteral("Adatbázis tömörítése")), &QAction::triggered,
-            this, [this] { gui::openWindow(names::kCompact, this); });
-    connect(addItem(karb, QStringLiteral("mnuDBpath"), QStringLiteral("Adatbázis elérési útja")), &QAction::triggered,
-            this, &TfrmFo::showDbPathDialog);
+    connect(addItem(karb, QStringLiteral("mnuArchiv"), QStringLiteral("Adatok archiválása")),
+            &QAction::triggered, this, [this] { gui::openWindow(names::kArchive, this); });
+    connect(addItem(karb, QStringLiteral("mnuRearch"), QStringLiteral("Archív visszaállítása")),
+            &QAction::triggered, this, [this] { gui::openWindow(names::kRestore, this); });
+    connect(addItem(karb, QStringLiteral("mnuDBrepair"), QStringLiteral("Adatbázis tömörítése")),
+            &QAction::triggered, this, [this] { gui::openWindow(names::kCompact, this); });
+    connect(addItem(karb, QStringLiteral("mnuDBpath"), QStringLiteral("Adatbázis elérési útja")),
+            &QAction::triggered, this, &TfrmFo::showDbPathDialog);
     karb->addSeparator();
     connect(addItem(karb, QStringLiteral("mnuProgUpdate"), QStringLiteral("Programfrissítés keresése")),
             &QAction::triggered, this, [this] { gui::openWindow(names::kUpdateCheck, this); });
@@ -220,10 +230,10 @@ void TfrmFo::buildMenu() {
     QMenu* help = bar->addMenu(QStringLiteral("Súgó"));
     help->setObjectName(QStringLiteral("Sg1"));
     m_items.insert(QStringLiteral("Sg1"), help->menuAction());
-    connect(addItem(help, QStringLiteral("mnuTartalom"), QStringLiteral("Tartalomjegyzék")), &QAction::triggered, this,
-            [] { ShowHelp(15); });
-    connect(addItem(help, QStringLiteral("mnuDoc"), QStringLiteral("Felhasználói dokumentáció")), &QAction::triggered,
-            this, &TfrmFo::showUserDocumentation);
+    connect(addItem(help, QStringLiteral("mnuTartalom"), QStringLiteral("Tartalomjegyzék")),
+            &QAction::triggered, this, [] { ShowHelp(15); });
+    connect(addItem(help, QStringLiteral("mnuDoc"), QStringLiteral("Felhasználói dokumentáció")),
+            &QAction::triggered, this, &TfrmFo::showUserDocumentation);
     QMenu* links = help->addMenu(QStringLiteral("Hasznos linkek"));
     links->setObjectName(QStringLiteral("mnuLinkek"));
     QMenu* qebMenu = links->addMenu(QStringLiteral("QEB"));
@@ -232,7 +242,9 @@ void TfrmFo::buildMenu() {
         QMenu* target = QString::fromLatin1(l.name) == QLatin1String("mnuLinkQEB") ? qebMenu : links;
         QAction* a = addItem(target, QString::fromLatin1(l.name), QString::fromUtf8(l.caption));
         connect(a, &QAction::triggered, this, [l] { OpenDocument(linkAddress(l)); });
-        if (target == qebMenu) addItem(qebMenu, QStringLiteral("mnuHirlevel"), QStringLiteral("Zelkor hírlevél"))->setEnabled(false);
+        if (target == qebMenu)
+            addItem(qebMenu, QStringLiteral("mnuHirlevel"), QStringLiteral("Zelkor hírlevél"))
+                ->setEnabled(false);
     }
     help->addSeparator();
     connect(addItem(help, QStringLiteral("mnuAbout"), QStringLiteral("Névjegy")), &QAction::triggered, this,
@@ -241,7 +253,8 @@ void TfrmFo::buildMenu() {
     QAction* exit = addItem(nullptr, QStringLiteral("mnuExit"), QStringLiteral("Kilépés"));
     connect(exit, &QAction::triggered, this, &TfrmFo::ExitProgram);
 
-    m_top = {login, care, master->menuAction(), qeb->menuAction(), karb->menuAction(), stat, help->menuAction()};
+    m_top = {
+        login, care, master->menuAction(), qeb->menuAction(), karb->menuAction(), stat, help->menuAction()};
 }
 
 void TfrmFo::buildStatusBar() {
@@ -288,8 +301,10 @@ void TfrmFo::connectionTick() {
     try {
         Image2->setVisible(IsOnline());
         // Update checks run only while online.
-        if (!Image2->isVisible()) Timer2->stop();
-        else if (!Timer2->isActive() && Timer2->interval() > 0) Timer2->start();
+        if (!Image2->isVisible())
+            Timer2->stop();
+        else if (!Timer2->isActive() && Timer2->interval() > 0)
+            Timer2->start();
     } catch (...) {
         Timer1->stop();
         Image2->setVisible(false);
@@ -317,7 +332,8 @@ void TfrmFo::FormActivate() {
     QString dir = s.homeDir();
     const QString w1 = installationWarning(QDir::toNativeSeparators(dir), os);
     if (!w1.isEmpty()) MyMessage(w1, mkError, mbOk, QStringLiteral("Alkalmazás telepítési hiba!"));
-    const QString w2 = databaseLocationWarning(IniRead(QStringLiteral("Database"), QStringLiteral("path")), os);
+    const QString w2 =
+        databaseLocationWarning(IniRead(QStringLiteral("Database"), QStringLiteral("path")), os);
     if (!w2.isEmpty()) MyMessage(w2, mkError, mbOk, QStringLiteral("Alkalmazás telepítési hiba!"));
     // Open shared (nobody is logged in yet).
     if (!Nyit()) {
@@ -350,8 +366,8 @@ void TfrmFo::FormActivate() {
     // Required libraries.
     if (!gui::runStep(names::kStepLibrariesPresent, this)) {
         db.close();
-        if (MyMessage(QStringLiteral("Hiányzó DLL-ek!  Programfrissítő modul indítása?"), mkQuestion, mbYes | mbNo,
-                      QStringLiteral("Alkalmazás frissítése szükséges!"), mbYes) == mrYes) {
+        if (MyMessage(QStringLiteral("Hiányzó DLL-ek!  Programfrissítő modul indítása?"), mkQuestion,
+                      mbYes | mbNo, QStringLiteral("Alkalmazás frissítése szükséges!"), mbYes) == mrYes) {
             if (!gui::runStep(names::kStepStartUpdater, this, false))
                 MyMessage(QStringLiteral("Nem sikerült a program frissítése! "), mkError, mbOk,
                           QStringLiteral("Hiba az alkalmazás frissítése során!"));
@@ -392,13 +408,15 @@ bool TfrmFo::Nyit() {
     const QString user = AppState::instance().currentUser;
     QString error;
     switch (openProgramDatabase(user, &error)) {
-    case OpenOutcome::Opened: return true;
+    case OpenOutcome::Opened:
+        return true;
     case OpenOutcome::Missing:
         MyMessage(QStringLiteral("Az adatbázis nem található a megadott elérési úton!"), mkError, mbOk,
                   QStringLiteral("Megnyitási hiba!"));
         menuJogok(4);
         return false;
-    case OpenOutcome::Failed: break;
+    case OpenOutcome::Failed:
+        break;
     }
     // The reason (held by another workstation, locked, lock file unusable, wrong key) follows the message.
     const QString reason = error.isEmpty() ? QString() : QStringLiteral("\n\n") + error;
@@ -428,44 +446,52 @@ bool TfrmFo::Nyit() {
 void TfrmFo::menuJogok(int state) {
     m_state = state;
     auto enable = [this](int pos, bool on) { m_top[pos]->setEnabled(on); };
-    static const char* const masterItems[] = {"mnuBetegek", "mnuSzakrend", "mnuKuldo",     "mnuOrvosok",
-                                              "mnuBeavkod", "mnuTerkat",   "mnuDiag",      "mnuAllampolg",
-                                              "mnuIrsz",    "mnuIntezet",  "mnuMacro",     "mnuGytorzs",
-                                              "mnuduno"};
+    static const char* const masterItems[] = {
+        "mnuBetegek",   "mnuSzakrend", "mnuKuldo",   "mnuOrvosok", "mnuBeavkod", "mnuTerkat", "mnuDiag",
+        "mnuAllampolg", "mnuIrsz",     "mnuIntezet", "mnuMacro",   "mnuGytorzs", "mnuduno"};
     switch (state) {
     case 1:
         enable(0, true);
         m_top[0]->setText(QStringLiteral("Bejelentkezés"));
-        for (int i = 1; i <= 5; ++i) enable(i, false);
+        for (int i = 1; i <= 5; ++i)
+            enable(i, false);
         setWindowTitle(loggedOutTitle());
         m_panels[0]->setText(QStringLiteral("Bejelentkezett felhasználó : "));
         break;
     case 2:
-        for (int i = 1; i <= 5; ++i) enable(i, false);
+        for (int i = 1; i <= 5; ++i)
+            enable(i, false);
         enable(2, true);
         enable(4, true);
-        for (const char* n : masterItems) item(QString::fromLatin1(n))->setEnabled(false);
+        for (const char* n : masterItems)
+            item(QString::fromLatin1(n))->setEnabled(false);
         item(QStringLiteral("mnuUsers"))->setEnabled(true);
-        for (const char* n : {"mnuArchiv", "mnuRearch", "mnuDBrepair", "mnuDBpath", "mnuProgUpdate", "mnuSQL"})
+        for (const char* n :
+             {"mnuArchiv", "mnuRearch", "mnuDBrepair", "mnuDBpath", "mnuProgUpdate", "mnuSQL"})
             item(QString::fromLatin1(n))->setEnabled(true);
         break;
     case 3:
-        for (int i = 0; i <= 6; ++i) enable(i, true);
+        for (int i = 0; i <= 6; ++i)
+            enable(i, true);
         enable(4, false);
-        for (const char* n : masterItems) item(QString::fromLatin1(n))->setEnabled(true);
+        for (const char* n : masterItems)
+            item(QString::fromLatin1(n))->setEnabled(true);
         item(QStringLiteral("mnuUsers"))->setEnabled(false);
         break;
     case 4:
-        for (int i = 0; i <= 6; ++i) enable(i, false);
+        for (int i = 0; i <= 6; ++i)
+            enable(i, false);
         enable(4, true);
         item(QStringLiteral("mnuDBpath"))->setEnabled(true);
         for (const char* n : {"mnuArchiv", "mnuRearch", "mnuDBrepair", "mnuProgUpdate"})
             item(QString::fromLatin1(n))->setEnabled(false);
         break;
-    default: break;
+    default:
+        break;
     }
     item(QStringLiteral("mnutfeasy"))
-        ->setVisible(IniRead(QStringLiteral("Database"), QStringLiteral("defaultintezet")).left(4) == QLatin1String("K517"));
+        ->setVisible(IniRead(QStringLiteral("Database"), QStringLiteral("defaultintezet")).left(4) ==
+                     QLatin1String("K517"));
 }
 
 void TfrmFo::loginAction() {
@@ -494,7 +520,8 @@ void TfrmFo::loginAction() {
 void TfrmFo::ExitProgram() {
     m_exited = true;
     Database::main().close();
-    for (QTimer* t : {Timer1, Timer2, timer_minido, timer_mail, timer_eletut}) t->stop();
+    for (QTimer* t : {Timer1, Timer2, timer_minido, timer_mail, timer_eletut})
+        t->stop();
     close();
     QCoreApplication::quit();
 }
@@ -549,8 +576,9 @@ void TfrmFo::openCaseWindow() {
     if (!setupComplete()) return;
     const Query q = OpenSql(QStringLiteral("SELECT count(*) AS btdb FROM betegtorzs"));
     if (q.field(QStringLiteral("btdb")).toInt() <= 0) {
-        MyMessage(QStringLiteral("A betegtörzs nem tartalmaz adatokat, nem indítható a betegellátás menüpont!"), mkError,
-                  mbOk, QStringLiteral("Üres netegkarton"));
+        MyMessage(
+            QStringLiteral("A betegtörzs nem tartalmaz adatokat, nem indítható a betegellátás menüpont!"),
+            mkError, mbOk, QStringLiteral("Üres netegkarton"));
         return;
     }
     gui::openWindow(names::kEset, this);
@@ -587,15 +615,17 @@ void TfrmFo::showAbout() {
     dlg.setObjectName(QStringLiteral("frmAbout"));
     dlg.setWindowTitle(QStringLiteral("Névjegy"));
     auto* lay = new QVBoxLayout(&dlg);
-    auto* l1 = new QLabel(QStringLiteral("ZelKor Fogászati adatgyűjtő és teljesítmény jelentő rendszer ") + v.mid(0, 1) +
-                              u'.' + v.mid(1, 1),
+    auto* l1 = new QLabel(QStringLiteral("ZelKor Fogászati adatgyűjtő és teljesítmény jelentő rendszer ") +
+                              v.mid(0, 1) + u'.' + v.mid(1, 1),
                           &dlg);
     l1->setObjectName(QStringLiteral("Label1"));
     auto* l2 = new QLabel(QStringLiteral(" build: ") + v.mid(2, 3), &dlg);
     l2->setObjectName(QStringLiteral("Label2"));
     lay->addWidget(l1);
     lay->addWidget(l2);
-    lay->addWidget(new QLabel(QStringLiteral("A ZelKor fejlesztői\nTámogatás: a program súgója és a felhasználói dokumentáció"), &dlg));
+    lay->addWidget(new QLabel(
+        QStringLiteral("A ZelKor fejlesztői\nTámogatás: a program súgója és a felhasználói dokumentáció"),
+        &dlg));
     auto* ok = new QPushButton(QStringLiteral("OK"), &dlg);
     connect(ok, &QPushButton::clicked, &dlg, &QDialog::accept);
     lay->addWidget(ok);

@@ -18,7 +18,7 @@ namespace zk {
 
 class TfrmFo : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit TfrmFo(const QStringList& args = {}, QWidget* parent = nullptr);
     ~TfrmFo() override;
 
@@ -57,11 +57,11 @@ public:
     QProgressBar* colortrack;
     QPlainTextEdit* Memo1;
 
-protected:
+  protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
-private:
+  private:
     void buildMenu();
     void buildStatusBar();
     QAction* addItem(QMenu* menu, const QString& name, const QString& caption);

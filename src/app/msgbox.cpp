@@ -18,8 +18,8 @@ struct ButtonDef {
     const char* name;
 };
 const ButtonDef kButtons[] = {
-    {mbYes, "&Igen", mrYes, "btnIgen"},        {mbNo, "&Nem", mrNo, "btnNem"},
-    {mbOk, "&Rendben", mrOk, "btnRendben"},    {mbCancel, "&Mégsem", mrCancel, "btnMegsem"},
+    {mbYes, "&Igen", mrYes, "btnIgen"},       {mbNo, "&Nem", mrNo, "btnNem"},
+    {mbOk, "&Rendben", mrOk, "btnRendben"},   {mbCancel, "&Mégsem", mrCancel, "btnMegsem"},
     {mbRetry, "&Újból", mrRetry, "btnUjbol"},
 };
 } // namespace
@@ -32,10 +32,20 @@ TMyMessageForm::TMyMessageForm(const ShownMessage& m, QWidget* parent) : QDialog
     QStyle::StandardPixmap icon = QStyle::SP_MessageBoxWarning;
     QString caption = QStringLiteral("Figyelmeztetés");
     switch (m.kind) {
-    case mkQuestion: icon = QStyle::SP_MessageBoxQuestion; caption = QStringLiteral("Kérdés"); break;
-    case mkError: icon = QStyle::SP_MessageBoxCritical; caption = QStringLiteral("Hiba"); break;
-    case mkInfo: icon = QStyle::SP_MessageBoxInformation; caption = QStringLiteral("Információ"); break;
-    default: break;
+    case mkQuestion:
+        icon = QStyle::SP_MessageBoxQuestion;
+        caption = QStringLiteral("Kérdés");
+        break;
+    case mkError:
+        icon = QStyle::SP_MessageBoxCritical;
+        caption = QStringLiteral("Hiba");
+        break;
+    case mkInfo:
+        icon = QStyle::SP_MessageBoxInformation;
+        caption = QStringLiteral("Információ");
+        break;
+    default:
+        break;
     }
     setWindowTitle(m.caption.isEmpty() ? caption : m.caption);
 
@@ -90,8 +100,10 @@ TMyMessageForm::TMyMessageForm(const ShownMessage& m, QWidget* parent) : QDialog
             m_buttons[i]->setDefault(true);
         }
     }
-    if (m_focus) m_focus->setFocus(Qt::OtherFocusReason);
-    else setFocus(Qt::OtherFocusReason);
+    if (m_focus)
+        m_focus->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 
     m_repeat = new QTimer(this);
     m_repeat->setInterval(20000);

@@ -15,7 +15,7 @@ namespace zk {
 
 class TMyMessageForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TMyMessageForm(const ShownMessage& m, QWidget* parent = nullptr);
     // Buttons in the fixed order "&Igen", "&Nem", "&Rendben", "&Mégsem", "&Újból" (hidden ones too).
     const QVector<QPushButton*>& buttons() const { return m_buttons; }
@@ -24,10 +24,10 @@ public:
     int result() const { return m_result; }
     int beeps() const { return m_beeps; }
 
-protected:
+  protected:
     void showEvent(QShowEvent* e) override;
 
-private:
+  private:
     void beep();
     QVector<QPushButton*> m_buttons;
     QPushButton* m_focus = nullptr;

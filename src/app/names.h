@@ -14,22 +14,23 @@ inline const QString kQEBjel = QStringLiteral("TfrmQEBjel");         // report w
 inline const QString kRecvissza = QStringLiteral("TfrmRecvissza");   // correction cases
 inline const QString kMerge = QStringLiteral("TfrmMerge");           // report file merge
 inline const QString kREP = QStringLiteral("TfrmREP");               // returned error list import
-inline const QString kEjel = QStringLiteral("TfrmEjel"); // e-report window: 1 "Teljesítmény", 2 "EU" report, 0 menu
-inline const QString kStat = QStringLiteral("TfrmStat");             // statistics
-inline const QString kEvesstat = QStringLiteral("TfrmEvesstat");     // annual summary settings
-inline const QString kMinido = QStringLiteral("TfrmMinido");         // monthly minimum time
-inline const QString kSzures = QStringLiteral("TfrmSzures");   // screening sheets of a case (case context)
-inline const QString kKepek = QStringLiteral("TfrmKepek");     // pictures: patient id (0 = none yet)
-inline const QString kRecept = QStringLiteral("TfrmRecept");   // prescription (case context)
-inline const QString kBeutalo = QStringLiteral("TfrmBeutalo"); // referral (case context)
+inline const QString kEjel =
+    QStringLiteral("TfrmEjel"); // e-report window: 1 "Teljesítmény", 2 "EU" report, 0 menu
+inline const QString kStat = QStringLiteral("TfrmStat");         // statistics
+inline const QString kEvesstat = QStringLiteral("TfrmEvesstat"); // annual summary settings
+inline const QString kMinido = QStringLiteral("TfrmMinido");     // monthly minimum time
+inline const QString kSzures = QStringLiteral("TfrmSzures");     // screening sheets of a case (case context)
+inline const QString kKepek = QStringLiteral("TfrmKepek");       // pictures: patient id (0 = none yet)
+inline const QString kRecept = QStringLiteral("TfrmRecept");     // prescription (case context)
+inline const QString kBeutalo = QStringLiteral("TfrmBeutalo");   // referral (case context)
 // Insurance check and care history, each with the case context.
 inline const QString kTALVE = QStringLiteral("talveCheck");     // "Ellenőrzés"
 inline const QString kTALVEQuery = QStringLiteral("TfrmTALVE"); // "Részletek": query window
 inline const QString kEletut = QStringLiteral("TfrmEletut");    // "Betegéletút": ticket request
 inline const QString kEletutEredmeny = QStringLiteral("Tfrm_eletuteredmeny"); // "Eredmény"
-inline const QString kArchive = QStringLiteral("archive");     // "Adatok archiválása"
-inline const QString kRestore = QStringLiteral("restore");     // "Archív visszaállítása"
-inline const QString kCompact = QStringLiteral("compact");     // "Adatbázis tömörítése"
+inline const QString kArchive = QStringLiteral("archive");                    // "Adatok archiválása"
+inline const QString kRestore = QStringLiteral("restore");                    // "Archív visszaállítása"
+inline const QString kCompact = QStringLiteral("compact");                    // "Adatbázis tömörítése"
 inline const QString kUpdateCheck = QStringLiteral("updateCheck"); // "Programfrissítés keresése"
 inline const QString kConversion = QStringLiteral("conversion");   // conversion for another dental program
 

@@ -8,7 +8,9 @@
 namespace zk {
 
 namespace {
-QString formKey(QWidget* form) { return form->objectName(); }
+QString formKey(QWidget* form) {
+    return form->objectName();
+}
 
 void scale(QWidget* form, int num, int den) {
     QFont f = form->font();
@@ -23,7 +25,8 @@ void scale(QWidget* form, int num, int den) {
     for (QWidget* child : form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (child->isWindow() || form->layout()) continue;
         const QRect g = child->geometry();
-        child->setGeometry(g.x() * num / den, g.y() * num / den, g.width() * num / den, g.height() * num / den);
+        child->setGeometry(g.x() * num / den, g.y() * num / den, g.width() * num / den,
+                           g.height() * num / den);
     }
 }
 
@@ -39,14 +42,18 @@ void installZoomMenu(QWidget* form) {
     zoom->setObjectName(QStringLiteral("mnuZoom"));
     auto* shrink = new QAction(QStringLiteral("Kicsinyít"), form);
     shrink->setObjectName(QStringLiteral("mnuShrink"));
-    QObject::connect(zoom, &QAction::triggered, form, [form] { ResizeForm(form, QStringLiteral("zoom"), true); });
-    QObject::connect(shrink, &QAction::triggered, form, [form] { ResizeForm(form, QStringLiteral("shrink"), true); });
+    QObject::connect(zoom, &QAction::triggered, form,
+                     [form] { ResizeForm(form, QStringLiteral("zoom"), true); });
+    QObject::connect(shrink, &QAction::triggered, form,
+                     [form] { ResizeForm(form, QStringLiteral("shrink"), true); });
     form->addAction(zoom);
     form->addAction(shrink);
     form->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
-QAction* zoomAction(QWidget* form) { return form->findChild<QAction*>(QStringLiteral("mnuZoom"), Qt::FindDirectChildrenOnly); }
+QAction* zoomAction(QWidget* form) {
+    return form->findChild<QAction*>(QStringLiteral("mnuZoom"), Qt::FindDirectChildrenOnly);
+}
 QAction* shrinkAction(QWidget* form) {
     return form->findChild<QAction*>(QStringLiteral("mnuShrink"), Qt::FindDirectChildrenOnly);
 }

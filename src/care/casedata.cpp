@@ -12,21 +12,25 @@ QStringList entries(Database& db, const QString& sql, const QString& first, bool
         if (skipEmptyCode && kod.trimmed().isEmpty()) continue;
         const QString nev = q.value(r, 1).toString();
         const QString vol = withVolume ? q.value(r, 2).toString().trimmed() : QString();
-        out << (vol.isEmpty() ? kod + QLatin1Char('-') + nev : kod + QLatin1Char(':') + vol + QLatin1Char('-') + nev);
+        out << (vol.isEmpty() ? kod + QLatin1Char('-') + nev
+                              : kod + QLatin1Char(':') + vol + QLatin1Char('-') + nev);
     }
     return out;
 }
 } // namespace
 
 QStringList surgeryEntries(Database& db) {
-    return entries(db, QStringLiteral("Select kod, nev, kotetszam From Rendelo WHERE Torolve=0 Order by nev COLLATE HU"), kNoChoice,
-                   true);
+    return entries(
+        db, QStringLiteral("Select kod, nev, kotetszam From Rendelo WHERE Torolve=0 Order by nev COLLATE HU"),
+        kNoChoice, true);
 }
 QStringList doctorEntries(Database& db) {
-    return entries(db, QStringLiteral("Select kod, nev From Orvosok WHERE Torolve=0 Order by nev COLLATE HU"), kNoChoice);
+    return entries(db, QStringLiteral("Select kod, nev From Orvosok WHERE Torolve=0 Order by nev COLLATE HU"),
+                   kNoChoice);
 }
 QStringList referrerEntries(Database& db) {
-    return entries(db, QStringLiteral("Select kod, nev From Kuldo WHERE Torolve=0 Order by nev COLLATE HU"), kNoChoice, false, true);
+    return entries(db, QStringLiteral("Select kod, nev From Kuldo WHERE Torolve=0 Order by nev COLLATE HU"),
+                   kNoChoice, false, true);
 }
 QStringList categoryEntries(Database& db) {
     return entries(db, QStringLiteral("SELECT TerKat, Leiras from terites order by terkat"), kNoChoiceBang);
@@ -37,18 +41,28 @@ QStringList formTypeEntries(Database& db) {
 QStringList macroNames(Database& db) {
     QStringList out{QStringLiteral("Előre definiált tevékenységek")};
     const Query q = db.select(QStringLiteral("SELECT distinct azonosito from macros ORDER BY azonosito"));
-    for (int r = 0; r < q.size(); ++r) out << q.value(r, 0).toString().trimmed();
+    for (int r = 0; r < q.size(); ++r)
+        out << q.value(r, 0).toString().trimmed();
     return out;
 }
 
-static bool isChoice(const QString& entry) { return entry != kNoChoice && entry != kNoChoiceBang && !entry.isEmpty(); }
-
-QString surgeryCode(const QString& entry) { return isChoice(entry) ? entry.left(9) : QString(); }
-QString surgeryVolume(const QString& entry) {
-    return isChoice(entry) && entry.size() > 10 && entry.at(9) == QLatin1Char(':') ? entry.mid(10, 1) : QString();
+static bool isChoice(const QString& entry) {
+    return entry != kNoChoice && entry != kNoChoiceBang && !entry.isEmpty();
 }
-QString doctorCode(const QString& entry) { return isChoice(entry) ? entry.left(5) : QString(); }
-QString categoryCode(const QString& entry) { return isChoice(entry) ? entry.left(2) : QString(); }
+
+QString surgeryCode(const QString& entry) {
+    return isChoice(entry) ? entry.left(9) : QString();
+}
+QString surgeryVolume(const QString& entry) {
+    return isChoice(entry) && entry.size() > 10 && entry.at(9) == QLatin1Char(':') ? entry.mid(10, 1)
+                                                                                   : QString();
+}
+QString doctorCode(const QString& entry) {
+    return isChoice(entry) ? entry.left(5) : QString();
+}
+QString categoryCode(const QString& entry) {
+    return isChoice(entry) ? entry.left(2) : QString();
+}
 QString formTypeCode(const QString& entry) {
     if (!isChoice(entry)) return QString();
     const int dash = entry.indexOf(QLatin1Char('-'));
@@ -97,15 +111,18 @@ int newCaseCategoryIndex(const QStringList& entries, const QString& terkat2) {
     return 0;
 }
 
-bool over18(const QDate& birth, const QDate& visit) { return birth.isValid() && visit > birth.addYears(18); }
+bool over18(const QDate& birth, const QDate& visit) {
+    return birth.isValid() && visit > birth.addYears(18);
+}
 
 QString surgeryVolumeOf(const QString& code, const QString& volume, Database& db) {
-    const Query q = volume.isEmpty()
-                        ? db.select(QStringLiteral("SELECT kotetszam FROM Rendelo WHERE kod=:k AND (kotetszam IS NULL OR "
-                                                   "kotetszam=0)"),
-                                    {{"k", code}})
-                        : db.select(QStringLiteral("SELECT kotetszam FROM Rendelo WHERE kod=:k AND kotetszam=:v"),
-                                    {{"k", code}, {"v", volume.toInt()}});
+    const Query q =
+        volume.isEmpty()
+            ? db.select(QStringLiteral("SELECT kotetszam FROM Rendelo WHERE kod=:k AND (kotetszam IS NULL OR "
+                                       "kotetszam=0)"),
+                        {{"k", code}})
+            : db.select(QStringLiteral("SELECT kotetszam FROM Rendelo WHERE kod=:k AND kotetszam=:v"),
+                        {{"k", code}, {"v", volume.toInt()}});
     if (q.isEmpty() || q.value(0, 0).isNull()) return QStringLiteral("0");
     return q.value(0, 0).toString();
 }
@@ -113,23 +130,27 @@ QString surgeryVolumeOf(const QString& code, const QString& volume, Database& db
 QString lastReferrer(qlonglong patientId, Database& db) {
     const Query q =
         patientId > 0
-            ? db.select(QStringLiteral("Select Kuldokod FROM Eset Where Eset.EsetID=(Select Max(Eset.EsetID) From Eset "
-                                       "WHERE Eset.BetegID=:mvBetegAzon)"),
+            ? db.select(QStringLiteral(
+                            "Select Kuldokod FROM Eset Where Eset.EsetID=(Select Max(Eset.EsetID) From Eset "
+                            "WHERE Eset.BetegID=:mvBetegAzon)"),
                         {{"mvBetegAzon", patientId}})
-            : db.select(QStringLiteral("Select Kuldokod FROM Eset Where Eset.EsetID=(Select Max(Eset.EsetID) From Eset)"));
+            : db.select(QStringLiteral(
+                  "Select Kuldokod FROM Eset Where Eset.EsetID=(Select Max(Eset.EsetID) From Eset)"));
     return q.isEmpty() ? QString() : q.value(0, 0).toString().trimmed();
 }
 
 Referral lastReferral(qlonglong patientId, const QString& kuldoKod, Database& db) {
-    const Query q = db.select(QStringLiteral("SELECT felvdatum, badat, borv_azon FROM eset WHERE betegID=:b and "
-                                             "kuldokod=:k and badat<>'0' and badat<>'' ORDER BY felvdatum DESC"),
-                              {{"b", patientId}, {"k", kuldoKod}});
+    const Query q =
+        db.select(QStringLiteral("SELECT felvdatum, badat, borv_azon FROM eset WHERE betegID=:b and "
+                                 "kuldokod=:k and badat<>'0' and badat<>'' ORDER BY felvdatum DESC"),
+                  {{"b", patientId}, {"k", kuldoKod}});
     if (q.isEmpty()) return {};
     return {true, q.text(0, QStringLiteral("badat")), q.text(0, QStringLiteral("borv_azon"))};
 }
 
 QDateTime latestVisit(Database& db) {
-    const QString s = db.scalar(QStringLiteral("Select Max(Felvdatum||Felvido) As Felvdat FROM Eset")).toString();
+    const QString s =
+        db.scalar(QStringLiteral("Select Max(Felvdatum||Felvido) As Felvdat FROM Eset")).toString();
     const QDate d = parseDottedDate(s.left(11));
     const QTime t = QTime::fromString(s.mid(11, 5), QStringLiteral("hh:mm"));
     if (!d.isValid() || !t.isValid()) return {};
@@ -138,35 +159,44 @@ QDateTime latestVisit(Database& db) {
 
 Query caseList(qlonglong patientId, const QString& sharingMode, const QString& user, Database& db) {
     const QString cols = QStringLiteral(
-        "SELECT Eset.EsetID, Eset.Felvdatum, Eset.Felvido, Betegtorzs.Nev, Eset.Naplo, Eset.Orvoskod, Eset.Rendelokod, "
+        "SELECT Eset.EsetID, Eset.Felvdatum, Eset.Felvido, Betegtorzs.Nev, Eset.Naplo, Eset.Orvoskod, "
+        "Eset.Rendelokod, "
         "Betegtorzs.Taj, Betegtorzs.szuldatum, Eset.Kuldokod, Eset.Terites, Eset.Tajtipus, Eset.kotetszam, "
-        "Eset.Tappenzkod, Eset.TappenzDatum, Eset.korr, Eset.korr_datum, Eset.korr_j_datum, Eset.megj, Eset.Vizitdij, "
-        "Eset.VizitdijFM, Eset.Vdijosszeg, Eset.Borv_azon, Eset.Badat, Eset.Rterdij, Eset.Elsznyil, Eset.torlo, "
-        "Eset.TALVE_Jv, Eset.TALVE_trankod, mid(Eset.TALVE_trankod,1,4)||'.'||mid(Eset.TALVE_trankod,5,2)||'.'||"
-        "mid(Eset.TALVE_trankod,7,2)||' '||mid(Eset.TALVE_trankod,9,2)||':'||mid(Eset.TALVE_trankod,11,2) AS TALVE_datum "
+        "Eset.Tappenzkod, Eset.TappenzDatum, Eset.korr, Eset.korr_datum, Eset.korr_j_datum, Eset.megj, "
+        "Eset.Vizitdij, "
+        "Eset.VizitdijFM, Eset.Vdijosszeg, Eset.Borv_azon, Eset.Badat, Eset.Rterdij, Eset.Elsznyil, "
+        "Eset.torlo, "
+        "Eset.TALVE_Jv, Eset.TALVE_trankod, "
+        "mid(Eset.TALVE_trankod,1,4)||'.'||mid(Eset.TALVE_trankod,5,2)||'.'||"
+        "mid(Eset.TALVE_trankod,7,2)||' '||mid(Eset.TALVE_trankod,9,2)||':'||mid(Eset.TALVE_trankod,11,2) AS "
+        "TALVE_datum "
         "FROM Eset INNER JOIN Betegtorzs ON Eset.BetegId=Betegtorzs.Azonosito WHERE Eset.BetegID=:b");
     if (sharingMode == QLatin1String("3"))
-        return db.select(cols + QStringLiteral(" ORDER BY Eset.Felvdatum||Eset.Felvido DESC"), {{"b", patientId}});
-    return db.select(cols + QStringLiteral(" AND Eset.user=:u ORDER BY Eset.EsetID DESC"), {{"b", patientId}, {"u", user}});
+        return db.select(cols + QStringLiteral(" ORDER BY Eset.Felvdatum||Eset.Felvido DESC"),
+                         {{"b", patientId}});
+    return db.select(cols + QStringLiteral(" AND Eset.user=:u ORDER BY Eset.EsetID DESC"),
+                     {{"b", patientId}, {"u", user}});
 }
 
 Query caseProcedures(qlonglong caseId, Database& db) {
-    return db.select(QStringLiteral(
-                         "SELECT altb.Beavkod, altb.BNO, altb.Mennyiseg, altb.Fogszam, altb.Felszin, "
-                         "(fogbeav.pont*altb.Mennyiseg) AS pont, fogbeav.nev As Nev FROM (SELECT VegzettBeav.BeavID, "
-                         "VegzettBeav.Beavkod, VegzettBeav.BNO, VegzettBeav.Mennyiseg, VegzettBeav.Fogszam, "
-                         "VegzettBeav.Felszin FROM VegzettBeav WHERE VegzettBeav.EsetID=:mvEsetAzon) AS altb "
-                         "LEFT JOIN fogbeav ON fogbeav.kod=altb.beavkod ORDER BY altb.BeavID"),
-                     {{"mvEsetAzon", caseId}});
+    return db.select(
+        QStringLiteral(
+            "SELECT altb.Beavkod, altb.BNO, altb.Mennyiseg, altb.Fogszam, altb.Felszin, "
+            "(fogbeav.pont*altb.Mennyiseg) AS pont, fogbeav.nev As Nev FROM (SELECT VegzettBeav.BeavID, "
+            "VegzettBeav.Beavkod, VegzettBeav.BNO, VegzettBeav.Mennyiseg, VegzettBeav.Fogszam, "
+            "VegzettBeav.Felszin FROM VegzettBeav WHERE VegzettBeav.EsetID=:mvEsetAzon) AS altb "
+            "LEFT JOIN fogbeav ON fogbeav.kod=altb.beavkod ORDER BY altb.BeavID"),
+        {{"mvEsetAzon", caseId}});
 }
 
 Query caseEuForm(qlonglong caseId, qlonglong patientId, Database& db) {
     return db.select(
-        QStringLiteral("SELECT Eset_EU.*, Betegtorzs.Firstname, Betegtorzs.Lastname, Betegtorzs.bizt_azon, "
-                       "Betegtorzs.kbizt_azon, Betegtorzs.kartya_azon, Betegtorzs.kartya_dat, Betegtorzs.kbizt_nev, "
-                       "Betegtorzs.kbizt_cim FROM (Eset_eu INNER JOIN Eset ON Eset_eu.EsetID = Eset.EsetID) INNER JOIN "
-                       "Betegtorzs ON Eset_eu.BetegID = Betegtorzs.Azonosito WHERE Eset_EU.Esetid=:mvEsetAzon AND "
-                       "Eset_EU.Betegid=:mvBetegAzon"),
+        QStringLiteral(
+            "SELECT Eset_EU.*, Betegtorzs.Firstname, Betegtorzs.Lastname, Betegtorzs.bizt_azon, "
+            "Betegtorzs.kbizt_azon, Betegtorzs.kartya_azon, Betegtorzs.kartya_dat, Betegtorzs.kbizt_nev, "
+            "Betegtorzs.kbizt_cim FROM (Eset_eu INNER JOIN Eset ON Eset_eu.EsetID = Eset.EsetID) INNER JOIN "
+            "Betegtorzs ON Eset_eu.BetegID = Betegtorzs.Azonosito WHERE Eset_EU.Esetid=:mvEsetAzon AND "
+            "Eset_EU.Betegid=:mvBetegAzon"),
         {{"mvEsetAzon", caseId}, {"mvBetegAzon", patientId}});
 }
 

@@ -24,14 +24,16 @@ QStringList categoryEntries(Database& db = Database::main());
 QStringList formTypeEntries(Database& db = Database::main());
 QStringList macroNames(Database& db = Database::main());
 
-inline const QStringList kSexItems{QStringLiteral("Nincs kiválasztva"), QStringLiteral("1-Férfi"), QStringLiteral("2-Nő")};
+inline const QStringList kSexItems{QStringLiteral("Nincs kiválasztva"), QStringLiteral("1-Férfi"),
+                                   QStringLiteral("2-Nő")};
 inline const QStringList kSickLeaveItems{QStringLiteral("Táppénzrevétel nem történt"),
                                          QStringLiteral("1-Keresőképtelen állományba vétel"),
                                          QStringLiteral("2-Keresőképtelenség alatti kontroll"),
                                          QStringLiteral("3-Keresőképtelen állományból kiírás")};
 inline const QStringList kSettlementItems{
     QStringLiteral("Elszámolási nyilatkozat- nincs kiválasztva/nem kell kitölteni"),
-    QStringLiteral("60-A Vhr. 25/A. §-ának (6). bekezdése alapján az elszámolási nyilatkozatot nem kell kiállítani.")};
+    QStringLiteral(
+        "60-A Vhr. 25/A. §-ának (6). bekezdése alapján az elszámolási nyilatkozatot nem kell kiállítani.")};
 
 // Codes cut from entries (position 0 gives "").
 QString surgeryCode(const QString& entry);   // characters 1-9
@@ -75,7 +77,8 @@ QDateTime latestVisit(Database& db = Database::main());
 
 // The case list of the selection window: sharing mode "3" every case of the patient, newest
 // visit first; any other mode only the user's own cases, newest case number first.
-Query caseList(qlonglong patientId, const QString& sharingMode, const QString& user, Database& db = Database::main());
+Query caseList(qlonglong patientId, const QString& sharingMode, const QString& user,
+               Database& db = Database::main());
 // Procedures of a case as the selection window shows them.
 Query caseProcedures(qlonglong caseId, Database& db = Database::main());
 // The case's foreign-insurance row joined with the patient; empty when the case has none.

@@ -6,9 +6,11 @@ QString codelist::forLabel(const QString& label) {
     if (label == QLatin1String("F") || label == QLatin1String("A"))
         return QStringLiteral("Select * from fogbeav Where erv>'2008.05.31.' AND jel=\"C\" order by Kod");
     if (label.startsWith(QLatin1Char('Q')) || label.size() == 1)
-        return QStringLiteral("Select * from fogbeav  Where erv>'2008.05.31.' AND (jel=\"Q\" or jel=\"FQ\") order by Kod");
-    return QStringLiteral("Select * from fogbeav Where erv>'2008.05.31.' AND (jel=\"F\" or jel=\"FQ\" or jel=\"X\" or "
-                          "jel=\"E\" or jel=\"T\") order by Kod");
+        return QStringLiteral(
+            "Select * from fogbeav  Where erv>'2008.05.31.' AND (jel=\"Q\" or jel=\"FQ\") order by Kod");
+    return QStringLiteral(
+        "Select * from fogbeav Where erv>'2008.05.31.' AND (jel=\"F\" or jel=\"FQ\" or jel=\"X\" or "
+        "jel=\"E\" or jel=\"T\") order by Kod");
 }
 
 QString surfaceText(const SurfaceTicks& ticks) {
@@ -20,7 +22,8 @@ QString surfaceText(const SurfaceTicks& ticks) {
 
 SurfaceTicks surfaceTicks(const QString& felszin) {
     SurfaceTicks t{};
-    for (int i = 0; i < 6; ++i) t[size_t(i)] = felszin.contains(kSurfaceNames[i].at(0));
+    for (int i = 0; i < 6; ++i)
+        t[size_t(i)] = felszin.contains(kSurfaceNames[i].at(0));
     return t;
 }
 
@@ -45,14 +48,18 @@ QString toothCaption(const QString& label) {
     return label + QStringLiteral(" számú fog kezelése");
 }
 
-QString rememberedTooth(const QString& label) { return label.startsWith(QLatin1Char('Q')) ? label.mid(1) : label; }
+QString rememberedTooth(const QString& label) {
+    return label.startsWith(QLatin1Char('Q')) ? label.mid(1) : label;
+}
 
 const QStringList& correctionToothItems() {
     static const QStringList items = [] {
-        QStringList l{QStringLiteral("Fogszám"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                      QStringLiteral("4"), QStringLiteral("A"), QStringLiteral("F")};
+        QStringList l{QStringLiteral("Fogszám"), QStringLiteral("1"), QStringLiteral("2"),
+                      QStringLiteral("3"),       QStringLiteral("4"), QStringLiteral("A"),
+                      QStringLiteral("F")};
         for (int q = 1; q <= 8; ++q)
-            for (int t = 1; t <= 8; ++t) l << QString::number(q * 10 + t);
+            for (int t = 1; t <= 8; ++t)
+                l << QString::number(q * 10 + t);
         return l;
     }();
     return items;
@@ -116,7 +123,8 @@ bool CaseEntry::applyMacro(const QString& name, Database& db) {
         const bool located = copyCodeIntoRow(row, codes);
         if (located) {
             int c = 0;
-            while (codes.text(c, QStringLiteral("KOD")) != row.kod) ++c;
+            while (codes.text(c, QStringLiteral("KOD")) != row.kod)
+                ++c;
             row.pont = rowPoints(codes.value(c, QStringLiteral("PONT")).toDouble(), q);
             row.erv = codes.text(c, QStringLiteral("ERV"));
         }
@@ -135,7 +143,8 @@ void CaseEntry::removeMacro(const QString& name, Database& db) {
     for (int m = 0; m < macros.size(); ++m) {
         if (macros.text(m, QStringLiteral("azonosito")).trimmed() != name) continue;
         const QString kod = macros.text(m, QStringLiteral("beavkod"));
-        const int r = findRow(kod, macros.text(m, QStringLiteral("fogszam")), macros.text(m, QStringLiteral("felszin")));
+        const int r = findRow(kod, macros.text(m, QStringLiteral("fogszam")),
+                              macros.text(m, QStringLiteral("felszin")));
         if (r < 0) continue;
         rows.removeAt(r);
         selected.removeIf([&](const SelectedEntry& e) { return e.kod == kod; });
@@ -152,15 +161,18 @@ void CaseEntry::bnoForAll(const QString& bno) {
 }
 
 void CaseEntry::clearAllBno() {
-    for (ProcRow& r : rows) r.bno.clear();
+    for (ProcRow& r : rows)
+        r.bno.clear();
 }
 
 QVector<ToothEntry> CaseEntry::toothEntries(const QString& label) const {
     QVector<ToothEntry> out;
     for (const ProcRow& r : rows) {
         const bool own = r.fogszam == label;
-        const bool counterpart = isToothNumber(r.fogszam) && r.fogszam.at(0).digitValue() > 4 && permanentOf(r.fogszam) == label;
-        if (own || counterpart) out.push_back({r.kod, r.mennyiseg, r.fogszam, r.felszin, r.pont, r.megnevezes});
+        const bool counterpart =
+            isToothNumber(r.fogszam) && r.fogszam.at(0).digitValue() > 4 && permanentOf(r.fogszam) == label;
+        if (own || counterpart)
+            out.push_back({r.kod, r.mennyiseg, r.fogszam, r.felszin, r.pont, r.megnevezes});
     }
     return out;
 }
@@ -219,8 +231,9 @@ bool CaseEntry::loadCase(qlonglong caseId, qlonglong patientId, Database& db) {
     history = PatientHistory::load(patientId, db);
     clear();
     const Query procs = db.select(
-        QStringLiteral("SELECT BeavKod, BNO, Mennyiseg, Fogszam, Felszin FROM VegzettBeav WHERE EsetID=:mvEsetAzon "
-                       "ORDER BY BeavID"),
+        QStringLiteral(
+            "SELECT BeavKod, BNO, Mennyiseg, Fogszam, Felszin FROM VegzettBeav WHERE EsetID=:mvEsetAzon "
+            "ORDER BY BeavID"),
         {{"mvEsetAzon", caseId}});
     // Every attribute of the code, so that a loaded case is checked like a new one.
     const Query codes = db.select(QStringLiteral("Select * From Fogbeav"));
@@ -233,7 +246,8 @@ bool CaseEntry::loadCase(qlonglong caseId, qlonglong patientId, Database& db) {
         row.felszin = procs.text(i, QStringLiteral("Felszin"));
         if (copyCodeIntoRow(row, codes)) {
             int c = 0;
-            while (codes.text(c, QStringLiteral("KOD")) != row.kod) ++c;
+            while (codes.text(c, QStringLiteral("KOD")) != row.kod)
+                ++c;
             row.pont = rowPoints(codes.value(c, QStringLiteral("PONT")).toDouble(), row.mennyiseg);
             if (row.jel.isEmpty()) selected.push_back({row.kod, row.mennyiseg, row.pont, row.megnevezes});
         }

@@ -44,8 +44,8 @@ struct ToothEntry {
 };
 
 // Surfaces in box order: Mesialis, Occlusalis, Distalis, Buccalis, Lingualis, Palatinalis.
-inline const QStringList kSurfaceNames{QStringLiteral("Mesialis"), QStringLiteral("Occlusalis"),
-                                       QStringLiteral("Distalis"), QStringLiteral("Buccalis"),
+inline const QStringList kSurfaceNames{QStringLiteral("Mesialis"),  QStringLiteral("Occlusalis"),
+                                       QStringLiteral("Distalis"),  QStringLiteral("Buccalis"),
                                        QStringLiteral("Lingualis"), QStringLiteral("Palatinalis")};
 using SurfaceTicks = std::array<bool, 6>;
 // Felszin text of the ticked boxes, first letters in box order ("MD", never "DM").
@@ -54,7 +54,7 @@ QString surfaceText(const SurfaceTicks& ticks);
 SurfaceTicks surfaceTicks(const QString& felszin);
 
 // Tooth numbering.
-bool isToothNumber(const QString& label);   // two digits
+bool isToothNumber(const QString& label); // two digits
 // "15" -> "55" (first digit + 4 when it is 4 or less); other labels unchanged.
 QString deciduousOf(const QString& tooth);
 // "55" -> "15" (first digit - 4 when it is more than 4); other labels unchanged.
@@ -70,9 +70,9 @@ const QStringList& correctionToothItems();
 int switchToothPosition(int position, bool deciduous);
 
 class CaseEntry {
-public:
-    QVector<ProcRow> rows;             // the case procedure list, in list order
-    QVector<SelectedEntry> selected;   // mirrors the rows without tooth marking
+  public:
+    QVector<ProcRow> rows;           // the case procedure list, in list order
+    QVector<SelectedEntry> selected; // mirrors the rows without tooth marking
     UnitTable units;
     PatientHistory history;
 
@@ -106,7 +106,8 @@ public:
     bool confirmTooth(const QString& tooth, const QVector<ToothEntry>& entries, const Query& codes);
 
     // Quick correction of one row: quantity, tooth and surface; false when the code is unknown.
-    bool correctRow(int row, int quantity, const QString& tooth, const QString& surface, Database& db = Database::main());
+    bool correctRow(int row, int quantity, const QString& tooth, const QString& surface,
+                    Database& db = Database::main());
     // "Tétel törlése": the row and the last selected entry of its code.
     void deleteRow(int row);
 

@@ -26,7 +26,7 @@ bool exists(Database& db, const QString& sql, const QString& value) {
 }
 
 class Saver {
-public:
+  public:
     Saver(const CaseEdit& e, Database& db) : e(e), db(db) {}
 
     CaseSaveResult run() {
@@ -39,7 +39,7 @@ public:
         return res;
     }
 
-private:
+  private:
     // Shows the message and ends the save with nothing written.
     [[noreturn]] void stop(const QString& message, int tab, CaseField field, bool focus = false,
                            const QString& caption = kCaption) {
@@ -53,7 +53,8 @@ private:
     }
     // A question the user may override: "Nem" ends the save (switching to `tab` when given).
     void ask(const QString& text, const QString& caption, int tabOnNo = tabNone) {
-        if (MyMessage(text, mkQuestion, mbYes | mbNo, caption) != mrYes) stop(QString(), tabOnNo, CaseField::None);
+        if (MyMessage(text, mkQuestion, mbYes | mbNo, caption) != mrYes)
+            stop(QString(), tabOnNo, CaseField::None);
     }
 
     void checks() {
@@ -78,7 +79,8 @@ private:
         surgery = e.surgeryEntry.left(9);
         if (!wholeNumber(res.naplo, &naplo) ||
             !logNumberFree(surgery, dottedDate(e.visitDate).left(4), e.patientId, caseId, naplo, db))
-            stop(QStringLiteral("Már létező vagy hibás naplósorszám!"), tabGeneral, CaseField::LogNumber, true);
+            stop(QStringLiteral("Már létező vagy hibás naplósorszám!"), tabGeneral, CaseField::LogNumber,
+                 true);
         // Surgery.
         if (e.surgeryPos <= 0 || !exists(db, QStringLiteral("SELECT kod FROM Rendelo WHERE kod=:v"), surgery))
             stop(QStringLiteral("Nem létező rendelő-kód!"), tabGeneral, CaseField::Surgery);
@@ -87,8 +89,8 @@ private:
             stop(QStringLiteral("Érvénytelen formanyomtatvány kód!"), tabEForm, CaseField::FormType, true);
         // Referral data at a specialist surgery (level "S").
         if (surgeryLevel(surgery, db) == QLatin1String("S") &&
-            (e.borvAzon.trimmed().isEmpty() || e.kuldoKod.trimmed().isEmpty() || e.badat.trimmed().isEmpty() ||
-             e.badat.trimmed() == QLatin1String("0")))
+            (e.borvAzon.trimmed().isEmpty() || e.kuldoKod.trimmed().isEmpty() ||
+             e.badat.trimmed().isEmpty() || e.badat.trimmed() == QLatin1String("0")))
             ask(QStringLiteral("Kitöltetlen beutaló adatok! Eset rögzítése?"),
                 QStringLiteral("Szakrendelő beutaló adatok hiba!"), tabReferral);
         // Referral fields, once a referring unit is given.
@@ -96,9 +98,11 @@ private:
             if (e.kuldoKod.trimmed().size() != 9)
                 stop(QStringLiteral("Érvénytelen küldő-kód!"), tabReferral, CaseField::ReferringUnit);
             if (e.borvAzon.trimmed().size() != 5)
-                stop(QStringLiteral("Érvénytelen beutaló orvos-kód!"), tabReferral, CaseField::ReferringDoctor);
+                stop(QStringLiteral("Érvénytelen beutaló orvos-kód!"), tabReferral,
+                     CaseField::ReferringDoctor);
             if (e.badat.trimmed().isEmpty())
-                stop(QStringLiteral("Érvénytelen beutaló naplósorszám!"), tabReferral, CaseField::ReferringLogNumber);
+                stop(QStringLiteral("Érvénytelen beutaló naplósorszám!"), tabReferral,
+                     CaseField::ReferringLogNumber);
         }
         // Doctor.
         if (e.doctorPos <= 0 ||
@@ -113,10 +117,12 @@ private:
         // The last insurance check of the patient: legal status and its date.
         const InsuranceResult& ins = app.lastInsurance;
         if (ins.valid && ins.jogviszony != QLatin1String("Z"))
-            ask(QStringLiteral("Érvénytelen jogviszony! Rögzítés?"), QStringLiteral("TALVE érvénytelen jogviszony!"));
+            ask(QStringLiteral("Érvénytelen jogviszony! Rögzítés?"),
+                QStringLiteral("TALVE érvénytelen jogviszony!"));
         if (ins.valid && !ins.tranKod.trimmed().isEmpty() && ins.jogviszony == QLatin1String("I") &&
             ins.tranKod.left(8) != e.visitDate.toString(QStringLiteral("yyyyMMdd")))
-            ask(QStringLiteral("Eltérő jogviszony ellenőrzés - eset felvétel dátum!! Rögzítés?"), QStringLiteral("TALVE hiba!"));
+            ask(QStringLiteral("Eltérő jogviszony ellenőrzés - eset felvétel dátum!! Rögzítés?"),
+                QStringLiteral("TALVE hiba!"));
         // Payment category.
         if (!exists(db, QStringLiteral("SELECT TerKat FROM Terites WHERE TerKat=:v"), category))
             stop(QStringLiteral("Nem létező térítési kategória!"), tabGeneral, CaseField::Category, true);
@@ -125,23 +131,29 @@ private:
             stop(QStringLiteral("Érvénytelen születési dátum!"), tabGeneral, CaseField::BirthDate);
         // Sex.
         if (e.sexPos != 1 && e.sexPos != 2)
-            stop(QStringLiteral("Kötelezően kitöltendő mező: beteg neme!"), tabNone, CaseField::Sex, true, kCaptionBang);
+            stop(QStringLiteral("Kötelezően kitöltendő mező: beteg neme!"), tabNone, CaseField::Sex, true,
+                 kCaptionBang);
         // Every procedure has a diagnosis.
         for (const ProcRow& r : e.rows)
             if (r.bno.trimmed().isEmpty())
-                stop(QStringLiteral("Kötelezően kitöltendő mező: BNO!"), tabNone, CaseField::None, false, kCaptionBang);
+                stop(QStringLiteral("Kötelezően kitöltendő mező: BNO!"), tabNone, CaseField::None, false,
+                     kCaptionBang);
         // Categories withdrawn in 2016.
-        if (e.visitDate > QDate(2016, 1, 1) && (category == QLatin1String("02") || category == QLatin1String("05")))
-            stop(QStringLiteral("2016.01.01 után nem használható térítési kategória!"), tabNone, CaseField::None, false,
-                 kCaptionBang);
+        if (e.visitDate > QDate(2016, 1, 1) &&
+            (category == QLatin1String("02") || category == QLatin1String("05")))
+            stop(QStringLiteral("2016.01.01 után nem használható térítési kategória!"), tabNone,
+                 CaseField::None, false, kCaptionBang);
         // At least one procedure.
-        if (e.rows.isEmpty()) stop(QStringLiteral("Nincs rögzített beavatkozás az esethez!"), tabActivities, CaseField::None);
+        if (e.rows.isEmpty())
+            stop(QStringLiteral("Nincs rögzített beavatkozás az esethez!"), tabActivities, CaseField::None);
         // Screening reminder, once per session.
         if (app.screeningReminder) {
             for (const ProcRow& r : e.rows) {
                 if (r.kod == QLatin1String("TA185") || r.kod == QLatin1String("TA186")) {
-                    MyMessage(QStringLiteral("Figyelem! Az eset rögzítése a szűrővizsgálati lap kitöltésével lesz teljes!"),
-                              mkInfo, mbOk, QStringLiteral("Szűrés rögzítése"));
+                    MyMessage(
+                        QStringLiteral(
+                            "Figyelem! Az eset rögzítése a szűrővizsgálati lap kitöltésével lesz teljes!"),
+                        mkInfo, mbOk, QStringLiteral("Szűrés rögzítése"));
                     app.screeningReminder = false;
                     break;
                 }
@@ -150,20 +162,24 @@ private:
         // Fields of an EU patient.
         if (eu) {
             if (e.euFirstName.trimmed().isEmpty())
-                stop(QStringLiteral("Kötelezően kitöltendő mező: keresztnév!"), tabEForm, CaseField::EuFirstName);
+                stop(QStringLiteral("Kötelezően kitöltendő mező: keresztnév!"), tabEForm,
+                     CaseField::EuFirstName);
             if (e.euLastName.trimmed().isEmpty())
                 stop(QStringLiteral("Kötelezően kitöltendő mező: utónév!"), tabEForm, CaseField::EuLastName);
-            if (e.euSexPos < 1) stop(QStringLiteral("Kötelezően kitöltendő mező: Nem!"), tabEForm, CaseField::EuSex);
+            if (e.euSexPos < 1)
+                stop(QStringLiteral("Kötelezően kitöltendő mező: Nem!"), tabEForm, CaseField::EuSex);
             if (e.euInsuranceNumber.trimmed().isEmpty())
-                stop(QStringLiteral("Kötelezően kitöltendő mező: Biztosítási szám!"), tabEForm, CaseField::EuInsuranceNumber);
+                stop(QStringLiteral("Kötelezően kitöltendő mező: Biztosítási szám!"), tabEForm,
+                     CaseField::EuInsuranceNumber);
             if (e.euCardNumber.trimmed().isEmpty())
-                stop(QStringLiteral("Kötelezően kitöltendő mező: Biztosítási kártya száma!"), tabEForm, CaseField::EuCardNumber);
+                stop(QStringLiteral("Kötelezően kitöltendő mező: Biztosítási kártya száma!"), tabEForm,
+                     CaseField::EuCardNumber);
             if (!(dottedDate(e.euCardExpiry) > QLatin1String("1900.01.01")))
-                stop(QStringLiteral("Kötelezően kitöltendő mező: Biztosítási kártya lejárati ideje!"), tabEForm,
-                     CaseField::EuCardExpiry);
+                stop(QStringLiteral("Kötelezően kitöltendő mező: Biztosítási kártya lejárati ideje!"),
+                     tabEForm, CaseField::EuCardExpiry);
             if (e.euInsurerId.trimmed().isEmpty())
-                stop(QStringLiteral("Kötelezően kitöltendő mező: Külföldi biztosító azonosító száma!"), tabEForm,
-                     CaseField::EuInsurerId);
+                stop(QStringLiteral("Kötelezően kitöltendő mező: Külföldi biztosító azonosító száma!"),
+                     tabEForm, CaseField::EuInsurerId);
         }
     }
 
@@ -175,7 +191,8 @@ private:
             Transaction tr(db);
             // The sex chosen in the window goes to the patient.
             if (e.sexPos != e.patientSex)
-                db.exec(QStringLiteral("UPDATE Betegtorzs SET nem=:nem WHERE Azonosito=:id"), {{"nem", e.sexPos}, {"id", e.patientId}});
+                db.exec(QStringLiteral("UPDATE Betegtorzs SET nem=:nem WHERE Azonosito=:id"),
+                        {{"nem", e.sexPos}, {"id", e.patientId}});
             // The case row, new or changed.
             QVector<std::pair<QString, QVariant>> f{
                 {"FelvDatum", dottedDate(e.visitDate)},
@@ -198,7 +215,8 @@ private:
             };
             if (res.korr) f.push_back({"korr_datum", dottedDate(Clock::today())});
             int volume = 0;
-            if (e.kotetszam > QLatin1String("0") && wholeNumber(e.kotetszam, &volume)) f.push_back({"kotetszam", volume});
+            if (e.kotetszam > QLatin1String("0") && wholeNumber(e.kotetszam, &volume))
+                f.push_back({"kotetszam", volume});
             if (e.tappenzPos > 0) {
                 f.push_back({"TappenzKod", QString::number(e.tappenzPos)});
                 f.push_back({"TappenzDatum", dottedDate(e.tappenzDate)});
@@ -212,7 +230,8 @@ private:
                 f.push_back({"BetegID", e.patientId});
                 id = insertRow(QStringLiteral("Eset"), f);
             } else {
-                if (db.select(QStringLiteral("SELECT EsetID FROM Eset WHERE EsetID=:id"), {{"id", caseId}}).isEmpty())
+                if (db.select(QStringLiteral("SELECT EsetID FROM Eset WHERE EsetID=:id"), {{"id", caseId}})
+                        .isEmpty())
                     stop(QStringLiteral("Nem található a kiválasztott eset!"), tabNone, CaseField::None);
                 updateRow(QStringLiteral("Eset"), f, QStringLiteral("EsetID"), caseId);
                 id = caseId;
@@ -220,10 +239,17 @@ private:
             // Procedures replace the stored ones.
             db.exec(QStringLiteral("DELETE FROM VegzettBeav WHERE EsetID=:mvEsetazon"), {{"mvEsetazon", id}});
             {
-                Statement ins(db, QStringLiteral("INSERT INTO VegzettBeav (EsetID, BeavKod, BNO, Fogszam, Felszin, Mennyiseg) "
-                                                 "VALUES (:e, :k, :b, :f, :s, :m)"));
+                Statement ins(
+                    db, QStringLiteral(
+                            "INSERT INTO VegzettBeav (EsetID, BeavKod, BNO, Fogszam, Felszin, Mennyiseg) "
+                            "VALUES (:e, :k, :b, :f, :s, :m)"));
                 for (const ProcRow& r : e.rows) {
-                    ins.bind({{"e", id}, {"k", r.kod}, {"b", r.bno}, {"f", r.fogszam}, {"s", r.felszin}, {"m", r.mennyiseg}});
+                    ins.bind({{"e", id},
+                              {"k", r.kod},
+                              {"b", r.bno},
+                              {"f", r.fogszam},
+                              {"s", r.felszin},
+                              {"m", r.mennyiseg}});
                     ins.execute();
                     ins.reset();
                 }
@@ -238,7 +264,9 @@ private:
                     {"Nyomt_toldat", dottedDate(e.formValidFrom)},
                     {"Nyomt_igdat", dottedDate(e.formValidTo)},
                 };
-                const bool has = !db.select(QStringLiteral("SELECT EsetID FROM Eset_EU WHERE EsetID=:id"), {{"id", id}}).isEmpty();
+                const bool has =
+                    !db.select(QStringLiteral("SELECT EsetID FROM Eset_EU WHERE EsetID=:id"), {{"id", id}})
+                         .isEmpty();
                 if (e.newCase || !has)
                     insertRow(QStringLiteral("Eset_EU"), eu);
                 else
@@ -268,10 +296,13 @@ private:
             holders << QStringLiteral(":p%1").arg(i);
             p.push_back({QStringLiteral("p%1").arg(i), f[i].second});
         }
-        db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(u','), holders.join(u',')), p);
+        db.exec(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(u','), holders.join(u',')),
+            p);
         return db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
     }
-    void updateRow(const QString& table, const QVector<std::pair<QString, QVariant>>& f, const QString& key, qlonglong id) {
+    void updateRow(const QString& table, const QVector<std::pair<QString, QVariant>>& f, const QString& key,
+                   qlonglong id) {
         QStringList sets;
         Params p;
         for (int i = 0; i < f.size(); ++i) {
@@ -292,6 +323,8 @@ private:
 
 } // namespace
 
-CaseSaveResult saveCase(const CaseEdit& e, Database& db) { return Saver(e, db).run(); }
+CaseSaveResult saveCase(const CaseEdit& e, Database& db) {
+    return Saver(e, db).run();
+}
 
 } // namespace zk

@@ -16,21 +16,48 @@
 namespace zk {
 
 // Tabs of the case window.
-enum CaseTab { tabNone = -1, tabGeneral = 0, tabReferral = 1, tabActivities = 2, tabBno = 3, tabTeeth = 4,
-               tabPrescription = 5, tabEForm = 6 };
+enum CaseTab {
+    tabNone = -1,
+    tabGeneral = 0,
+    tabReferral = 1,
+    tabActivities = 2,
+    tabBno = 3,
+    tabTeeth = 4,
+    tabPrescription = 5,
+    tabEForm = 6
+};
 
-enum class CaseField { None, Taj, TajType, LogNumber, Surgery, FormType, ReferringUnit, ReferringDoctor,
-                       ReferringLogNumber, Doctor, Category, BirthDate, Sex, EuFirstName, EuLastName, EuSex,
-                       EuInsuranceNumber, EuCardNumber, EuCardExpiry, EuInsurerId };
+enum class CaseField {
+    None,
+    Taj,
+    TajType,
+    LogNumber,
+    Surgery,
+    FormType,
+    ReferringUnit,
+    ReferringDoctor,
+    ReferringLogNumber,
+    Doctor,
+    Category,
+    BirthDate,
+    Sex,
+    EuFirstName,
+    EuLastName,
+    EuSex,
+    EuInsuranceNumber,
+    EuCardNumber,
+    EuCardExpiry,
+    EuInsurerId
+};
 
 struct CaseEdit {
-    bool newCase = false;        // new-case flag ("Új felvitel")
-    bool modifyCase = false;     // modify flag (a case loaded for change)
-    QString caseIdBox;           // hidden case id box: "-1" for a new case, else the EsetID
+    bool newCase = false;    // new-case flag ("Új felvitel")
+    bool modifyCase = false; // modify flag (a case loaded for change)
+    QString caseIdBox;       // hidden case id box: "-1" for a new case, else the EsetID
 
     // Patient (as shown in the header)
     qlonglong patientId = 0;
-    int patientSex = 0;          // Betegtorzs.nem as stored
+    int patientSex = 0; // Betegtorzs.nem as stored
     QString taj;
     QString tajType;
     QDate birthDate;
@@ -39,42 +66,42 @@ struct CaseEdit {
     QDate visitDate;
     QTime visitTime;
     int surgeryPos = 0;
-    QString surgeryEntry;        // code (1-9), [":" volume], "-" name
+    QString surgeryEntry; // code (1-9), [":" volume], "-" name
     int doctorPos = 0;
-    QString doctorEntry;         // code (1-5) "-" name
+    QString doctorEntry; // code (1-5) "-" name
     int categoryPos = 0;
-    QString categoryEntry;       // category (1-2) "-" description
-    QString naplo;               // log number box
-    QString kotetszam;           // log volume box
-    int sexPos = 0;              // 0 not chosen, 1 man, 2 woman
+    QString categoryEntry; // category (1-2) "-" description
+    QString naplo;         // log number box
+    QString kotetszam;     // log volume box
+    int sexPos = 0;        // 0 not chosen, 1 man, 2 woman
     QString megj;
-    bool korr = false;           // "Korrekció"
-    bool torlo = false;          // "Törlendő tétel "
-    int tappenzPos = 0;          // sick-leave list position
+    bool korr = false;  // "Korrekció"
+    bool torlo = false; // "Törlendő tétel "
+    int tappenzPos = 0; // sick-leave list position
     QDate tappenzDate;
-    int elszNyilPos = 0;         // settlement declaration: 1 = "60"
+    int elszNyilPos = 0; // settlement declaration: 1 = "60"
 
     // Tab "Beutaló/megjegyzés"
-    QString kuldoKod;            // referring-unit code box
-    QString borvAzon;            // referring doctor's seal number
-    QString badat;               // referring log number
-    QString rterdij;             // partial fee
+    QString kuldoKod; // referring-unit code box
+    QString borvAzon; // referring doctor's seal number
+    QString badat;    // referring log number
+    QString rterdij;  // partial fee
 
     // Tab "E-adatlap" (category "0E")
     int formTypePos = 0;
-    QString formTypeEntry;       // Kod "-" Nev
+    QString formTypeEntry; // Kod "-" Nev
     QDate formValidFrom, formValidTo;
     QString euFirstName, euLastName;
     int euSexPos = 0;
     QString euInsuranceNumber, euCardNumber, euInsurerId;
     QDate euCardExpiry;
 
-    QVector<ProcRow> rows;       // the case procedure list, in list order
+    QVector<ProcRow> rows; // the case procedure list, in list order
 };
 
 struct CaseSaveResult {
     bool saved = false;
-    qlonglong esetId = 0;        // the saved case
+    qlonglong esetId = 0; // the saved case
 
     // A stop: the message (already shown; empty when a question was answered "Nem"), the tab to
     // show, the box to mark red and whether to focus it.
@@ -85,9 +112,9 @@ struct CaseSaveResult {
     bool focus = false;
 
     // Marks and box values the save sets on its way, stopped or not.
-    bool tajMarked = false;      // the TAJ failed its check digit (box red)
-    bool korr = false;           // "Törlendő tétel " ticks "Korrekció"
-    QString naplo;               // an empty log number box becomes "1"
+    bool tajMarked = false; // the TAJ failed its check digit (box red)
+    bool korr = false;      // "Törlendő tétel " ticks "Korrekció"
+    QString naplo;          // an empty log number box becomes "1"
 };
 
 // Runs the save sequence. On success the window goes back to browse mode (register

@@ -49,12 +49,17 @@ using care::setCurrentRow;
 using care::showColumns;
 
 namespace {
-int rowOf(const QTableView* v) { return care::currentRow(v); }
+int rowOf(const QTableView* v) {
+    return care::currentRow(v);
+}
 
 const QString kCaption = QStringLiteral("Eset felvétel/módosítás");
-const QStringList kTabNames{QStringLiteral("Általános adatok"), QStringLiteral("Beutaló/megjegyzés"),
-                            QStringLiteral("Tevékenységek"),    QStringLiteral("BNO"),
-                            QStringLiteral("Fogakon végzett műveletek"), QStringLiteral("Recept"),
+const QStringList kTabNames{QStringLiteral("Általános adatok"),
+                            QStringLiteral("Beutaló/megjegyzés"),
+                            QStringLiteral("Tevékenységek"),
+                            QStringLiteral("BNO"),
+                            QStringLiteral("Fogakon végzett műveletek"),
+                            QStringLiteral("Recept"),
                             QStringLiteral("E-adatlap")};
 
 // The patient selected last time the window was used.
@@ -99,7 +104,9 @@ QCheckBox* check(const QString& name, const QString& caption) {
 }
 
 // A button whose function another subsystem registers: usable only when it is there.
-void setSeam(QWidget* w, const QString& seamName) { w->setProperty("seam", seamName); }
+void setSeam(QWidget* w, const QString& seamName) {
+    w->setProperty("seam", seamName);
+}
 void enable(QWidget* w, bool on) {
     const QString seamName = w->property("seam").toString();
     w->setEnabled(on && (seamName.isEmpty() || gui::hasWindow(seamName)));
@@ -120,25 +127,33 @@ QVariant ProcGridModel::data(const QModelIndex& index, int role) const {
     const ProcRow& r = m_owner->m_entry.rows[index.row()];
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
-        case 0: return r.kod;
-        case 1: return r.bno;
-        case 2: return r.mennyiseg;
-        case 3: return r.fogszam;
-        case 4: return r.felszin;
-        case 5: return r.pont;
-        case 6: return r.megnevezes;
+        case 0:
+            return r.kod;
+        case 1:
+            return r.bno;
+        case 2:
+            return r.mennyiseg;
+        case 3:
+            return r.fogszam;
+        case 4:
+            return r.felszin;
+        case 5:
+            return r.pont;
+        case 6:
+            return r.megnevezes;
         }
     }
     if (role == Qt::TextAlignmentRole)
-        return index.column() == 2 || index.column() == 5 ? int(Qt::AlignRight | Qt::AlignVCenter)
+        return index.column() == 2 || index.column() == 5   ? int(Qt::AlignRight | Qt::AlignVCenter)
                : index.column() == 3 || index.column() == 4 ? int(Qt::AlignCenter)
                                                             : int(Qt::AlignLeft | Qt::AlignVCenter);
     return {};
 }
 
 QVariant ProcGridModel::headerData(int section, Qt::Orientation o, int role) const {
-    static const QStringList h{QStringLiteral("Kód"),     QStringLiteral("BNO"),       QStringLiteral("Mennyiség"),
-                               QStringLiteral("Fogszám"), QStringLiteral("Felszín"),   QStringLiteral("Pontszám"),
+    static const QStringList h{QStringLiteral("Kód"),       QStringLiteral("BNO"),
+                               QStringLiteral("Mennyiség"), QStringLiteral("Fogszám"),
+                               QStringLiteral("Felszín"),   QStringLiteral("Pontszám"),
                                QStringLiteral("Megnevezés")};
     if (role != Qt::DisplayRole) return {};
     return o == Qt::Horizontal ? QVariant(h.value(section)) : QVariant(section + 1);
@@ -148,7 +163,8 @@ void ProcGridModel::reload() {
     beginResetModel();
     m_results = QVector<RowCheckResult>(m_owner->m_entry.rows.size());
     endResetModel();
-    for (int r = 0; r < m_results.size(); ++r) check(r);
+    for (int r = 0; r < m_results.size(); ++r)
+        check(r);
 }
 
 const RowCheckResult& ProcGridModel::check(int row) {
@@ -168,7 +184,8 @@ const RowCheckResult& ProcGridModel::result(int row) const {
 
 ProcGridDelegate::ProcGridDelegate(TfrmEset* owner) : QStyledItemDelegate(owner), m_owner(owner) {}
 
-void ProcGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void ProcGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
     auto* model = static_cast<ProcGridModel*>(const_cast<QAbstractItemModel*>(index.model()));
     // The checks of a row run when its "Kód" cell is painted; the other cells take its outcome.
     const RowCheckResult& res = index.column() == 0 ? model->check(index.row()) : model->result(index.row());
@@ -274,9 +291,10 @@ void TfrmEset::buildUi() {
     });
 
     auto* buttons = new QGridLayout;
-    const QList<QPushButton*> bl{btnUj, btnModosit, btnRogzit, btnMegsem, btnJavitas,
-                                 btnKortortenet, btnBetegkarton, btnBeutalo, btnSugo, btnBezar};
-    for (int i = 0; i < bl.size(); ++i) buttons->addWidget(bl[i], i / 5, i % 5);
+    const QList<QPushButton*> bl{btnUj,          btnModosit,     btnRogzit,  btnMegsem, btnJavitas,
+                                 btnKortortenet, btnBetegkarton, btnBeutalo, btnSugo,   btnBezar};
+    for (int i = 0; i < bl.size(); ++i)
+        buttons->addWidget(bl[i], i / 5, i % 5);
 
     auto* right = new QVBoxLayout;
     right->addWidget(PageControl1, 1);
@@ -316,7 +334,8 @@ QWidget* TfrmEset::buildRegisterPane() {
     edTajKeres->setMinimumWidth(digit * 12);
     edNaploKeres->setMinimumWidth(digit * 12);
     gridBetegek->setMinimumWidth(digit * 46);
-    for (QLineEdit* e : {edTajKeres, edNevKeres, edNaploKeres}) e->installEventFilter(this);
+    for (QLineEdit* e : {edTajKeres, edNevKeres, edNaploKeres})
+        e->installEventFilter(this);
     connect(edTajKeres, &QLineEdit::textEdited, this, &TfrmEset::tajSearch);
     connect(edNevKeres, &QLineEdit::textEdited, this, &TfrmEset::nameSearch);
     connect(edNaploKeres, &QLineEdit::textEdited, this, &TfrmEset::logNumberSearch);
@@ -364,11 +383,14 @@ QWidget* TfrmEset::buildGeneralTab() {
     lblKgy = new QLabel(QStringLiteral("Közgyógy ig. lej. dátum:"));
     lblKgy->setObjectName(QStringLiteral("lblKgy"));
     edKgyDatum = lineEdit(QStringLiteral("edKgyDatum"), true);
-    const QList<QPair<QString, QWidget*>> patient{
-        {QStringLiteral("Azonosító:"), edAzon}, {QStringLiteral("Név:"), edNev},
-        {QStringLiteral("TAJ-típus:"), edTajTip}, {QStringLiteral("TAJ:"), edTaj},
-        {QStringLiteral("Születési dátum:"), edSzuldatum}, {QStringLiteral("Állampolgárság:"), edAllampolg},
-        {QStringLiteral("Lakcím:"), edCim}, {QStringLiteral("Megjegyzés:"), edBetegMegj}};
+    const QList<QPair<QString, QWidget*>> patient{{QStringLiteral("Azonosító:"), edAzon},
+                                                  {QStringLiteral("Név:"), edNev},
+                                                  {QStringLiteral("TAJ-típus:"), edTajTip},
+                                                  {QStringLiteral("TAJ:"), edTaj},
+                                                  {QStringLiteral("Születési dátum:"), edSzuldatum},
+                                                  {QStringLiteral("Állampolgárság:"), edAllampolg},
+                                                  {QStringLiteral("Lakcím:"), edCim},
+                                                  {QStringLiteral("Megjegyzés:"), edBetegMegj}};
     for (int i = 0; i < patient.size(); ++i) {
         g->addWidget(new QLabel(patient[i].first), r + i / 2, (i % 2) * 2);
         g->addWidget(patient[i].second, r + i / 2, (i % 2) * 2 + 1);
@@ -459,7 +481,8 @@ QWidget* TfrmEset::buildGeneralTab() {
                  on ? QString::number(cmbElszNyil->currentIndex()) : QStringLiteral("0"));
     });
     connect(chk7G, &QCheckBox::clicked, this, [this](bool on) {
-        IniWrite(QStringLiteral("Egyeb"), QStringLiteral("7G"), on ? QStringLiteral("1") : QStringLiteral("0"));
+        IniWrite(QStringLiteral("Egyeb"), QStringLiteral("7G"),
+                 on ? QStringLiteral("1") : QStringLiteral("0"));
         procListChanged();
     });
     connect(chkTorlo, &QCheckBox::toggled, this, [this](bool on) {
@@ -601,11 +624,12 @@ QWidget* TfrmEset::buildActivitiesTab() {
     auto* l = new QVBoxLayout(w);
     edKodKeres = lineEdit(QStringLiteral("edKodKeres"), false, 5);
     edKodNevKeres = lineEdit(QStringLiteral("edKodNevKeres"));
-    cmbMenny = combo(QStringLiteral("cmbMenny"), {QStringLiteral("Mennyiség"), QStringLiteral("1"), QStringLiteral("2"),
-                                                  QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
-                                                  QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
-                                                  QStringLiteral("9")});
-    QHBoxLayout* s = care::searchBar(QStringLiteral("Keresés: kód"), edKodKeres, QStringLiteral("név"), edKodNevKeres);
+    cmbMenny = combo(QStringLiteral("cmbMenny"),
+                     {QStringLiteral("Mennyiség"), QStringLiteral("1"), QStringLiteral("2"),
+                      QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
+                      QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9")});
+    QHBoxLayout* s =
+        care::searchBar(QStringLiteral("Keresés: kód"), edKodKeres, QStringLiteral("név"), edKodNevKeres);
     s->addWidget(cmbMenny);
     l->addLayout(s);
     gridKodok = care::listGrid(QStringLiteral("gridKodok"), m_codes);
@@ -625,9 +649,10 @@ QWidget* TfrmEset::buildActivitiesTab() {
     b->addWidget(btnMacroDel);
     l->addLayout(b);
     l->addWidget(new QLabel(QStringLiteral("Kiválasztott beavatkozások")));
-    lstKivalasztott = care::entryList(QStringLiteral("lstKivalasztott"),
-                                      {QStringLiteral("sor"), QStringLiteral("Kód"), QStringLiteral("Mennyiség"),
-                                       QStringLiteral("Pontszám"), QStringLiteral("Név")});
+    lstKivalasztott =
+        care::entryList(QStringLiteral("lstKivalasztott"),
+                        {QStringLiteral("sor"), QStringLiteral("Kód"), QStringLiteral("Mennyiség"),
+                         QStringLiteral("Pontszám"), QStringLiteral("Név")});
     lstKivalasztott->setColumnHidden(0, true);
     l->addWidget(lstKivalasztott, 1);
 
@@ -652,7 +677,8 @@ QWidget* TfrmEset::buildBnoTab() {
     auto* l = new QVBoxLayout(w);
     edBNOKod = lineEdit(QStringLiteral("edBNOKod"), false, 5);
     edBNONev = lineEdit(QStringLiteral("edBNONev"));
-    l->addLayout(care::searchBar(QStringLiteral("Keresés: kód"), edBNOKod, QStringLiteral("Keresés: név"), edBNONev));
+    l->addLayout(
+        care::searchBar(QStringLiteral("Keresés: kód"), edBNOKod, QStringLiteral("Keresés: név"), edBNONev));
     gridBNO = care::listGrid(QStringLiteral("gridBNO"), m_bno);
     l->addWidget(gridBNO, 1);
     auto* b = new QGridLayout;
@@ -680,7 +706,8 @@ QWidget* TfrmEset::buildBnoTab() {
     connect(btnBNOClear, &QPushButton::clicked, this, &TfrmEset::clearAllBno);
     connect(chkFogaszati, &QCheckBox::toggled, this, [this] { reopenBnoList(); });
     connect(chkBNOAjanlas, &QCheckBox::clicked, this, [](bool on) {
-        IniWrite(QStringLiteral("Egyeb"), QStringLiteral("BNOFind"), on ? QStringLiteral("I") : QStringLiteral("N"));
+        IniWrite(QStringLiteral("Egyeb"), QStringLiteral("BNOFind"),
+                 on ? QStringLiteral("I") : QStringLiteral("N"));
     });
     return w;
 }
@@ -758,13 +785,18 @@ QWidget* TfrmEset::buildEFormTab() {
     edKbiztNev = lineEdit(QStringLiteral("edKbiztNev"), true);
     edKbiztCim = lineEdit(QStringLiteral("edKbiztCim"), true);
     const QList<QPair<QString, QWidget*>> rows{
-        {QStringLiteral("Nyomtatvány típusa:"), cmbNyomt}, {QStringLiteral("Érvényesség kezdete:"), dtpToldat},
-        {QStringLiteral("Érvényesség vége:"), dtpIgdat},    {QStringLiteral("Keresztnév:"), edFirstName},
-        {QStringLiteral("Utónév:"), edLastName},           {QStringLiteral("Nem:"), cmbEuNem},
-        {QStringLiteral("Biztosítási szám:"), edBiztAzon}, {QStringLiteral("Külföldi biztosító azonosító száma:"), edKbiztAzon},
+        {QStringLiteral("Nyomtatvány típusa:"), cmbNyomt},
+        {QStringLiteral("Érvényesség kezdete:"), dtpToldat},
+        {QStringLiteral("Érvényesség vége:"), dtpIgdat},
+        {QStringLiteral("Keresztnév:"), edFirstName},
+        {QStringLiteral("Utónév:"), edLastName},
+        {QStringLiteral("Nem:"), cmbEuNem},
+        {QStringLiteral("Biztosítási szám:"), edBiztAzon},
+        {QStringLiteral("Külföldi biztosító azonosító száma:"), edKbiztAzon},
         {QStringLiteral("Biztosítási kártya száma:"), edKartyaAzon},
         {QStringLiteral("Biztosítási kártya lejárati ideje:"), edKartyaDat},
-        {QStringLiteral("Biztosító neve:"), edKbiztNev},   {QStringLiteral("Biztosító címe:"), edKbiztCim}};
+        {QStringLiteral("Biztosító neve:"), edKbiztNev},
+        {QStringLiteral("Biztosító címe:"), edKbiztCim}};
     for (int i = 0; i < rows.size(); ++i) {
         g->addWidget(new QLabel(rows[i].first), i, 0);
         g->addWidget(rows[i].second, i, 1);
@@ -895,14 +927,17 @@ void TfrmEset::FormActivate() {
 
     const AppState& app = AppState::instance();
     if (app.sharingMode == QLatin1String("1"))
-        m_registerSql = QStringLiteral("Select * FROM Betegtorzs WHERE user=:user AND Torolve=0 Order By nev COLLATE HU");
+        m_registerSql =
+            QStringLiteral("Select * FROM Betegtorzs WHERE user=:user AND Torolve=0 Order By nev COLLATE HU");
     else
         m_registerSql = QStringLiteral("Select * FROM Betegtorzs WHERE Torolve=0 Order By nev COLLATE HU");
     openRegister(m_registerSql);
     reopenCodeList(codelist::kNoTooth);
     reopenBnoList();
-    m_bnoHints = OpenSql(QStringLiteral("SELECT kod AS beavkod, BNO AS BNOkod FROM Fogbeav WHERE trim(BNO)<>''"));
-    m_recipes->setQuery(OpenSql(QStringLiteral("Select * From Gyogyszer_torzs WHERE torolve=0 ORDER BY GyogyszerID")));
+    m_bnoHints =
+        OpenSql(QStringLiteral("SELECT kod AS beavkod, BNO AS BNOkod FROM Fogbeav WHERE trim(BNO)<>''"));
+    m_recipes->setQuery(
+        OpenSql(QStringLiteral("Select * From Gyogyszer_torzs WHERE torolve=0 ORDER BY GyogyszerID")));
     showColumns(gridRecept, m_recipes, {QStringLiteral("Nev")}, {QStringLiteral("Recept szöveg")});
     fillLists();
     applyDefaultSurgeryAndDoctor();
@@ -938,9 +973,11 @@ void TfrmEset::talveUserChanged(int index) {
 void TfrmEset::openRegister(const QString& sql) {
     const bool own = sql.contains(QLatin1String(":user"));
     m_register->setQuery(own ? OpenSql(sql, {{"user", AppState::instance().currentUser}}) : OpenSql(sql));
-    showColumns(gridBetegek, m_register,
-                {QStringLiteral("Nev"), QStringLiteral("TAJ"), QStringLiteral("szuldatum"), QStringLiteral("varos")},
-                {QStringLiteral("Név"), QStringLiteral("TAJ"), QStringLiteral("Születés dátum"), QStringLiteral("Város")});
+    showColumns(
+        gridBetegek, m_register,
+        {QStringLiteral("Nev"), QStringLiteral("TAJ"), QStringLiteral("szuldatum"), QStringLiteral("varos")},
+        {QStringLiteral("Név"), QStringLiteral("TAJ"), QStringLiteral("Születés dátum"),
+         QStringLiteral("Város")});
 }
 
 void TfrmEset::fillLists() {
@@ -963,10 +1000,10 @@ void TfrmEset::fillLists() {
 void TfrmEset::applyDefaultSurgeryAndDoctor() {
     const bool was = m_filling;
     m_filling = true;
-    cmbRendelo->setCurrentIndex(
-        care::defaultSurgeryIndex(m_surgeries, IniRead(QStringLiteral("Database"), QStringLiteral("defaultRendelo"))));
-    cmbOrvos->setCurrentIndex(
-        care::defaultDoctorIndex(m_doctors, IniRead(QStringLiteral("Database"), QStringLiteral("defaultOrvos"))));
+    cmbRendelo->setCurrentIndex(care::defaultSurgeryIndex(
+        m_surgeries, IniRead(QStringLiteral("Database"), QStringLiteral("defaultRendelo"))));
+    cmbOrvos->setCurrentIndex(care::defaultDoctorIndex(
+        m_doctors, IniRead(QStringLiteral("Database"), QStringLiteral("defaultOrvos"))));
     m_filling = was;
 }
 
@@ -988,7 +1025,9 @@ QString TfrmEset::patientField(const QString& column) const {
     return r < 0 ? QString() : m_register->query().text(r, column);
 }
 
-QString TfrmEset::patientName() const { return patientField(QStringLiteral("Nev")); }
+QString TfrmEset::patientName() const {
+    return patientField(QStringLiteral("Nev"));
+}
 
 gui::CaseContext TfrmEset::caseContext() const {
     gui::CaseContext c;
@@ -1025,7 +1064,8 @@ void TfrmEset::patientChanged() {
     if (m_register->rowCount() == 0) {
         for (QPushButton* b : findChildren<QPushButton*>())
             if (b != btnBezar) b->setEnabled(false);
-        for (int t = 0; t < PageControl1->count(); ++t) PageControl1->setTabEnabled(t, false);
+        for (int t = 0; t < PageControl1->count(); ++t)
+            PageControl1->setTabEnabled(t, false);
         grpTalve->setEnabled(false);
         cmbNem->setEnabled(false);
         return;
@@ -1052,8 +1092,8 @@ void TfrmEset::patientChanged() {
     const QString allampolg = patientField(QStringLiteral("allampolg")).trimmed();
     const QString szuldatum = patientField(QStringLiteral("szuldatum"));
     const QString tajTip = patientField(QStringLiteral("TajTip")).trimmed();
-    const bool blocked = allampolg.isEmpty() || !(szuldatum > QLatin1String("1900.01.01.")) || tajTip.isEmpty() ||
-                         tajTip == QLatin1String("4");
+    const bool blocked = allampolg.isEmpty() || !(szuldatum > QLatin1String("1900.01.01.")) ||
+                         tajTip.isEmpty() || tajTip == QLatin1String("4");
     markRed(edAllampolg, allampolg.isEmpty());
     markRed(edTajTip, tajTip.isEmpty() || tajTip == QLatin1String("4"));
     enable(btnUj, !blocked && !m_edit);
@@ -1100,7 +1140,8 @@ void TfrmEset::patientChanged() {
     dtpToldat->setDate(Clock::today());
     dtpIgdat->setDate(Clock::today());
     if (!m_newCase && !m_modify) {
-        const QString cat = care::defaultCategory(patientField(QStringLiteral("terkat2")), birth, dtpFelvDatum->date());
+        const QString cat =
+            care::defaultCategory(patientField(QStringLiteral("terkat2")), birth, dtpFelvDatum->date());
         int pos = 0;
         for (int i = 1; i < cmbTerites->count(); ++i)
             if (cmbTerites->itemText(i).left(2) == cat) pos = i;
@@ -1141,9 +1182,10 @@ void TfrmEset::tajSearch(const QString& text) {
     edTajKeres->setToolTip(feedback == QLatin1String("green")    ? QStringLiteral("Keresés TAJ alapján")
                            : feedback == QLatin1String("yellow") ? QStringLiteral("Hibás CDV!")
                                                                  : QString());
-    edTajKeres->setStyleSheet(feedback.isEmpty() ? QString()
-                                                 : QStringLiteral("QLineEdit { background: %1; }")
-                                                       .arg(feedback == QLatin1String("green") ? "#7fdf7f" : "#ffff60"));
+    edTajKeres->setStyleSheet(feedback.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral("QLineEdit { background: %1; }")
+                                        .arg(feedback == QLatin1String("green") ? "#7fdf7f" : "#ffff60"));
 }
 
 void TfrmEset::nameSearch(const QString& text) {
@@ -1156,11 +1198,12 @@ void TfrmEset::logNumberSearch(const QString& text) {
     const int n = text.toInt(&ok);
     qlonglong found = 0;
     if (ok) {
-        const Query q = OpenSql(QStringLiteral("SELECT BetegID FROM Eset WHERE Naplo=:n AND RendeloKod=:r AND "
-                                               "FelvDatum LIKE :y ORDER BY EsetID"),
-                                {{"n", n},
-                                 {"r", care::surgeryCode(cmbRendelo->currentText())},
-                                 {"y", dtpFelvDatum->date().toString(QStringLiteral("yyyy")) + QLatin1Char('%')}});
+        const Query q =
+            OpenSql(QStringLiteral("SELECT BetegID FROM Eset WHERE Naplo=:n AND RendeloKod=:r AND "
+                                   "FelvDatum LIKE :y ORDER BY EsetID"),
+                    {{"n", n},
+                     {"r", care::surgeryCode(cmbRendelo->currentText())},
+                     {"y", dtpFelvDatum->date().toString(QStringLiteral("yyyy")) + QLatin1Char('%')}});
         if (!q.isEmpty()) found = q.value(0, 0).toLongLong();
     }
     const bool moved = found > 0 && selectPatient(found);
@@ -1198,13 +1241,17 @@ void TfrmEset::markRed(QWidget* w, bool red) {
     w->setStyleSheet(red ? QStringLiteral("background: #ff6060;") : QString());
 }
 
-bool TfrmEset::isMarked(const QWidget* w) { return w->property("marked").toBool(); }
+bool TfrmEset::isMarked(const QWidget* w) {
+    return w->property("marked").toBool();
+}
 
 void TfrmEset::setBrowseMode() {
     m_edit = false;
-    for (int t = 1; t < PageControl1->count(); ++t) PageControl1->setTabEnabled(t, false);
+    for (int t = 1; t < PageControl1->count(); ++t)
+        PageControl1->setTabEnabled(t, false);
     PageControl1->setTabEnabled(0, true);
-    for (QWidget* w : std::initializer_list<QWidget*>{gridBetegek, edTajKeres, edNevKeres, edNaploKeres, chkTeljes})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{gridBetegek, edTajKeres, edNevKeres, edNaploKeres, chkTeljes})
         w->setEnabled(true);
     enable(btnKortortenet, true);
     enable(btnBetegkarton, true);
@@ -1223,10 +1270,12 @@ void TfrmEset::setBrowseMode() {
 
 void TfrmEset::setEditMode() {
     m_edit = true;
-    for (QWidget* w : std::initializer_list<QWidget*>{gridBetegek, edTajKeres, edNevKeres, edNaploKeres, chkTeljes})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{gridBetegek, edTajKeres, edNevKeres, edNaploKeres, chkTeljes})
         w->setEnabled(false);
     btnKortortenet->setEnabled(false);
-    for (int t = 0; t < PageControl1->count(); ++t) PageControl1->setTabEnabled(t, true);
+    for (int t = 0; t < PageControl1->count(); ++t)
+        PageControl1->setTabEnabled(t, true);
     PageControl1->setTabEnabled(6, care::categoryCode(cmbTerites->currentText()) == QLatin1String("0E"));
     enable(btnBetegkarton, true);
     btnJavitas->setEnabled(PageControl1->currentIndex() >= 2);
@@ -1250,7 +1299,8 @@ void TfrmEset::tabChanged(int tab) {
         btnJavitas->setEnabled(m_edit);
     }
     grpTalveDetail->setVisible(!m_newCase);
-    chkBNOAjanlas->setChecked(IniRead(QStringLiteral("Egyeb"), QStringLiteral("BNOFind")) == QLatin1String("I"));
+    chkBNOAjanlas->setChecked(IniRead(QStringLiteral("Egyeb"), QStringLiteral("BNOFind")) ==
+                              QLatin1String("I"));
     if (tab == 3 && chkBNOAjanlas->isChecked()) {
         const int r = currentProcRow();
         if (r >= 0) moveBnoToHint(m_entry.rows[r]);
@@ -1260,7 +1310,8 @@ void TfrmEset::tabChanged(int tab) {
 
 void TfrmEset::categoryChanged() {
     cmbTerites->setToolTip(cmbTerites->currentText());
-    PageControl1->setTabEnabled(6, m_edit && care::categoryCode(cmbTerites->currentText()) == QLatin1String("0E"));
+    PageControl1->setTabEnabled(6, m_edit &&
+                                       care::categoryCode(cmbTerites->currentText()) == QLatin1String("0E"));
     if (!m_entry.rows.isEmpty()) procListChanged();
 }
 
@@ -1411,10 +1462,11 @@ void TfrmEset::loadCaseFromSelection(const Query& cases, int row) {
     memoMegj->setToolTip(text("megj"));
     chkKorr->setChecked(cases.value(row, QStringLiteral("korr")).toInt() != 0);
     chkTorlo->setChecked(cases.value(row, QStringLiteral("torlo")).toInt() != 0);
-    lblKorrDatum->setText(text("korr_datum").trimmed().isEmpty() ? QStringLiteral("Nem lett módosítva") : text("korr_datum"));
+    lblKorrDatum->setText(text("korr_datum").trimmed().isEmpty() ? QStringLiteral("Nem lett módosítva")
+                                                                 : text("korr_datum"));
     lblKorrJDatum->setText(!text("korr_j_datum").trimmed().isEmpty() ? text("korr_j_datum")
-                           : chkKorr->isChecked()                     ? QStringLiteral("Még nem készült")
-                                                                      : QString());
+                           : chkKorr->isChecked()                    ? QStringLiteral("Még nem készült")
+                                                                     : QString());
     m_filling = false;
     settlementChanged();
 
@@ -1538,26 +1590,65 @@ bool TfrmEset::saveCase() {
         }
         QWidget* w = nullptr;
         switch (res.field) {
-        case CaseField::Taj: w = edTaj; break;
-        case CaseField::TajType: w = edTajTip; break;
-        case CaseField::LogNumber: w = edNaplo; break;
-        case CaseField::Surgery: w = cmbRendelo; break;
-        case CaseField::FormType: w = cmbNyomt; break;
-        case CaseField::ReferringUnit: w = edKuldoKod; break;
-        case CaseField::ReferringDoctor: w = edBorv; break;
-        case CaseField::ReferringLogNumber: w = edBadat; break;
-        case CaseField::Doctor: w = cmbOrvos; break;
-        case CaseField::Category: w = cmbTerites; break;
-        case CaseField::BirthDate: w = edSzuldatum; break;
-        case CaseField::Sex: w = cmbNem; break;
-        case CaseField::EuFirstName: w = edFirstName; break;
-        case CaseField::EuLastName: w = edLastName; break;
-        case CaseField::EuSex: w = cmbEuNem; break;
-        case CaseField::EuInsuranceNumber: w = edBiztAzon; break;
-        case CaseField::EuCardNumber: w = edKartyaAzon; break;
-        case CaseField::EuCardExpiry: w = edKartyaDat; break;
-        case CaseField::EuInsurerId: w = edKbiztAzon; break;
-        case CaseField::None: break;
+        case CaseField::Taj:
+            w = edTaj;
+            break;
+        case CaseField::TajType:
+            w = edTajTip;
+            break;
+        case CaseField::LogNumber:
+            w = edNaplo;
+            break;
+        case CaseField::Surgery:
+            w = cmbRendelo;
+            break;
+        case CaseField::FormType:
+            w = cmbNyomt;
+            break;
+        case CaseField::ReferringUnit:
+            w = edKuldoKod;
+            break;
+        case CaseField::ReferringDoctor:
+            w = edBorv;
+            break;
+        case CaseField::ReferringLogNumber:
+            w = edBadat;
+            break;
+        case CaseField::Doctor:
+            w = cmbOrvos;
+            break;
+        case CaseField::Category:
+            w = cmbTerites;
+            break;
+        case CaseField::BirthDate:
+            w = edSzuldatum;
+            break;
+        case CaseField::Sex:
+            w = cmbNem;
+            break;
+        case CaseField::EuFirstName:
+            w = edFirstName;
+            break;
+        case CaseField::EuLastName:
+            w = edLastName;
+            break;
+        case CaseField::EuSex:
+            w = cmbEuNem;
+            break;
+        case CaseField::EuInsuranceNumber:
+            w = edBiztAzon;
+            break;
+        case CaseField::EuCardNumber:
+            w = edKartyaAzon;
+            break;
+        case CaseField::EuCardExpiry:
+            w = edKartyaDat;
+            break;
+        case CaseField::EuInsurerId:
+            w = edKbiztAzon;
+            break;
+        case CaseField::None:
+            break;
         }
         if (w) {
             // A box named without a tab is shown on the tab that holds it.
@@ -1579,8 +1670,9 @@ bool TfrmEset::saveCase() {
     m_modify = false;
     m_loadedCaseId = 0;
     selectPatient(id);
-    for (QWidget* w : std::initializer_list<QWidget*>{edTaj, edTajTip, edNaplo, cmbRendelo, edKuldoKod, cmbOrvos,
-                                                      cmbTerites, cmbNem, cmbNyomt, edBorv, edBadat})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{edTaj, edTajTip, edNaplo, cmbRendelo, edKuldoKod, cmbOrvos,
+                                         cmbTerites, cmbNem, cmbNyomt, edBorv, edBadat})
         markRed(w, false);
     setWindowTitle(QStringLiteral("Eset felvétel/módosítás: ") + patientName());
     setBrowseMode();
@@ -1593,8 +1685,8 @@ bool TfrmEset::saveCase() {
 }
 
 bool TfrmEset::cancelCase() {
-    if (MyMessage(QStringLiteral("Ezzel elveszti a változtatásait! Biztosan ezt szeretné?"), mkQuestion, mbYes | mbNo,
-                  QStringLiteral("Módosítás megszakítása")) != mrYes)
+    if (MyMessage(QStringLiteral("Ezzel elveszti a változtatásait! Biztosan ezt szeretné?"), mkQuestion,
+                  mbYes | mbNo, QStringLiteral("Módosítás megszakítása")) != mrYes)
         return false;
     setWindowTitle(QStringLiteral("Eset felvétel/módosítás: ") + patientName());
     m_newCase = false;
@@ -1602,7 +1694,8 @@ bool TfrmEset::cancelCase() {
     m_loadedCaseId = 0;
     setBrowseMode();
     gridBetegek->setEnabled(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{edTaj, edTajTip, edNaplo, cmbRendelo, edKuldoKod, cmbOrvos, cmbTerites})
+    for (QWidget* w : std::initializer_list<QWidget*>{edTaj, edTajTip, edNaplo, cmbRendelo, edKuldoKod,
+                                                      cmbOrvos, cmbTerites})
         markRed(w, false);
     dtpTappenz->setDate(Clock::today());
     PageControl1->setCurrentIndex(0);
@@ -1633,9 +1726,13 @@ CaseCheckContext TfrmEset::checkContext() const {
     return ctx;
 }
 
-int TfrmEset::currentProcRow() const { return rowOf(gridBeav); }
+int TfrmEset::currentProcRow() const {
+    return rowOf(gridBeav);
+}
 
-void TfrmEset::setCurrentProcRow(int row) { setCurrentRow(gridBeav, row); }
+void TfrmEset::setCurrentProcRow(int row) {
+    setCurrentRow(gridBeav, row);
+}
 
 void TfrmEset::procListChanged() {
     const int keep = currentProcRow();
@@ -1650,7 +1747,8 @@ void TfrmEset::procListChanged() {
 void TfrmEset::updateErrorBox() {
     const int r = currentProcRow();
     memoHiba->setPlainText(r >= 0 ? m_grid->result(r).messages.join(QLatin1Char('\n')) : QString());
-    if (r >= 0 && PageControl1->currentIndex() == 3 && chkBNOAjanlas->isChecked() && m_grid->result(r).bnoMissing)
+    if (r >= 0 && PageControl1->currentIndex() == 3 && chkBNOAjanlas->isChecked() &&
+        m_grid->result(r).bnoMissing)
         moveBnoToHint(m_entry.rows[r]);
 }
 
@@ -1658,16 +1756,20 @@ void TfrmEset::reopenCodeList(const QString& sql) {
     m_codeSql = sql;
     const int keep = rowOf(gridKodok);
     m_codes->setQuery(OpenSql(sql));
-    showColumns(gridKodok, m_codes, {QStringLiteral("KOD"), QStringLiteral("jeloles"), QStringLiteral("PONT"), QStringLiteral("NEV")},
-                {QStringLiteral("Kód"), QStringLiteral("Jel"), QStringLiteral("Pontszám"), QStringLiteral("Név")});
+    showColumns(
+        gridKodok, m_codes,
+        {QStringLiteral("KOD"), QStringLiteral("jeloles"), QStringLiteral("PONT"), QStringLiteral("NEV")},
+        {QStringLiteral("Kód"), QStringLiteral("Jel"), QStringLiteral("Pontszám"), QStringLiteral("Név")});
     setCurrentRow(gridKodok, keep < 0 ? 0 : qMin(keep, m_codes->rowCount() - 1));
     refreshCodeButtons();
 }
 
 void TfrmEset::reopenBnoList() {
-    m_bno->setQuery(OpenSql(chkFogaszati->isChecked() ? QStringLiteral("Select * From BNOtorzs Where torolve=0 Order by kod")
-                                                      : QStringLiteral("Select * from BNOtorzs  Order by kod")));
-    showColumns(gridBNO, m_bno, {QStringLiteral("Kod"), QStringLiteral("Nev")}, {QStringLiteral("Kód"), QStringLiteral("Név")});
+    m_bno->setQuery(OpenSql(chkFogaszati->isChecked()
+                                ? QStringLiteral("Select * From BNOtorzs Where torolve=0 Order by kod")
+                                : QStringLiteral("Select * from BNOtorzs  Order by kod")));
+    showColumns(gridBNO, m_bno, {QStringLiteral("Kod"), QStringLiteral("Nev")},
+                {QStringLiteral("Kód"), QStringLiteral("Név")});
     setCurrentRow(gridBNO, 0);
 }
 
@@ -1679,7 +1781,8 @@ void TfrmEset::refreshSelectedList() {
             {QString::number(i), e.kod, QString::number(e.mennyiseg), QString::number(e.pont), e.nev}));
     }
     if (lstKivalasztott->topLevelItemCount() > 0)
-        lstKivalasztott->setCurrentItem(lstKivalasztott->topLevelItem(lstKivalasztott->topLevelItemCount() - 1));
+        lstKivalasztott->setCurrentItem(
+            lstKivalasztott->topLevelItem(lstKivalasztott->topLevelItemCount() - 1));
 }
 
 void TfrmEset::refreshCodeButtons() {
@@ -1728,7 +1831,8 @@ void TfrmEset::functionKey(int n) {
         PlayAlertSound();
         return;
     }
-    const Query q = OpenSql(QStringLiteral("SELECT * FRom Macros WHERE Fkey=:k"), {{"k", QStringLiteral("F%1").arg(n)}});
+    const Query q =
+        OpenSql(QStringLiteral("SELECT * FRom Macros WHERE Fkey=:k"), {{"k", QStringLiteral("F%1").arg(n)}});
     if (q.isEmpty()) {
         PlayAlertSound();
         return;
@@ -1774,7 +1878,8 @@ void TfrmEset::moveBnoToHint(const ProcRow& row) {
     if (!row.bno.trimmed().isEmpty()) return;
     QString hint;
     for (int i = 0; i < m_bnoHints.size() && hint.isEmpty(); ++i)
-        if (m_bnoHints.text(i, QStringLiteral("beavkod")) == row.kod) hint = m_bnoHints.text(i, QStringLiteral("BNOkod")).trimmed();
+        if (m_bnoHints.text(i, QStringLiteral("beavkod")) == row.kod)
+            hint = m_bnoHints.text(i, QStringLiteral("BNOkod")).trimmed();
     if (hint.isEmpty()) return;
     const int cur = rowOf(gridBNO);
     if (cur >= 0 && m_bno->query().text(cur, QStringLiteral("Kod")) == hint) return;

@@ -34,7 +34,7 @@ class TfrmEset;
 // The procedure grid's rows: the case procedure list with the checks of the last painting.
 class ProcGridModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     explicit ProcGridModel(TfrmEset* owner);
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 7; }
@@ -45,7 +45,7 @@ public:
     const RowCheckResult& check(int row);
     const RowCheckResult& result(int row) const;
 
-private:
+  private:
     TfrmEset* m_owner;
     QVector<RowCheckResult> m_results;
 };
@@ -53,40 +53,40 @@ private:
 // Paints flagged rows red with yellow bold text, the others white with black bold text.
 class ProcGridDelegate : public QStyledItemDelegate {
     Q_OBJECT
-public:
+  public:
     explicit ProcGridDelegate(TfrmEset* owner);
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-private:
+  private:
     TfrmEset* m_owner;
 };
 
 class TfrmEset : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TfrmEset(QWidget* parent = nullptr);
     ~TfrmEset() override;
 
     // Algorithm steps of the window, public so that tests drive them as the user would.
     void FormActivate();
-    void patientChanged();            // the register's current row moved
-    void newCase();                   // "Új felvitel"
-    void modifyCase();                // "Módosít"
-    bool cancelCase();                // "Mégsem"; true when the user confirmed
+    void patientChanged(); // the register's current row moved
+    void newCase();        // "Új felvitel"
+    void modifyCase();     // "Módosít"
+    bool cancelCase();     // "Mégsem"; true when the user confirmed
     // Closing ("Bezárás" or the window's X): an open case is given up only through the "Mégsem"
     // question; false keeps the window and the case.
     bool mayClose();
-    bool saveCase();                  // "Rögzít"; true when saved
+    bool saveCase(); // "Rögzít"; true when saved
     void tabChanged(int tab);
-    void Fogak(const QString& label); // tooth panel buttons
-    void quickCorrection();           // "Javítás"
-    void functionKey(int n);          // F2 … F12
+    void Fogak(const QString& label);   // tooth panel buttons
+    void quickCorrection();             // "Javítás"
+    void functionKey(int n);            // F2 … F12
     void shortcut(const QString& name); // Alt shortcuts by button/tab: plays the alert when disabled
 
     // Procedure entry
-    void addCode();                   // "Hozzáad"
-    void removeCode();                // "Elvesz"
-    void applyMacro();                // "OK"
+    void addCode();    // "Hozzáad"
+    void removeCode(); // "Elvesz"
+    void applyMacro(); // "OK"
     void removeMacro();
     void addBno();
     void removeBno();
@@ -113,7 +113,7 @@ public:
     bool editMode() const { return m_edit; }
     void setBrowseMode();
     void setEditMode();
-    void procListChanged();           // repaint the grid and recompute the checks
+    void procListChanged(); // repaint the grid and recompute the checks
     int currentProcRow() const;
     void setCurrentProcRow(int row);
     CaseCheckContext checkContext() const;
@@ -132,23 +132,25 @@ public:
         *chkAuto;
     QTabWidget* PageControl1;
     QStackedWidget* pnlLeft;
-    QPushButton *btnUj, *btnModosit, *btnMegsem, *btnRogzit, *btnKortortenet, *btnBetegkarton, *btnBeutalo, *btnSugo,
-        *btnBezar, *btnJavitas;
-    QComboBox *cmbRendelo, *cmbOrvos, *cmbTerites, *cmbNem, *cmbTappenz, *cmbElszNyil, *cmbKuldo, *cmbNyomt, *cmbMenny,
-        *cmbMacro, *cmbEuNem;
+    QPushButton *btnUj, *btnModosit, *btnMegsem, *btnRogzit, *btnKortortenet, *btnBetegkarton, *btnBeutalo,
+        *btnSugo, *btnBezar, *btnJavitas;
+    QComboBox *cmbRendelo, *cmbOrvos, *cmbTerites, *cmbNem, *cmbTappenz, *cmbElszNyil, *cmbKuldo, *cmbNyomt,
+        *cmbMenny, *cmbMacro, *cmbEuNem;
     QDateEdit *dtpFelvDatum, *dtpTappenz, *dtpToldat, *dtpIgdat;
     QTimeEdit* dtpFelvIdo;
-    QLineEdit *edNaplo, *edKotet, *edEsetID, *edKuldoKod, *edBorv, *edBadat, *edRterdij, *edKodKeres, *edKodNevKeres,
-        *edBNOKod, *edBNONev, *edTalveDatum, *edTalveJv, *edTalveTrankod;
-    QLineEdit *edAzon, *edNev, *edTajTip, *edTaj, *edSzuldatum, *edAllampolg, *edCim, *edBetegMegj, *edKgyDatum;
-    QLineEdit *edFirstName, *edLastName, *edBiztAzon, *edKbiztAzon, *edKartyaAzon, *edKartyaDat, *edKbiztNev, *edKbiztCim;
+    QLineEdit *edNaplo, *edKotet, *edEsetID, *edKuldoKod, *edBorv, *edBadat, *edRterdij, *edKodKeres,
+        *edKodNevKeres, *edBNOKod, *edBNONev, *edTalveDatum, *edTalveJv, *edTalveTrankod;
+    QLineEdit *edAzon, *edNev, *edTajTip, *edTaj, *edSzuldatum, *edAllampolg, *edCim, *edBetegMegj,
+        *edKgyDatum;
+    QLineEdit *edFirstName, *edLastName, *edBiztAzon, *edKbiztAzon, *edKartyaAzon, *edKartyaDat, *edKbiztNev,
+        *edKbiztCim;
     QLabel *lblKgy, *lblKorrDatum, *lblKorrJDatum;
     QPlainTextEdit *memoMegj, *memoHiba;
     QTextEdit* memoRecept;
     QTreeWidget* lstKivalasztott;
     QGroupBox *grpJavito, *grpTalve, *grpTalveDetail;
-    QPushButton *btnHozzaad, *btnElvesz, *btnMacroOK, *btnMacroDel, *btnBNOAdd, *btnBNODel, *btnBNOAll, *btnBNOClear,
-        *btnRecepthez, *btnReceptNyomt, *btnTalve, *btnEletut;
+    QPushButton *btnHozzaad, *btnElvesz, *btnMacroOK, *btnMacroDel, *btnBNOAdd, *btnBNODel, *btnBNOAll,
+        *btnBNOClear, *btnRecepthez, *btnReceptNyomt, *btnTalve, *btnEletut;
     // Insurance check: the traffic light (at most one picture visible), its text, the TALVE user
     // list, the query window, and the care-history countdown with its result button.
     QLabel *imgok, *imgfalse, *imgkulfold, *imgnok, *imgyellow;
@@ -160,13 +162,13 @@ public:
     void talveUserChanged(int index);          // the TALVE user list's choice sets the credentials
     QHash<QString, QPushButton*> toothButtons; // by label: "18" … "48", "Q1" … "Q4", "F", "A"
 
-protected:
+  protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
-private:
+  private:
     friend class ProcGridModel;
     void buildUi();
     QWidget* buildRegisterPane();
@@ -207,7 +209,5 @@ private:
     bool m_talveReady = false; // a TALVE user name and password are known
     qlonglong m_loadedCaseId = 0;
 };
-
-
 
 } // namespace zk

@@ -36,7 +36,8 @@ TfrmFogak::TfrmFogak(TfrmEset* owner, const QString& label)
     edKodKeres->setMaxLength(5);
     edNevKeres = new QLineEdit;
     edNevKeres->setObjectName(QStringLiteral("edNevKeres"));
-    l->addLayout(care::searchBar(QStringLiteral("Keresés: kód"), edKodKeres, QStringLiteral("Keresés: név"), edNevKeres));
+    l->addLayout(care::searchBar(QStringLiteral("Keresés: kód"), edKodKeres, QStringLiteral("Keresés: név"),
+                                 edNevKeres));
     gridKodok = care::listGrid(QStringLiteral("gridKodok"), m_codes);
     l->addWidget(gridKodok, 2);
 
@@ -74,16 +75,18 @@ TfrmFogak::TfrmFogak(TfrmEset* owner, const QString& label)
     b->addStretch();
     l->addLayout(b);
     l->addWidget(new QLabel(QStringLiteral("Kiválasztott beavatkozások")));
-    lstFog = care::entryList(QStringLiteral("lstFog"), {QStringLiteral("Kód"), QStringLiteral("Menny."), QStringLiteral("Fogszám"),
-                                                        QStringLiteral("Felszín"), QStringLiteral("Pontszám"),
-                                                        QStringLiteral("Megnevezés")});
+    lstFog =
+        care::entryList(QStringLiteral("lstFog"), {QStringLiteral("Kód"), QStringLiteral("Menny."),
+                                                   QStringLiteral("Fogszám"), QStringLiteral("Felszín"),
+                                                   QStringLiteral("Pontszám"), QStringLiteral("Megnevezés")});
     l->addWidget(lstFog, 1);
     auto* e = new QHBoxLayout;
     btnRogzit = new QPushButton(QStringLiteral("Rögzít"));
     btnRogzit->setObjectName(QStringLiteral("btnRogzit"));
     btnMegsem = new QPushButton(QStringLiteral("Mégsem"));
     btnMegsem->setObjectName(QStringLiteral("btnMegsem"));
-    for (QPushButton* p : {btnAdd, btnDel, btnRogzit, btnMegsem}) p->setAutoDefault(false);
+    for (QPushButton* p : {btnAdd, btnDel, btnRogzit, btnMegsem})
+        p->setAutoDefault(false);
     e->addStretch();
     e->addWidget(btnRogzit);
     e->addWidget(btnMegsem);
@@ -104,7 +107,9 @@ TfrmFogak::TfrmFogak(TfrmEset* owner, const QString& label)
     connect(btnMegsem, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool TfrmFogak::isTooth() const { return isToothNumber(m_tooth); }
+bool TfrmFogak::isTooth() const {
+    return isToothNumber(m_tooth);
+}
 
 void TfrmFogak::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
@@ -124,8 +129,10 @@ void TfrmFogak::FormActivate() {
     rbMarado->setChecked(tooth);
     rbTej->setChecked(false);
     m_codes->setQuery(OpenSql(codelist::forLabel(m_tooth)));
-    care::showColumns(gridKodok, m_codes, {QStringLiteral("KOD"), QStringLiteral("jeloles"), QStringLiteral("PONT"), QStringLiteral("NEV")},
-                      {QStringLiteral("Kód"), QStringLiteral("Jel"), QStringLiteral("Pontszám"), QStringLiteral("Név")});
+    care::showColumns(
+        gridKodok, m_codes,
+        {QStringLiteral("KOD"), QStringLiteral("jeloles"), QStringLiteral("PONT"), QStringLiteral("NEV")},
+        {QStringLiteral("Kód"), QStringLiteral("Jel"), QStringLiteral("Pontszám"), QStringLiteral("Név")});
     const Query& q = m_codes->query();
     if (q.size() > 0)
         gridKodok->setCurrentIndex(m_codes->index(qBound(0, rememberedCodePosition(), q.size() - 1),
@@ -154,7 +161,8 @@ void TfrmFogak::addEntry() {
     if (!i.isValid()) return;
     const Query& q = m_codes->query();
     SurfaceTicks ticks{};
-    for (int s = 0; s < 6; ++s) ticks[size_t(s)] = chkFelszin[s]->isChecked() && chkFelszin[s]->isEnabled();
+    for (int s = 0; s < 6; ++s)
+        ticks[size_t(s)] = chkFelszin[s]->isChecked() && chkFelszin[s]->isEnabled();
     ToothEntry e;
     e.kod = q.text(i.row(), QStringLiteral("KOD"));
     e.mennyiseg = cmbMenny->currentIndex() + 1;
@@ -179,15 +187,16 @@ void TfrmFogak::entrySelected(int index) {
     const ToothEntry& e = m_entries[index];
     setDeciduous(!e.fogszam.isEmpty() && e.fogszam.at(0) > QLatin1Char('4'));
     const SurfaceTicks t = surfaceTicks(e.felszin);
-    for (int s = 0; s < 6; ++s) chkFelszin[s]->setChecked(t[size_t(s)]);
+    for (int s = 0; s < 6; ++s)
+        chkFelszin[s]->setChecked(t[size_t(s)]);
 }
 
 void TfrmFogak::refreshList() {
     const QSignalBlocker block(lstFog);
     lstFog->clear();
     for (const ToothEntry& e : m_entries)
-        lstFog->addTopLevelItem(new QTreeWidgetItem({e.kod, QString::number(e.mennyiseg), e.fogszam, e.felszin,
-                                                     QString::number(e.pont), e.nev}));
+        lstFog->addTopLevelItem(new QTreeWidgetItem(
+            {e.kod, QString::number(e.mennyiseg), e.fogszam, e.felszin, QString::number(e.pont), e.nev}));
 }
 
 void TfrmFogak::confirm() {

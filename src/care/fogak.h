@@ -21,19 +21,19 @@ class TfrmEset;
 
 class TfrmFogak : public QDialog {
     Q_OBJECT
-public:
+  public:
     TfrmFogak(TfrmEset* owner, const QString& label);
 
     void FormActivate();
-    void setDeciduous(bool on);     // "Tejfog" / "Maradó fog"
-    void addEntry();                // add button, double-click on the code list
-    void removeEntry();             // remove button, double-click on the list
+    void setDeciduous(bool on); // "Tejfog" / "Maradó fog"
+    void addEntry();            // add button, double-click on the code list
+    void removeEntry();         // remove button, double-click on the list
     void entrySelected(int index);
-    void confirm();                 // "Rögzít"
+    void confirm();                     // "Rögzít"
     bool findCode(const QString& code); // code search; true when the list moved
 
-    QString label() const { return m_label; }   // as switched by "Tejfog"
-    QString tooth() const { return m_tooth; }   // the tooth the window edits
+    QString label() const { return m_label; } // as switched by "Tejfog"
+    QString tooth() const { return m_tooth; } // the tooth the window edits
     const QVector<ToothEntry>& entries() const { return m_entries; }
     const Query& codes() const { return m_codes->query(); }
     static int& rememberedCodePosition();
@@ -46,10 +46,10 @@ public:
     QPushButton *btnAdd, *btnDel, *btnRogzit, *btnMegsem;
     QTreeWidget* lstFog;
 
-protected:
+  protected:
     void showEvent(QShowEvent* e) override;
 
-private:
+  private:
     void refreshList();
     bool isTooth() const;
 

@@ -23,10 +23,12 @@ QTableView* listGrid(const QString& name, QAbstractItemModel* model) {
     return v;
 }
 
-void showColumns(QTableView* view, SqlTableModel* model, const QStringList& columns, const QStringList& captions) {
+void showColumns(QTableView* view, SqlTableModel* model, const QStringList& columns,
+                 const QStringList& captions) {
     const Query& q = model->query();
     QStringList headers(q.columns().size());
-    for (int c = 0; c < q.columns().size(); ++c) view->setColumnHidden(c, true);
+    for (int c = 0; c < q.columns().size(); ++c)
+        view->setColumnHidden(c, true);
     for (int i = 0; i < columns.size(); ++i) {
         const int c = q.columnIndex(columns[i]);
         if (c < 0) continue;
@@ -70,7 +72,8 @@ void setCurrentRow(QTableView* view, int row) {
     view->setCurrentIndex(view->model()->index(row, col));
 }
 
-void connectSearch(QLineEdit* box, QTableView* view, SqlTableModel* model, const QString& column, bool upper) {
+void connectSearch(QLineEdit* box, QTableView* view, SqlTableModel* model, const QString& column,
+                   bool upper) {
     QObject::connect(box, &QLineEdit::textEdited, view, [=](const QString& typed) {
         const QString text = upper ? typed.toUpper() : typed;
         if (text != typed) box->setText(text);
@@ -78,7 +81,8 @@ void connectSearch(QLineEdit* box, QTableView* view, SqlTableModel* model, const
     });
 }
 
-QHBoxLayout* searchBar(const QString& codeCaption, QLineEdit* code, const QString& nameCaption, QLineEdit* name) {
+QHBoxLayout* searchBar(const QString& codeCaption, QLineEdit* code, const QString& nameCaption,
+                       QLineEdit* name) {
     auto* s = new QHBoxLayout;
     s->addWidget(new QLabel(codeCaption));
     s->addWidget(code);

@@ -19,7 +19,8 @@ namespace zk::care {
 QTableView* listGrid(const QString& name, QAbstractItemModel* model);
 // Shows only the named columns of a "Select *" result, in that order, with their captions, each
 // wide enough for its texts.
-void showColumns(QTableView* view, SqlTableModel* model, const QStringList& columns, const QStringList& captions);
+void showColumns(QTableView* view, SqlTableModel* model, const QStringList& columns,
+                 const QStringList& captions);
 // First row whose column starts with the text, case-insensitive; -1 when none or the text is empty.
 int findPrefix(const Query& q, const QString& column, const QString& text);
 int currentRow(const QTableView* view);
@@ -27,7 +28,8 @@ void setCurrentRow(QTableView* view, int row);
 // Moves the grid to the first row whose column starts with what is typed (upper-cased when asked).
 void connectSearch(QLineEdit* box, QTableView* view, SqlTableModel* model, const QString& column, bool upper);
 // "label box label box" above a list.
-QHBoxLayout* searchBar(const QString& codeCaption, QLineEdit* code, const QString& nameCaption, QLineEdit* name);
+QHBoxLayout* searchBar(const QString& codeCaption, QLineEdit* code, const QString& nameCaption,
+                       QLineEdit* name);
 // An entry list without tree decoration.
 QTreeWidget* entryList(const QString& name, const QStringList& headers);
 

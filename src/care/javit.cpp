@@ -24,7 +24,8 @@ TfrmJavit::TfrmJavit(TfrmEset* owner, int row) : QDialog(owner), m_owner(owner),
     cmbKod->setEnabled(false); // display only
     QStringList codes{QStringLiteral("Nincs kiválasztva!")};
     const Query q = OpenSql(QStringLiteral("Select KOD, NEV From fogbeav ORDER BY KOD"));
-    for (int r = 0; r < q.size(); ++r) codes << q.text(r, QStringLiteral("KOD")) + QLatin1Char('-') + q.text(r, QStringLiteral("NEV"));
+    for (int r = 0; r < q.size(); ++r)
+        codes << q.text(r, QStringLiteral("KOD")) + QLatin1Char('-') + q.text(r, QStringLiteral("NEV"));
     cmbKod->addItems(codes);
     cmbFog = new QComboBox;
     cmbFog->setObjectName(QStringLiteral("cmbFog"));
@@ -32,7 +33,8 @@ TfrmJavit::TfrmJavit(TfrmEset* owner, int row) : QDialog(owner), m_owner(owner),
     cmbMenny = new QComboBox;
     cmbMenny->setObjectName(QStringLiteral("cmbMenny"));
     cmbMenny->addItem(QStringLiteral("Mennyiség"));
-    for (int i = 1; i <= 9; ++i) cmbMenny->addItem(QString::number(i));
+    for (int i = 1; i <= 9; ++i)
+        cmbMenny->addItem(QString::number(i));
     g->addWidget(new QLabel(QStringLiteral("Beavatkozás:")), 0, 0);
     g->addWidget(cmbKod, 0, 1, 1, 3);
     g->addWidget(cmbFog, 1, 0);
@@ -72,7 +74,8 @@ TfrmJavit::TfrmJavit(TfrmEset* owner, int row) : QDialog(owner), m_owner(owner),
     cmbMenny->setCurrentIndex(qMax(0, cmbMenny->findText(QString::number(r.mennyiseg).left(1))));
     toothChanged();
     const SurfaceTicks t = surfaceTicks(r.felszin);
-    for (int s = 0; s < 6; ++s) chkFelszin[s]->setChecked(t[size_t(s)]);
+    for (int s = 0; s < 6; ++s)
+        chkFelszin[s]->setChecked(t[size_t(s)]);
 
     connect(cmbFog, &QComboBox::currentIndexChanged, this, &TfrmJavit::toothChanged);
     connect(rbTej, &QRadioButton::clicked, this, [this] { setDeciduous(true); });
@@ -85,7 +88,8 @@ TfrmJavit::TfrmJavit(TfrmEset* owner, int row) : QDialog(owner), m_owner(owner),
 void TfrmJavit::toothChanged() {
     const int pos = cmbFog->currentIndex();
     const bool tooth = pos >= 7;
-    for (QCheckBox* c : chkFelszin) c->setEnabled(tooth);
+    for (QCheckBox* c : chkFelszin)
+        c->setEnabled(tooth);
     rbMarado->setEnabled(tooth);
     rbTej->setEnabled(tooth);
     if (tooth) {
@@ -103,10 +107,12 @@ void TfrmJavit::setDeciduous(bool on) {
 void TfrmJavit::save() {
     if (cmbKod->currentIndex() > 0) {
         SurfaceTicks ticks{};
-        for (int s = 0; s < 6; ++s) ticks[size_t(s)] = chkFelszin[s]->isChecked();
+        for (int s = 0; s < 6; ++s)
+            ticks[size_t(s)] = chkFelszin[s]->isChecked();
         const bool surfaces = chkFelszin[0]->isEnabled();
         const QString tooth = cmbFog->currentIndex() > 0 ? cmbFog->currentText().left(2) : QString();
-        m_owner->entry().correctRow(m_row, qMax(1, cmbMenny->currentIndex()), tooth, surfaces ? surfaceText(ticks) : QString());
+        m_owner->entry().correctRow(m_row, qMax(1, cmbMenny->currentIndex()), tooth,
+                                    surfaces ? surfaceText(ticks) : QString());
         m_owner->reopenCodeList(m_owner->codeListSql());
     }
     accept();

@@ -15,20 +15,20 @@ class TfrmEset;
 
 class TfrmJavit : public QDialog {
     Q_OBJECT
-public:
+  public:
     TfrmJavit(TfrmEset* owner, int row);
 
-    void toothChanged();          // tooth list moved
-    void setDeciduous(bool on);   // "Tejfog" / "Maradó fog"
-    void save();                  // "Rögzít"
-    void deleteRow();             // "Tétel törlése"
+    void toothChanged();        // tooth list moved
+    void setDeciduous(bool on); // "Tejfog" / "Maradó fog"
+    void save();                // "Rögzít"
+    void deleteRow();           // "Tétel törlése"
 
     QComboBox *cmbKod, *cmbFog, *cmbMenny;
     QCheckBox* chkFelszin[6];
     QRadioButton *rbMarado, *rbTej;
     QPushButton *btnRogzit, *btnMegsem, *btnTorles;
 
-private:
+  private:
     TfrmEset* m_owner;
     int m_row;
     bool m_switching = false;

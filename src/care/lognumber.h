@@ -16,7 +16,7 @@ int nextLogNumber(const QString& surgery, const QString& dottedVisitDate, const 
 
 // True when no case of another patient (other than case caseId) has the number at that surgery
 // in that year (four-digit text).
-bool logNumberFree(const QString& surgery, const QString& year, qlonglong patientId, qlonglong caseId, int number,
-                   Database& db = Database::main());
+bool logNumberFree(const QString& surgery, const QString& year, qlonglong patientId, qlonglong caseId,
+                   int number, Database& db = Database::main());
 
 } // namespace zk

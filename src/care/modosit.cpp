@@ -28,7 +28,8 @@ QPushButton* button(const QString& name, const QString& caption, const QString& 
 }
 
 void showOnly(QTableView* v, SqlTableModel* m, int shown, const QStringList& captions) {
-    for (int c = 0; c < m->columnCount(); ++c) v->setColumnHidden(c, c >= shown);
+    for (int c = 0; c < m->columnCount(); ++c)
+        v->setColumnHidden(c, c >= shown);
     m->setHeaders(captions);
 }
 } // namespace
@@ -48,18 +49,22 @@ TfrmModosit::TfrmModosit(TfrmEset* owner)
     auto* b = new QHBoxLayout;
     btnModosit = button(QStringLiteral("btnModosit"), QStringLiteral("Eset módosítása"),
                         QStringLiteral("Kiválasztott eset módosítása"));
-    btnTorles = button(QStringLiteral("btnTorles"), QStringLiteral("Eset törlése"), QStringLiteral("Teljes eset törlése"));
+    btnTorles = button(QStringLiteral("btnTorles"), QStringLiteral("Eset törlése"),
+                       QStringLiteral("Teljes eset törlése"));
     btnNyomtatas = button(QStringLiteral("btnNyomtatas"), QStringLiteral("Nyomtatás"),
                           QStringLiteral("Esetfelvételi lap nyomtatása"));
-    btnSzuro = button(QStringLiteral("btnSzuro"), QStringLiteral("Szűrőlap"), QStringLiteral("Szűrővizsgálati dokumentáció"));
+    btnSzuro = button(QStringLiteral("btnSzuro"), QStringLiteral("Szűrőlap"),
+                      QStringLiteral("Szűrővizsgálati dokumentáció"));
     btnEadatlap = button(QStringLiteral("btnEadatlap"), QStringLiteral("E-adatlap"));
     btnSugo = button(QStringLiteral("btnSugo"), QStringLiteral("Súgó"));
     btnMegsem = button(QStringLiteral("btnMegsem"), QStringLiteral("Mégsem"));
-    for (QPushButton* p : {btnModosit, btnTorles, btnNyomtatas, btnSzuro, btnEadatlap, btnSugo, btnMegsem}) b->addWidget(p);
+    for (QPushButton* p : {btnModosit, btnTorles, btnNyomtatas, btnSzuro, btnEadatlap, btnSugo, btnMegsem})
+        b->addWidget(p);
     l->addLayout(b);
     resize(900, 560);
 
-    connect(gridEsetek->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TfrmModosit::caseChanged);
+    connect(gridEsetek->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TfrmModosit::caseChanged);
     connect(btnModosit, &QPushButton::clicked, this, &TfrmModosit::modifyCase);
     connect(btnTorles, &QPushButton::clicked, this, &TfrmModosit::deleteCase);
     connect(btnNyomtatas, &QPushButton::clicked, this, &TfrmModosit::printCase);
@@ -97,10 +102,12 @@ void TfrmModosit::FormActivate() {
     const QString name = m_owner->patientField(QStringLiteral("Nev"));
     m_cases->setQuery(care::caseList(patient, app.sharingMode, app.currentUser));
     // EsetID first, hidden; then the eight shown columns.
-    for (int c = 0; c < m_cases->columnCount(); ++c) gridEsetek->setColumnHidden(c, c == 0 || c > 8);
-    m_cases->setHeaders({QString(), QStringLiteral("Felvétel dátum"), QStringLiteral("Felvétel idő"), QStringLiteral("Név"),
-                         QStringLiteral("Naplósorszám"), QStringLiteral("Orvos kódja"), QStringLiteral("Intézet kód"),
-                         QStringLiteral("TAJ szám"), QStringLiteral("Születés dátum")});
+    for (int c = 0; c < m_cases->columnCount(); ++c)
+        gridEsetek->setColumnHidden(c, c == 0 || c > 8);
+    m_cases->setHeaders({QString(), QStringLiteral("Felvétel dátum"), QStringLiteral("Felvétel idő"),
+                         QStringLiteral("Név"), QStringLiteral("Naplósorszám"), QStringLiteral("Orvos kódja"),
+                         QStringLiteral("Intézet kód"), QStringLiteral("TAJ szám"),
+                         QStringLiteral("Születés dátum")});
     if (m_cases->rowCount() > 0) {
         setWindowTitle(name + QStringLiteral(" eddigi esetei"));
         lblCim->setText(name + QStringLiteral(" eddigi esetei"));
@@ -117,8 +124,9 @@ void TfrmModosit::caseChanged() {
     const qlonglong id = currentCaseId();
     m_procs->setQuery(care::caseProcedures(id));
     showOnly(gridBeav, m_procs, 7,
-             {QStringLiteral("Beavatkozás kód"), QStringLiteral("BNO"), QStringLiteral("Mennyiség"), QStringLiteral("Fogszám"),
-              QStringLiteral("Felszín"), QStringLiteral("Pontszám"), QStringLiteral("Megnevezés")});
+             {QStringLiteral("Beavatkozás kód"), QStringLiteral("BNO"), QStringLiteral("Mennyiség"),
+              QStringLiteral("Fogszám"), QStringLiteral("Felszín"), QStringLiteral("Pontszám"),
+              QStringLiteral("Megnevezés")});
     const bool any = currentRow() >= 0;
     const int r = currentRow();
     const bool eu = any && cases().text(r, QStringLiteral("Terites")) == QLatin1String("0E") &&
@@ -141,13 +149,14 @@ void TfrmModosit::modifyCase() {
 void TfrmModosit::deleteCase() {
     const qlonglong id = currentCaseId();
     if (id <= 0) return;
-    if (MyMessage(QStringLiteral("Valóban törli ezt az esetet?"), mkQuestion, mbYes | mbNo, QStringLiteral("Eset törlése")) !=
-        mrYes)
+    if (MyMessage(QStringLiteral("Valóban törli ezt az esetet?"), mkQuestion, mbYes | mbNo,
+                  QStringLiteral("Eset törlése")) != mrYes)
         return;
     try {
         care::deleteCase(id);
     } catch (const DbError&) {
-        MyMessage(QStringLiteral("Hiba történt az adatok lemezre írásakor!"), mkError, mbOk, QStringLiteral("Adatbázis hiba!"));
+        MyMessage(QStringLiteral("Hiba történt az adatok lemezre írásakor!"), mkError, mbOk,
+                  QStringLiteral("Adatbázis hiba!"));
     }
     FormActivate();
 }
@@ -164,8 +173,8 @@ void TfrmModosit::screening() {
     if (currentRow() < 0) return;
     gui::CaseContext c = m_owner->caseContext();
     c.caseId = currentCaseId();
-    c.caption =
-        QStringLiteral("Szűrővizsgálati dukumentáció/igazoló lap - ") + m_owner->patientField(QStringLiteral("Nev"));
+    c.caption = QStringLiteral("Szűrővizsgálati dukumentáció/igazoló lap - ") +
+                m_owner->patientField(QStringLiteral("Nev"));
     gui::openWindow(names::kSzures, this, gui::OpenArgs{int(currentCaseId()), c});
 }
 
@@ -175,7 +184,8 @@ void TfrmModosit::eForm() {
 }
 
 void TfrmModosit::cancel() {
-    m_owner->setWindowTitle(QStringLiteral("Eset felvétel/módosítás: ") + m_owner->patientField(QStringLiteral("Nev")));
+    m_owner->setWindowTitle(QStringLiteral("Eset felvétel/módosítás: ") +
+                            m_owner->patientField(QStringLiteral("Nev")));
     m_owner->setBrowseMode();
     reject();
 }

@@ -17,17 +17,17 @@ class TfrmEset;
 
 class TfrmModosit : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TfrmModosit(TfrmEset* owner);
 
     void FormActivate();
     void caseChanged();
-    void modifyCase();  // "Eset módosítása"
-    void deleteCase();  // "Eset törlése"
-    void printCase();   // "Nyomtatás"
-    void screening();   // "Szűrőlap"
-    void eForm();       // "E-adatlap"
-    void cancel();      // "Mégsem"
+    void modifyCase(); // "Eset módosítása"
+    void deleteCase(); // "Eset törlése"
+    void printCase();  // "Nyomtatás"
+    void screening();  // "Szűrőlap"
+    void eForm();      // "E-adatlap"
+    void cancel();     // "Mégsem"
 
     const Query& cases() const { return m_cases->query(); }
     const Query& procedures() const { return m_procs->query(); }
@@ -38,10 +38,10 @@ public:
     QLabel* lblCim;
     QPushButton *btnModosit, *btnTorles, *btnNyomtatas, *btnSzuro, *btnEadatlap, *btnSugo, *btnMegsem;
 
-protected:
+  protected:
     void showEvent(QShowEvent* e) override;
 
-private:
+  private:
     int currentRow() const;
     TfrmEset* m_owner;
     SqlTableModel *m_cases, *m_procs;

@@ -4,7 +4,9 @@
 
 namespace zk {
 
-int rowPoints(double pont, int mennyiseg) { return int(std::lround(pont)) * mennyiseg; }
+int rowPoints(double pont, int mennyiseg) {
+    return int(std::lround(pont)) * mennyiseg;
+}
 
 bool copyCodeIntoRow(ProcRow& row, const Query& codes) {
     const int kodCol = codes.columnIndex(QStringLiteral("KOD"));
@@ -21,8 +23,10 @@ bool copyCodeIntoRow(ProcRow& row, const Query& codes) {
     row.max2 = number(QStringLiteral("MAX2"));
     row.fog = text(QStringLiteral("FOG"));
     static const char* kizaro[] = {"KIZARO1", "KIZARO2", "KIZARO3", "KIZARO4", "Kizaro5", "Kizaro6"};
-    for (int i = 0; i < 6; ++i) row.kizaro[i] = text(QLatin1String(kizaro[i]));
-    for (int i = 0; i < 4; ++i) row.kell[i] = text(QStringLiteral("KELL%1").arg(i + 1));
+    for (int i = 0; i < 6; ++i)
+        row.kizaro[i] = text(QLatin1String(kizaro[i]));
+    for (int i = 0; i < 4; ++i)
+        row.kell[i] = text(QStringLiteral("KELL%1").arg(i + 1));
     row.bnokell = number(QStringLiteral("BNOKELL")) != 0;
     row.leiras = text(QStringLiteral("LEIRAS"));
     row.ikHonap = number(QStringLiteral("ik_honap"));
@@ -30,14 +34,16 @@ bool copyCodeIntoRow(ProcRow& row, const Query& codes) {
     row.ikMenny = number(QStringLiteral("ik_menny"));
     row.ikTanev = number(QStringLiteral("ik_tanev"));
     row.szint = text(QStringLiteral("szint"));
-    for (int i = 0; i < 24; ++i) row.t[i] = text(QStringLiteral("t%1").arg(i + 1));
+    for (int i = 0; i < 24; ++i)
+        row.t[i] = text(QStringLiteral("t%1").arg(i + 1));
     return true;
 }
 
 // ---- procedure unit table ----
 
 void UnitTable::clear() {
-    for (UnitEntry& e : m_entries) e = UnitEntry{};
+    for (UnitEntry& e : m_entries)
+        e = UnitEntry{};
     m_used = 0;
     m_leftOut = 0;
 }
@@ -82,12 +88,13 @@ QString UnitTable::exclusionPartner(const ProcRow& row) const {
 // ---- patient history ----
 
 PatientHistory PatientHistory::load(qlonglong patientId, Database& db) {
-    const Query q = db.select(QStringLiteral(
-                                  "SELECT Eset.EsetID, Eset.Naplo, Eset.FelvDatum, Eset.FelvIdo, VegzettBeav.BeavKod, "
-                                  "VegzettBeav.Fogszam, VegzettBeav.Felszin, VegzettBeav.Mennyiseg FROM Eset, VegzettBeav "
-                                  "WHERE Eset.BetegID=:mvBetegazon AND VegzettBeav.EsetID=Eset.EsetID "
-                                  "ORDER BY Eset.FelvDatum, Eset.FelvIdo, Eset.EsetID, VegzettBeav.BeavID"),
-                              {{"mvBetegazon", patientId}});
+    const Query q = db.select(
+        QStringLiteral(
+            "SELECT Eset.EsetID, Eset.Naplo, Eset.FelvDatum, Eset.FelvIdo, VegzettBeav.BeavKod, "
+            "VegzettBeav.Fogszam, VegzettBeav.Felszin, VegzettBeav.Mennyiseg FROM Eset, VegzettBeav "
+            "WHERE Eset.BetegID=:mvBetegazon AND VegzettBeav.EsetID=Eset.EsetID "
+            "ORDER BY Eset.FelvDatum, Eset.FelvIdo, Eset.EsetID, VegzettBeav.BeavID"),
+        {{"mvBetegazon", patientId}});
     PatientHistory h;
     h.rows.reserve(q.size());
     for (int r = 0; r < q.size(); ++r) {
@@ -109,7 +116,8 @@ PatientHistory PatientHistory::load(qlonglong patientId, Database& db) {
 }
 
 int periodRepeatLimit(int ikHonap, int ikNap, int ikMenny, qlonglong caseId, const PatientHistory& history,
-                      const QString& surface, const QString& tooth, const QString& code, int quantity, const QDate& visit) {
+                      const QString& surface, const QString& tooth, const QString& code, int quantity,
+                      const QDate& visit) {
     if (history.rows.isEmpty() || !visit.isValid()) return 0;
     const qint64 w = visit.toJulianDay() - (ikNap > 0 ? qint64(ikNap) : qint64(ikHonap) * 30);
     const QString f = tooth.trimmed(), s = surface.trimmed();
@@ -124,8 +132,9 @@ int periodRepeatLimit(int ikHonap, int ikNap, int ikMenny, qlonglong caseId, con
     return ikMenny < quantity + units ? history.rows.last().naplo : 0;
 }
 
-int schoolYearRepeatLimit(int ikHonap, int ikMenny, int quantity, qlonglong caseId, const PatientHistory& history,
-                          const QString& tooth, const QString& code, const QDate& visit) {
+int schoolYearRepeatLimit(int ikHonap, int ikMenny, int quantity, qlonglong caseId,
+                          const PatientHistory& history, const QString& tooth, const QString& code,
+                          const QDate& visit) {
     if (history.rows.isEmpty() || !visit.isValid()) return 0;
     const int y = visit.year(), m = visit.month();
     QDate a, b;
@@ -163,8 +172,9 @@ int schoolYearRepeatLimit(int ikHonap, int ikMenny, int quantity, qlonglong case
 }
 
 QString surgeryLevel(const QString& surgeryCode, Database& db) {
-    return db.scalar(QStringLiteral("SELECT ellszint FROM Rendelo WHERE kod=:kod ORDER BY torolve LIMIT 1"),
-                     {{"kod", surgeryCode}})
+    return db
+        .scalar(QStringLiteral("SELECT ellszint FROM Rendelo WHERE kod=:kod ORDER BY torolve LIMIT 1"),
+                {{"kod", surgeryCode}})
         .toString()
         .trimmed();
 }
@@ -174,10 +184,10 @@ QString surgeryLevel(const QString& surgeryCode, Database& db) {
 namespace {
 
 const QStringList& sameToothCodes() {
-    static const QStringList codes{"TA100", "TA101", "TA102", "TA103", "TA104", "TA105", "TA107", "TA116", "TA109",
-                                   "TA110", "TA114", "TB113", "TB114", "TB115", "TA120", "TA121", "TB126", "TB141",
-                                   "TB142", "TA148", "TB152", "TA171", "TA172", "TA161", "TA162", "TA164", "TA167",
-                                   "TA190", "TA192", "TA193", "TA194", "TA197", "TA198"};
+    static const QStringList codes{
+        "TA100", "TA101", "TA102", "TA103", "TA104", "TA105", "TA107", "TA116", "TA109", "TA110", "TA114",
+        "TB113", "TB114", "TB115", "TA120", "TA121", "TB126", "TB141", "TB142", "TA148", "TB152", "TA171",
+        "TA172", "TA161", "TA162", "TA164", "TA167", "TA190", "TA192", "TA193", "TA194", "TA197", "TA198"};
     return codes;
 }
 
@@ -216,28 +226,34 @@ RowCheckResult checkRow(const ProcRow& row, const CaseCheckContext& ctx, const U
     // Where the procedure is located: tooth, quadrant, arch or surfaces as the code's marking asks.
     const QString felszin = row.felszin.trimmed();
     const QString fogszam = row.fogszam.trimmed();
-    if (row.jel == QLatin1String("F") && fogszam.isEmpty()) fail(kod + QStringLiteral(" Fogszám megjelölése szükséges!"));
-    if (row.jel == QLatin1String("Q") && (fogszam.isEmpty() || fogszam <= QLatin1String("0") || fogszam > QLatin1String("4")))
+    if (row.jel == QLatin1String("F") && fogszam.isEmpty())
+        fail(kod + QStringLiteral(" Fogszám megjelölése szükséges!"));
+    if (row.jel == QLatin1String("Q") &&
+        (fogszam.isEmpty() || fogszam <= QLatin1String("0") || fogszam > QLatin1String("4")))
         fail(kod + QStringLiteral(" Kvadráns (1,2,3,4) megjelölése szükséges!"));
     if (row.jel == QLatin1String("C") && fogszam != QLatin1String("A") && fogszam != QLatin1String("F"))
         fail(kod + QStringLiteral(" Fogsor (A/F) megjelölése szükséges!"));
     if (row.jel == QLatin1String("E") && felszin.size() != 1)
         fail(kod + QStringLiteral(" Legalább/legfeljebb egy felszín megjelölése szükséges/lehetséges!"));
-    if (row.jel == QLatin1String("T") && felszin.size() <= 1) fail(kod + QStringLiteral(" Több felszín megjelölése szükséges!"));
-    if (row.jel == QLatin1String("X") && felszin.isEmpty()) fail(kod + QStringLiteral(" Felszín megjelölése szükséges!"));
+    if (row.jel == QLatin1String("T") && felszin.size() <= 1)
+        fail(kod + QStringLiteral(" Több felszín megjelölése szükséges!"));
+    if (row.jel == QLatin1String("X") && felszin.isEmpty())
+        fail(kod + QStringLiteral(" Felszín megjelölése szükséges!"));
     // Quantity limit of the row.
     if (row.max1 > 0 && row.mennyiseg > row.max1) fail(kod + QStringLiteral(" Mennyiségi korlát túllépése!"));
     // Repeat limit within months or days.
     if (row.ikTanev == 0 && ctx.caseOpen && (row.ikHonap != 0 || row.ikNap != 0)) {
-        const int n = periodRepeatLimit(row.ikHonap, row.ikNap, row.ikMenny, ctx.caseId, history, row.felszin, row.fogszam,
-                                        kod, row.mennyiseg, ctx.visitDate);
+        const int n = periodRepeatLimit(row.ikHonap, row.ikNap, row.ikMenny, ctx.caseId, history, row.felszin,
+                                        row.fogszam, kod, row.mennyiseg, ctx.visitDate);
         if (n > 0) fail(kod + QStringLiteral(" Időkorlát túllépése! naplósorszám: ") + QString::number(n));
     }
     // Repeat limit within the school year.
     if (row.ikTanev != 0 && ctx.caseOpen) {
-        const int n = schoolYearRepeatLimit(row.ikHonap, row.ikMenny, row.mennyiseg, ctx.caseId, history, row.fogszam, kod,
-                                            ctx.visitDate);
-        if (n > 0) fail(kod + QStringLiteral(" Tanéven belüli időkorlát túllépése! naplósorszám: ") + QString::number(n));
+        const int n = schoolYearRepeatLimit(row.ikHonap, row.ikMenny, row.mennyiseg, ctx.caseId, history,
+                                            row.fogszam, kod, ctx.visitDate);
+        if (n > 0)
+            fail(kod + QStringLiteral(" Tanéven belüli időkorlát túllépése! naplósorszám: ") +
+                 QString::number(n));
     }
     // Quantity limit over the code's units in the whole case (the key only matches rows without
     // tooth and surface)
@@ -247,7 +263,8 @@ RowCheckResult checkRow(const ProcRow& row, const CaseCheckContext& ctx, const U
     if (!row.kizaro.value(0).isEmpty()) {
         const QString partner = units.exclusionPartner(row);
         if (!partner.isEmpty())
-            fail(kod + QStringLiteral(" Együtt nem elszámolható kódok: ") + kod + QStringLiteral(" és ") + partner);
+            fail(kod + QStringLiteral(" Együtt nem elszámolható kódok: ") + kod + QStringLiteral(" és ") +
+                 partner);
     }
     // Category 7G after the age of 18.
     if (ctx.warnOver18 && ctx.birthDate.isValid() && ctx.visitDate > ctx.birthDate.addYears(18) &&
@@ -260,23 +277,27 @@ RowCheckResult checkRow(const ProcRow& row, const CaseCheckContext& ctx, const U
     if (kod == QLatin1String("TA130") || kod == QLatin1String("TB131") || kod == QLatin1String("TB132")) {
         const QString t = row.fogszam.trimmed();
         QStringList keys;
-        for (const QString& c : sameToothCodes()) keys << c + t;
-        for (const QString& c : sameToothPartners(kod)) keys << c + t;
+        for (const QString& c : sameToothCodes())
+            keys << c + t;
+        for (const QString& c : sameToothPartners(kod))
+            keys << c + t;
         for (int i = 0; i < units.used(); ++i) {
             const UnitEntry& e = units.at(i);
             if (keys.contains((e.code + e.tooth).left(7)))
-                fail(QStringLiteral("Együtt, egy fogon nem elszámolható tevékenységek: ") + kod + QStringLiteral(" és ") + e.code);
+                fail(QStringLiteral("Együtt, egy fogon nem elszámolható tevékenységek: ") + kod +
+                     QStringLiteral(" és ") + e.code);
         }
     }
     return r;
 }
 
-QVector<RowCheckResult> checkRows(const QVector<ProcRow>& rows, const CaseCheckContext& ctx, const UnitTable& units,
-                                  const PatientHistory& history) {
+QVector<RowCheckResult> checkRows(const QVector<ProcRow>& rows, const CaseCheckContext& ctx,
+                                  const UnitTable& units, const PatientHistory& history) {
     QVector<RowCheckResult> out;
     if (!ctx.caseOpen || rows.isEmpty()) return out;
     out.reserve(rows.size());
-    for (const ProcRow& row : rows) out.push_back(checkRow(row, ctx, units, history));
+    for (const ProcRow& row : rows)
+        out.push_back(checkRow(row, ctx, units, history));
     return out;
 }
 

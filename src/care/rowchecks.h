@@ -23,10 +23,10 @@ struct ProcRow {
     QString bno;
     int mennyiseg = 1;
     int pont = 0;
-    QString fogszam;   // tooth, quadrant "1"-"4", jaw "A"/"F", or empty
-    QString felszin;   // surface letters M, O, D, B, L, P in that order, or empty
+    QString fogszam; // tooth, quadrant "1"-"4", jaw "A"/"F", or empty
+    QString felszin; // surface letters M, O, D, B, L, P in that order, or empty
     QString megnevezes;
-    QString jel;       // first character of the code's Jel
+    QString jel; // first character of the code's Jel
     int max1 = 0;
     int max2 = 0;
     QString fog;
@@ -35,7 +35,7 @@ struct ProcRow {
     bool bnokell = false;
     QString leiras;
     int ikHonap = 0, ikNap = 0, ikMenny = 0, ikTanev = 0;
-    QString erv;       // last valid date; filled only for rows added by a macro
+    QString erv; // last valid date; filled only for rows added by a macro
     QString szint;
     QStringList t = QStringList(24, QString()); // t1 ... t24
 };
@@ -56,7 +56,7 @@ struct UnitEntry {
 };
 
 class UnitTable {
-public:
+  public:
     static constexpr int kSize = 50;
 
     // Fills the table from the list. Units beyond the 50th are left out of the table (the rows
@@ -73,7 +73,7 @@ public:
     // The last exclusion code (in kizaro order) of the row present on the same tooth and surface.
     QString exclusionPartner(const ProcRow& row) const;
 
-private:
+  private:
     std::array<UnitEntry, kSize> m_entries;
     int m_used = 0;
     int m_leftOut = 0;
@@ -85,11 +85,11 @@ struct HistoryRow {
     int naplo = 0;
     QString felvDatum;
     QString felvIdo;
-    qint64 day = 0;      // Felvdatum as a Julian day
-    bool dated = false;  // Felvdatum parses as a date
+    qint64 day = 0;     // Felvdatum as a Julian day
+    bool dated = false; // Felvdatum parses as a date
     QString beavKod;
-    QString fogszam;     // trimmed
-    QString felszin;     // trimmed
+    QString fogszam; // trimmed
+    QString felszin; // trimmed
     int mennyiseg = 0;
 };
 
@@ -102,20 +102,22 @@ struct PatientHistory {
 // tooth and surface exceeds ikMenny units within ikNap days (or ikHonap × 30) before the visit;
 // else 0. caseId > 0 is a changed case whose own saved rows do not count.
 int periodRepeatLimit(int ikHonap, int ikNap, int ikMenny, qlonglong caseId, const PatientHistory& history,
-                      const QString& surface, const QString& tooth, const QString& code, int quantity, const QDate& visit);
+                      const QString& surface, const QString& tooth, const QString& code, int quantity,
+                      const QDate& visit);
 // School-year (ikHonap 12) or half-year (ikHonap 6) repeat limit; the surface is not compared.
-int schoolYearRepeatLimit(int ikHonap, int ikMenny, int quantity, qlonglong caseId, const PatientHistory& history,
-                          const QString& tooth, const QString& code, const QDate& visit);
+int schoolYearRepeatLimit(int ikHonap, int ikMenny, int quantity, qlonglong caseId,
+                          const PatientHistory& history, const QString& tooth, const QString& code,
+                          const QDate& visit);
 
 // What the checks read from the case header.
 struct CaseCheckContext {
-    bool caseOpen = false;    // the case id box is not empty
-    qlonglong caseId = -1;    // -1 for a new case
-    QString ellszint;         // level of care of the surgery chosen (surgeryLevel)
+    bool caseOpen = false; // the case id box is not empty
+    qlonglong caseId = -1; // -1 for a new case
+    QString ellszint;      // level of care of the surgery chosen (surgeryLevel)
     QDate visitDate;
     QDate birthDate;
-    QString category;         // payment category code
-    bool warnOver18 = false;  // "Figyelmeztetés 18 év fölött"
+    QString category;        // payment category code
+    bool warnOver18 = false; // "Figyelmeztetés 18 év fölött"
 };
 
 // Level of care (ellszint) of a surgery code; a current row is preferred to a deleted one.
@@ -131,7 +133,7 @@ struct RowCheckResult {
 RowCheckResult checkRow(const ProcRow& row, const CaseCheckContext& ctx, const UnitTable& units,
                         const PatientHistory& history);
 // Every row of the list; empty when no case is open or the list is empty.
-QVector<RowCheckResult> checkRows(const QVector<ProcRow>& rows, const CaseCheckContext& ctx, const UnitTable& units,
-                                  const PatientHistory& history);
+QVector<RowCheckResult> checkRows(const QVector<ProcRow>& rows, const CaseCheckContext& ctx,
+                                  const UnitTable& units, const PatientHistory& history);
 
 } // namespace zk

@@ -8,9 +8,15 @@ namespace {
 QDateTime g_fixed;
 }
 
-QDateTime Clock::now() { return g_fixed.isValid() ? g_fixed : QDateTime::currentDateTime(); }
-void Clock::setFixed(const QDateTime& t) { g_fixed = t; }
-void Clock::reset() { g_fixed = QDateTime(); }
+QDateTime Clock::now() {
+    return g_fixed.isValid() ? g_fixed : QDateTime::currentDateTime();
+}
+void Clock::setFixed(const QDateTime& t) {
+    g_fixed = t;
+}
+void Clock::reset() {
+    g_fixed = QDateTime();
+}
 
 AppState& AppState::instance() {
     static AppState s;

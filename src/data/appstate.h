@@ -9,7 +9,7 @@ namespace zk {
 
 // Today and now come from here so that date rules can be tested at fixed dates.
 class Clock {
-public:
+  public:
     static QDateTime now();
     static QDate today() { return now().date(); }
     static void setFixed(const QDateTime& t); // tests
@@ -19,14 +19,14 @@ public:
 struct InsuranceResult {
     bool valid = false;
     QString taj;
-    QString tranKod;  // transaction code
+    QString tranKod;    // transaction code
     QString jogviszony; // status letter
     QString hibaKod;    // service error code ("0" = none)
     QString hibaSzoveg; // service error text
 };
 
 class AppState {
-public:
+  public:
     static AppState& instance();
 
     // Program directory (the "home"), with the platform's separator at the end.
@@ -44,7 +44,7 @@ public:
 
     QString institutionCode; // fund code of the current institution (at most 4 characters)
     QString institutionName;
-    QString reportMonth;     // YYYYMM
+    QString reportMonth; // YYYYMM
     QString lastReportFile;
     QString lastErrorListFile;
     QString validationCode;
@@ -53,7 +53,7 @@ public:
 
     void resetSession();
 
-private:
+  private:
     QString m_home;
 };
 

@@ -46,7 +46,8 @@ QString fromCp1250(const QByteArray& bytes) {
     QString s;
     for (const char ch : bytes) {
         QByteArray one;
-        s += convert("UTF-8", "CP1250", QByteArray(1, ch), one) ? QString::fromUtf8(one) : QString(QChar(0xFFFD));
+        s += convert("UTF-8", "CP1250", QByteArray(1, ch), one) ? QString::fromUtf8(one)
+                                                                : QString(QChar(0xFFFD));
     }
     return s;
 }

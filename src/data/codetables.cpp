@@ -37,7 +37,8 @@ namespace {
 
 QStringList numbered(const QString& prefix, int from, int to) {
     QStringList out;
-    for (int i = from; i <= to; ++i) out << prefix + QString::number(i);
+    for (int i = from; i <= to; ++i)
+        out << prefix + QString::number(i);
     return out;
 }
 
@@ -53,10 +54,14 @@ struct RefreshFiles {
 
 RefreshFiles refreshFiles(CodeRefresh which) {
     switch (which) {
-    case CodeRefresh::R1: return {{"refresh-R1-all.tsv", "refresh-R1.tsv"}, {}};
-    case CodeRefresh::R2: return {{"refresh-R2.tsv"}, {}};
-    case CodeRefresh::R3: return {{"refresh-R2.tsv"}, pointFields()}; // the same point values
-    case CodeRefresh::R5: return {{"refresh-R5.tsv", "refresh-R5-BNO.tsv"}, {}};
+    case CodeRefresh::R1:
+        return {{"refresh-R1-all.tsv", "refresh-R1.tsv"}, {}};
+    case CodeRefresh::R2:
+        return {{"refresh-R2.tsv"}, {}};
+    case CodeRefresh::R3:
+        return {{"refresh-R2.tsv"}, pointFields()}; // the same point values
+    case CodeRefresh::R5:
+        return {{"refresh-R5.tsv", "refresh-R5-BNO.tsv"}, {}};
     }
     return {};
 }
@@ -85,7 +90,8 @@ void applyFile(Database& db, const TableFile& tf, const QStringList& only, bool 
     Statement st(db, QStringLiteral("UPDATE FOGBEAV SET %1%2").arg(sets.join(QStringLiteral(", ")), where));
     for (int r = 0; r < tf.rows.size(); ++r) {
         const auto& row = tf.rows[r];
-        for (int i : cols) st.bind(QStringLiteral("p%1").arg(i), row[i]);
+        for (int i : cols)
+            st.bind(QStringLiteral("p%1").arg(i), row[i]);
         if (kodCol >= 0) st.bind(QStringLiteral("kod"), row[kodCol]);
         st.execute();
         if (rowDone) rowDone(r + 1, int(tf.rows.size()));
@@ -97,22 +103,29 @@ void applyFile(Database& db, const TableFile& tf, const QStringList& only, bool 
 QStringList refreshFields(CodeRefresh which) {
     switch (which) {
     case CodeRefresh::R1:
-        return QStringList{"szint"} + numbered(QStringLiteral("t"), 1, 31) + pointFields() + QStringList{"ik_nap"};
-    case CodeRefresh::R2: return QStringList{"szint"} + numbered(QStringLiteral("t"), 1, 20) + pointFields();
-    case CodeRefresh::R3: return pointFields();
+        return QStringList{"szint"} + numbered(QStringLiteral("t"), 1, 31) + pointFields() +
+               QStringList{"ik_nap"};
+    case CodeRefresh::R2:
+        return QStringList{"szint"} + numbered(QStringLiteral("t"), 1, 20) + pointFields();
+    case CodeRefresh::R3:
+        return pointFields();
     case CodeRefresh::R5:
-        return QStringList{"szint"} + numbered(QStringLiteral("t"), 1, 24) + pointFields() + QStringList{"ik_nap", "BNO"};
+        return QStringList{"szint"} + numbered(QStringLiteral("t"), 1, 24) + pointFields() +
+               QStringList{"ik_nap", "BNO"};
     }
     return {};
 }
 
-TableFile shippedTable(const QString& fileName) { return readTableFile(QDir(tableFilesDir()).filePath(fileName)); }
+TableFile shippedTable(const QString& fileName) {
+    return readTableFile(QDir(tableFilesDir()).filePath(fileName));
+}
 
 void applyCodeRefresh(CodeRefresh which, ProgressSink& progress, bool skipMissingFields) {
     Database& db = Database::main();
     const RefreshFiles rf = refreshFiles(which);
     QVector<TableFile> files;
-    for (const QString& f : rf.files) files << shippedTable(f);
+    for (const QString& f : rf.files)
+        files << shippedTable(f);
     const bool moves = which == CodeRefresh::R5;
     if (moves) progress.set(1);
     int lastStep = 0;
@@ -139,7 +152,8 @@ void refreshCountries(ProgressSink& progress) {
     Database& db = Database::main();
     const TableFile tf = shippedTable(QStringLiteral("Allampolgar.tsv"));
     const int name = tf.column(QStringLiteral("ORSZAG")), code = tf.column(QStringLiteral("kod"));
-    if (name < 0 || code < 0) throw DbError(QStringLiteral("Allampolgar.tsv: hiányzó ORSZAG vagy kod oszlop"));
+    if (name < 0 || code < 0)
+        throw DbError(QStringLiteral("Allampolgar.tsv: hiányzó ORSZAG vagy kod oszlop"));
     Transaction t(db);
     db.exec(QStringLiteral("DELETE from allampolgar"));
     Statement ins(db, QStringLiteral("insert into allampolgar (orszag,kod) values(:orszag,:kod)"));
@@ -168,7 +182,8 @@ bool sourceHas(Database& db, const QString& alias, const QString& table, const Q
     const QVector<schema::Column> cols = schema::columns(db, table, alias);
     for (const QString& f : fields) {
         bool found = false;
-        for (const auto& c : cols) found = found || c.name.compare(f, Qt::CaseInsensitive) == 0;
+        for (const auto& c : cols)
+            found = found || c.name.compare(f, Qt::CaseInsensitive) == 0;
         if (!found) return false;
     }
     return !cols.isEmpty();
@@ -194,7 +209,9 @@ void detachQuietly(Database& db, const QString& alias) {
 
 } // namespace
 
-QString rulebookPath() { return AppState::instance().homePath(QStringLiteral("szabalykonyv.mdb")); }
+QString rulebookPath() {
+    return AppState::instance().homePath(QStringLiteral("szabalykonyv.mdb"));
+}
 
 bool RulebookRefresh() {
     Database& db = Database::main();
@@ -208,17 +225,19 @@ bool RulebookRefresh() {
     if (!attachSource(db, path, alias) ||
         !sourceHas(db, alias, QStringLiteral("szabaly"), {QStringLiteral("kod"), QStringLiteral("leiras")})) {
         if (db.isOpen()) detachQuietly(db, alias);
-        MyMessage(QStringLiteral("A szabálykönyv (szabalykonyv.mdb) nem olvasható, a beavatkozások leírásai nem "
-                                 "frissültek!\n%1")
-                      .arg(QDir::toNativeSeparators(path)),
-                  mkWarning, mbOk, QStringLiteral("Szabálykönyv hiba"));
+        MyMessage(
+            QStringLiteral("A szabálykönyv (szabalykonyv.mdb) nem olvasható, a beavatkozások leírásai nem "
+                           "frissültek!\n%1")
+                .arg(QDir::toNativeSeparators(path)),
+            mkWarning, mbOk, QStringLiteral("Szabálykönyv hiba"));
         return false;
     }
     try {
         Transaction t(db);
         ExecSql(QStringLiteral("UPDATE FOGBEAV SET Leiras='' WHERE ERV>'2008.05.31.'"));
-        ExecSql(QStringLiteral("UPDATE FOGBEAV SET Leiras=(SELECT szabaly.leiras FROM szabalykonyv.szabaly AS szabaly "
-                               "WHERE szabaly.kod=FOGBEAV.kod) WHERE kod IN (SELECT kod FROM szabalykonyv.szabaly)"));
+        ExecSql(QStringLiteral(
+            "UPDATE FOGBEAV SET Leiras=(SELECT szabaly.leiras FROM szabalykonyv.szabaly AS szabaly "
+            "WHERE szabaly.kod=FOGBEAV.kod) WHERE kod IN (SELECT kod FROM szabalykonyv.szabaly)"));
         t.commit();
     } catch (...) {
         detachQuietly(db, alias);
@@ -248,7 +267,8 @@ void copyMasterTable(Database& db, const QString& alias, const QString& table) {
     if (target.isEmpty()) {
         db.exec(schema::createStatementFrom(db, alias, table));
         target = table;
-        for (const auto& c : schema::columns(db, table, alias)) names << quoteIdent(c.name);
+        for (const auto& c : schema::columns(db, table, alias))
+            names << quoteIdent(c.name);
     } else {
         const QStringList own = db.fields(target);
         for (const auto& c : schema::columns(db, table, alias))
@@ -265,8 +285,8 @@ void copyMasterTable(Database& db, const QString& alias, const QString& table) {
 bool MasterImport() {
     Database& db = Database::main();
     if (db.tableExists(QStringLiteral("Utcak")) || db.tableExists(QStringLiteral("QEB_GyTorzs"))) return true;
-    if (MyMessage(QStringLiteral("Figyelem! Az adatbázis törzseinek frissítése szükséges!"), mkQuestion, mbYes | mbCancel,
-                  QStringLiteral("Törzsek frissítése"), mbYes) != mrYes)
+    if (MyMessage(QStringLiteral("Figyelem! Az adatbázis törzseinek frissítése szükséges!"), mkQuestion,
+                  mbYes | mbCancel, QStringLiteral("Törzsek frissítése"), mbYes) != mrYes)
         return false;
     QString file;
     if (!ui::openFile(QStringLiteral("Új törzs (ujtorzs.mdb)"), AppState::instance().homeDir(),
@@ -282,8 +302,10 @@ bool MasterImport() {
             if (schema::tableName(db, t, alias).isEmpty()) missing << t;
     if (!attached || !missing.isEmpty()) {
         if (attached) detachQuietly(db, alias);
-        QString text = QStringLiteral("A kiválasztott fájl nem új törzs adatbázis: %1").arg(QDir::toNativeSeparators(file));
-        if (!missing.isEmpty()) text += QStringLiteral("\nHiányzó táblák: %1").arg(missing.join(QStringLiteral(", ")));
+        QString text = QStringLiteral("A kiválasztott fájl nem új törzs adatbázis: %1")
+                           .arg(QDir::toNativeSeparators(file));
+        if (!missing.isEmpty())
+            text += QStringLiteral("\nHiányzó táblák: %1").arg(missing.join(QStringLiteral(", ")));
         MyMessage(text, mkError, mbOk, QStringLiteral("Törzsek frissítése"));
         return false;
     }
@@ -294,7 +316,8 @@ bool MasterImport() {
         try {
             // All or nothing: a failure leaves every table as it was, so the next start asks again.
             Transaction t(db);
-            for (const QString& table : masterTables()) copyMasterTable(db, alias, table);
+            for (const QString& table : masterTables())
+                copyMasterTable(db, alias, table);
             for (const char* ix : {"CREATE INDEX IF NOT EXISTS ix_Utcak_Irszam ON Utcak (Irszam)",
                                    "CREATE INDEX IF NOT EXISTS ix_IRSZ2_Irszam ON IRSZ2 (Irszam)",
                                    "CREATE INDEX IF NOT EXISTS ix_BNOtorzs_Kod ON BNOtorzs (Kod)"})
@@ -306,10 +329,12 @@ bool MasterImport() {
         detachQuietly(db, alias);
     }
     if (!ok) {
-        MyMessage(QStringLiteral("Hiba történt a törzsek frissítésekor!"), mkError, mbOk, QStringLiteral("Adatbázis hiba!"));
+        MyMessage(QStringLiteral("Hiba történt a törzsek frissítésekor!"), mkError, mbOk,
+                  QStringLiteral("Adatbázis hiba!"));
         return false;
     }
-    MyMessage(QStringLiteral("A törzsek frissítése megtörtént! "), mkInfo, mbOk, QStringLiteral("Sikeres törzs-frissítés!"));
+    MyMessage(QStringLiteral("A törzsek frissítése megtörtént! "), mkInfo, mbOk,
+              QStringLiteral("Sikeres törzs-frissítés!"));
     return true;
 }
 

@@ -22,14 +22,14 @@ using ProgressFn = std::function<void(int percent, bool visible)>;
 // Keeps the visibility of the progress group between calls, so that a routine that only moves
 // the bar does not show a hidden group.
 class ProgressSink {
-public:
+  public:
     explicit ProgressSink(ProgressFn fn = {}) : m_fn(std::move(fn)) {}
     void show(int percent); // makes the group visible at percent
     void set(int percent);  // moves the bar; visibility unchanged
     void hide();
     bool visible() const { return m_visible; }
 
-private:
+  private:
     void emitNow();
     ProgressFn m_fn;
     bool m_visible = false;

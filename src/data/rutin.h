@@ -5,8 +5,8 @@
 #include "data/db.h"
 
 #include <QString>
-#include <QUrl>
 #include <QStringList>
+#include <QUrl>
 
 namespace zk {
 

@@ -11,18 +11,22 @@ QString quoteIdent(const QString& name) {
 }
 
 namespace {
-QString master(const QString& schema) { return quoteIdent(schema) + QStringLiteral(".sqlite_master"); }
+QString master(const QString& schema) {
+    return quoteIdent(schema) + QStringLiteral(".sqlite_master");
+}
 
 bool autoincrement(Database& db, const QString& schema, const QString& table) {
-    const QString sql = db.scalar(QStringLiteral("SELECT sql FROM %1 WHERE type='table' AND name=:t").arg(master(schema)),
-                                  {{"t", table}})
-                            .toString();
+    const QString sql =
+        db.scalar(QStringLiteral("SELECT sql FROM %1 WHERE type='table' AND name=:t").arg(master(schema)),
+                  {{"t", table}})
+            .toString();
     return sql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
 }
 
 // A declared type that may be written back into a statement: a type name with an optional size.
 bool plainType(const QString& type) {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z ]{0,30}(\\(\\s*\\d+\\s*(,\\s*\\d+\\s*)?\\))?$"));
+    static const QRegularExpression re(
+        QStringLiteral("^[A-Za-z][A-Za-z ]{0,30}(\\(\\s*\\d+\\s*(,\\s*\\d+\\s*)?\\))?$"));
     return re.match(type).hasMatch();
 }
 
@@ -38,8 +42,10 @@ QString columnDef(const Column& c, const QString& type, bool keepConstraints) {
 } // namespace
 
 QString tableName(Database& db, const QString& table, const QString& schema) {
-    return db.scalar(QStringLiteral("SELECT name FROM %1 WHERE type='table' AND name=:t COLLATE NOCASE").arg(master(schema)),
-                     {{"t", table}})
+    return db
+        .scalar(QStringLiteral("SELECT name FROM %1 WHERE type='table' AND name=:t COLLATE NOCASE")
+                    .arg(master(schema)),
+                {{"t", table}})
         .toString();
 }
 
@@ -86,7 +92,8 @@ void rebuildTable(Database& db, const QString& table, const QMap<QString, QStrin
     const QVector<Column> cols = columns(db, name);
     const bool autoinc = autoincrement(db, QStringLiteral("main"), name);
     QMap<QString, QString> types;
-    for (auto it = newTypes.begin(); it != newTypes.end(); ++it) types.insert(it.key().toLower(), it.value());
+    for (auto it = newTypes.begin(); it != newTypes.end(); ++it)
+        types.insert(it.key().toLower(), it.value());
 
     QStringList defs, kept, pkCols;
     int pkCount = 0;
@@ -96,7 +103,8 @@ void rebuildTable(Database& db, const QString& table, const QMap<QString, QStrin
         if (dropFields.contains(c.name, Qt::CaseInsensitive)) continue;
         kept << quoteIdent(c.name);
         const auto changed = types.constFind(c.name.toLower());
-        QString def = columnDef(c, changed != types.constEnd() ? changed.value() : c.type, changed == types.constEnd());
+        QString def =
+            columnDef(c, changed != types.constEnd() ? changed.value() : c.type, changed == types.constEnd());
         if (c.pk > 0 && !dropPrimaryKey) {
             if (pkCount == 1) {
                 def += QStringLiteral(" PRIMARY KEY");
@@ -135,7 +143,8 @@ void rebuildTable(Database& db, const QString& table, const QMap<QString, QStrin
     db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
                 .arg(quoteIdent(name), kept.join(QStringLiteral(", ")), quoteIdent(old)));
     db.exec(QStringLiteral("DROP TABLE %1").arg(quoteIdent(old)));
-    for (const QString& sql : indexSql) db.exec(sql);
+    for (const QString& sql : indexSql)
+        db.exec(sql);
     t.commit();
 }
 

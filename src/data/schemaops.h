@@ -18,10 +18,10 @@ QString tableName(Database& db, const QString& table, const QString& schema = QS
 
 struct Column {
     QString name;
-    QString type;    // declared type
+    QString type; // declared type
     bool notNull = false;
     QVariant defaultValue; // SQL text of the default, null when none
-    int pk = 0;      // position in the primary key, 0 when not part of it
+    int pk = 0;            // position in the primary key, 0 when not part of it
 };
 QVector<Column> columns(Database& db, const QString& table, const QString& schema = QStringLiteral("main"));
 

@@ -32,13 +32,15 @@ QVariant unescape(const QString& cell) {
 
 TableFile readTableFile(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw DbError(QStringLiteral("Az adatfájl nem olvasható: %1").arg(path));
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("Az adatfájl nem olvasható: %1").arg(path));
     TableFile t;
     int lineNo = 0;
     while (!f.atEnd()) {
         QString line = QString::fromUtf8(f.readLine());
         ++lineNo;
-        while (line.endsWith(u'\n') || line.endsWith(u'\r')) line.chop(1);
+        while (line.endsWith(u'\n') || line.endsWith(u'\r'))
+            line.chop(1);
         if (line.startsWith(u'#') || (line.isEmpty() && t.columns.isEmpty())) continue;
         const QStringList cells = line.split(u'\t');
         if (t.columns.isEmpty()) {
@@ -53,7 +55,8 @@ TableFile readTableFile(const QString& path) {
                               .arg(t.columns.size()));
         QVector<QVariant> row;
         row.reserve(cells.size());
-        for (const QString& c : cells) row << unescape(c);
+        for (const QString& c : cells)
+            row << unescape(c);
         t.rows << row;
     }
     return t;
@@ -73,7 +76,8 @@ int insertRows(Database& db, const QString& table, const TableFile& data) {
     Statement st(db, QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
                          .arg(table, names.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
     for (const auto& row : data.rows) {
-        for (int i = 0; i < row.size(); ++i) st.bind(QStringLiteral("p%1").arg(i), row[i]);
+        for (int i = 0; i < row.size(); ++i)
+            st.bind(QStringLiteral("p%1").arg(i), row[i]);
         st.execute();
     }
     return int(data.rows.size());

@@ -75,7 +75,8 @@ void desktopAlert(const QString& text) {
 namespace {
 // Without a box to show: the first default button, else the first button offered.
 int defaultResult(int buttons, int defaultButton) {
-    static const int order[][2] = {{mbYes, mrYes}, {mbNo, mrNo}, {mbOk, mrOk}, {mbCancel, mrCancel}, {mbRetry, mrRetry}};
+    static const int order[][2] = {
+        {mbYes, mrYes}, {mbNo, mrNo}, {mbOk, mrOk}, {mbCancel, mrCancel}, {mbRetry, mrRetry}};
     for (const auto& b : order)
         if ((buttons & b[0]) && (defaultButton & b[0])) return b[1];
     for (const auto& b : order)

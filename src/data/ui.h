@@ -16,7 +16,8 @@ enum MsgResult { mrOk = 1, mrCancel = 2, mrRetry = 4, mrYes = 6, mrNo = 7 };
 
 // The program's one message box: text, kind, buttons (bit set), caption, default button(s).
 // Returns the pressed button's result code.
-int MyMessage(const QString& text, int kind, int buttons, const QString& caption = QString(), int defaultButton = 0);
+int MyMessage(const QString& text, int kind, int buttons, const QString& caption = QString(),
+              int defaultButton = 0);
 
 struct ShownMessage {
     QString text;
@@ -30,15 +31,17 @@ struct ShownMessage {
 namespace ui {
 
 struct Handlers {
-    std::function<int(const ShownMessage&)> message;  // shows the box, returns the result
-    std::function<void(bool)> busy;                   // hourglass on/off
+    std::function<int(const ShownMessage&)> message; // shows the box, returns the result
+    std::function<void(bool)> busy;                  // hourglass on/off
     std::function<bool()> capsLock;
     std::function<void()> alertSound;
     std::function<bool(const QString&)> openDocument;
     std::function<void(int)> showHelp;
     // File and folder choosers, input box: return false when cancelled.
-    std::function<bool(const QString& caption, const QString& dir, const QString& filter, QString* out)> openFile;
-    std::function<bool(const QString& caption, const QString& dir, const QString& filter, QString* out)> saveFile;
+    std::function<bool(const QString& caption, const QString& dir, const QString& filter, QString* out)>
+        openFile;
+    std::function<bool(const QString& caption, const QString& dir, const QString& filter, QString* out)>
+        saveFile;
     std::function<bool(const QString& caption, const QString& dir, QString* out)> chooseFolder;
     std::function<bool(const QString& caption, const QString& prompt, QString* inout)> inputText;
     std::function<void(const QString& text)> desktopAlert; // a notice that closes by itself
@@ -48,15 +51,15 @@ Handlers& handlers();
 // Scripted answers for tests. While a queue holds answers, the next call of that kind takes the
 // first one instead of showing anything. Everything shown is recorded either way.
 struct Script {
-    QVector<int> messageAnswers;    // results for MyMessage; an empty queue answers the default button
-    QStringList fileAnswers;        // open/save file and folder choosers; "" means cancel
-    QStringList inputAnswers;       // input box; a null string means cancel
-    QVector<ShownMessage> shown;    // every message, in order
-    QStringList documents;          // every document or address handed to OpenDocument
+    QVector<int> messageAnswers; // results for MyMessage; an empty queue answers the default button
+    QStringList fileAnswers;     // open/save file and folder choosers; "" means cancel
+    QStringList inputAnswers;    // input box; a null string means cancel
+    QVector<ShownMessage> shown; // every message, in order
+    QStringList documents;       // every document or address handed to OpenDocument
     int alertSounds = 0;
-    QStringList alerts;             // desktop alerts shown
+    QStringList alerts; // desktop alerts shown
     bool capsLock = false;
-    bool scripted = false;          // true: never show real dialogs
+    bool scripted = false; // true: never show real dialogs
     void reset() { *this = Script(); }
 };
 Script& script();
@@ -64,7 +67,7 @@ void startScript(); // scripted mode with empty queues
 
 void setBusy(bool on);
 class BusyCursor {
-public:
+  public:
     BusyCursor() { setBusy(true); }
     ~BusyCursor() { setBusy(false); }
 };

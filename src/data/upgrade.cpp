@@ -12,16 +12,23 @@ using schema::quoteIdent;
 
 namespace {
 
-Database& db() { return Database::main(); }
+Database& db() {
+    return Database::main();
+}
 
-int count(const QString& sql, const Params& params = {}) { return db().scalar(sql, params).toInt(); }
+int count(const QString& sql, const Params& params = {}) {
+    return db().scalar(sql, params).toInt();
+}
 
 // Adds a field with an ALTER TABLE statement when it is missing.
 void addColumn(const QString& table, const QString& field, const QString& type) {
     if (FieldExists(table, field)) return;
-    ExecSql(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(quoteIdent(table), quoteIdent(field), type));
+    ExecSql(
+        QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(quoteIdent(table), quoteIdent(field), type));
 }
-QString text(int size) { return JetTypeSql(jetText, size); }
+QString text(int size) {
+    return JetTypeSql(jetText, size);
+}
 const QString& bit() {
     static const QString t = JetTypeSql(jetBit, 0);
     return t;
@@ -33,28 +40,32 @@ void structureMessage() {
 }
 
 // AddField of the shared routines; a table that could not be created stops the upgrade.
-void addField(const QString& table, const QString& field, int jetType, int size = 0, bool createTable = false) {
+void addField(const QString& table, const QString& field, int jetType, int size = 0,
+              bool createTable = false) {
     AddField(table, field, createTable, 0, false, false, size, jetType);
     if (createTable && !db().tableExists(table))
         throw UpgradeStopped(QStringLiteral("Hiba történt az adatbázis-struktúra módosításkor!"));
 }
 
 // "ALTER COLUMN": the engine rebuilds the table with the new declared type.
-void alterColumns(const QString& table, const QMap<QString, QString>& types) { schema::rebuildTable(db(), table, types); }
+void alterColumns(const QString& table, const QMap<QString, QString>& types) {
+    schema::rebuildTable(db(), table, types);
+}
 
 class Upgrade {
-public:
+  public:
     explicit Upgrade(const ProgressFn& fn) : m_progress(fn) {}
     void run();
 
-private:
+  private:
     // Shipped rows the upgrade writes (categories, identifier types, document types …).
     const TableFile& shipped(const QString& file) {
         auto it = m_files.find(file);
         if (it == m_files.end()) it = m_files.insert(file, shippedTable(file));
         return it.value();
     }
-    QVariant shippedValue(const QString& file, const QString& keyField, const QString& key, const QString& field) {
+    QVariant shippedValue(const QString& file, const QString& keyField, const QString& key,
+                          const QString& field) {
         const TableFile& tf = shipped(file);
         const int k = tf.column(keyField), v = tf.column(field);
         for (const auto& row : tf.rows)
@@ -71,16 +82,22 @@ private:
         return count(QStringLiteral("SELECT count(*) FROM Terites WHERE TerKat=:k"), {{"k", code}}) > 0;
     }
     QString categoryText(const QString& code) {
-        return shippedValue(QStringLiteral("Terites.tsv"), QStringLiteral("TerKat"), code, QStringLiteral("Leiras")).toString();
+        return shippedValue(QStringLiteral("Terites.tsv"), QStringLiteral("TerKat"), code,
+                            QStringLiteral("Leiras"))
+            .toString();
     }
     void insertCategory(const QString& code) {
-        ExecSql(QStringLiteral("INSERT INTO Terites (TerKat, Leiras) VALUES (:k, :l)"), {{"k", code}, {"l", categoryText(code)}});
+        ExecSql(QStringLiteral("INSERT INTO Terites (TerKat, Leiras) VALUES (:k, :l)"),
+                {{"k", code}, {"l", categoryText(code)}});
     }
     void rewriteCategory(const QString& code) {
-        ExecSql(QStringLiteral("UPDATE Terites SET Leiras=:l WHERE TerKat=:k"), {{"k", code}, {"l", categoryText(code)}});
+        ExecSql(QStringLiteral("UPDATE Terites SET Leiras=:l WHERE TerKat=:k"),
+                {{"k", code}, {"l", categoryText(code)}});
     }
     QString identifierTypeText(const QString& type) {
-        return shippedValue(QStringLiteral("TajTipus.tsv"), QStringLiteral("Tipus"), type, QStringLiteral("Leiras")).toString();
+        return shippedValue(QStringLiteral("TajTipus.tsv"), QStringLiteral("Tipus"), type,
+                            QStringLiteral("Leiras"))
+            .toString();
     }
 
     // A refresh runs at its step when every field it writes exists; otherwise it is deferred to
@@ -97,8 +114,12 @@ private:
         else
             pending = true;
     }
-    bool pointsRefreshDue() { return count(QStringLiteral("SELECT count(*) FROM FOGBEAV WHERE kod='TB007' AND pont=600")) > 0; }
-    bool pointValuesDue() { return count(QStringLiteral("SELECT count(*) FROM FOGBEAV WHERE kod='TA111' AND ik_tanev=1")) > 0; }
+    bool pointsRefreshDue() {
+        return count(QStringLiteral("SELECT count(*) FROM FOGBEAV WHERE kod='TB007' AND pont=600")) > 0;
+    }
+    bool pointValuesDue() {
+        return count(QStringLiteral("SELECT count(*) FROM FOGBEAV WHERE kod='TA111' AND ik_tanev=1")) > 0;
+    }
 
     void alwaysStatements(); // code-table fixes run on every start
     void talveLogFields();   // fields of the online-check log
@@ -144,7 +165,8 @@ QString terkatExpression(const QVector<int>& values) {
     QString expr = QStringLiteral("NULL");
     for (auto it = values.rbegin(); it != values.rend(); ++it)
         for (const auto& [from, to] : terkatCodes())
-            if (from == *it) expr = QStringLiteral("iif(terkat=%1,'%2',%3)").arg(from).arg(QLatin1String(to), expr);
+            if (from == *it)
+                expr = QStringLiteral("iif(terkat=%1,'%2',%3)").arg(from).arg(QLatin1String(to), expr);
     return expr;
 }
 
@@ -154,7 +176,8 @@ void Upgrade::run() {
     // Referral texts.
     if (!db().tableExists(QStringLiteral("BeutaloTXT"))) {
         try {
-            ExecSql(QStringLiteral("CREATE TABLE BeutaloTXT (ID INTEGER CONSTRAINT BeutaloTXT_PK PRIMARY KEY AUTOINCREMENT)"));
+            ExecSql(QStringLiteral(
+                "CREATE TABLE BeutaloTXT (ID INTEGER CONSTRAINT BeutaloTXT_PK PRIMARY KEY AUTOINCREMENT)"));
         } catch (const DbError&) {
             structureMessage();
             throw UpgradeStopped(QStringLiteral("Hiba történt az adatbázis-struktúra módosításkor!"));
@@ -180,20 +203,23 @@ void Upgrade::run() {
     if (count(QStringLiteral("SELECT count(*) FROM TajTipus WHERE trim(tipus)='7'")) == 0) {
         if (schema::textSize(db(), QStringLiteral("TajTipus"), QStringLiteral("Leiras")) != 150)
             alterColumns(QStringLiteral("TajTipus"), {{QStringLiteral("Leiras"), text(150)}});
-        ExecSql(QStringLiteral("INSERT INTO TajTipus (Tipus, Leiras) VALUES ('7', :l)"), {{"l", identifierTypeText("7")}});
+        ExecSql(QStringLiteral("INSERT INTO TajTipus (Tipus, Leiras) VALUES ('7', :l)"),
+                {{"l", identifierTypeText("7")}});
         for (const char* t : {"1", "2", "3", "5", "6", "9"})
             ExecSql(QStringLiteral("UPDATE TajTipus SET Leiras=:l WHERE Tipus=:t"),
                     {{"t", QString::fromLatin1(t)}, {"l", identifierTypeText(QString::fromLatin1(t))}});
     }
     // Country table.
-    if (count(QStringLiteral("SELECT count(*) FROM Allampolgar WHERE orszag='Ausztrália' AND kod='AUS'")) == 0)
+    if (count(QStringLiteral("SELECT count(*) FROM Allampolgar WHERE orszag='Ausztrália' AND kod='AUS'")) ==
+        0)
         refreshCountries(m_progress);
     // Download password flag of users.
     addColumn(QStringLiteral("User"), QStringLiteral("download_pw"), bit());
     // Identifier type 9, inserted with the text of its time (doubled spaces, trailing space).
     if (count(QStringLiteral("SELECT count(*) FROM TajTipus WHERE Tipus='9'")) == 0)
-        ExecSql(QStringLiteral("INSERT INTO TajTipus (Tipus, Leiras) VALUES ('9', 'Személyazonosító  a  menekült,  menedékes  "
-                               "és  oltalmazott  státusz  kérelmezését megelőzően nyújtott ellátás során ')"));
+        ExecSql(QStringLiteral(
+            "INSERT INTO TajTipus (Tipus, Leiras) VALUES ('9', 'Személyazonosító  a  menekült,  menedékes  "
+            "és  oltalmazott  státusz  kérelmezését megelőzően nyújtott ellátás során ')"));
     // Birth name fields of patients.
     if (!FieldExists(QStringLiteral("Betegtorzs"), QStringLiteral("lkNev"))) {
         addColumn(QStringLiteral("Betegtorzs"), QStringLiteral("lkNev"), text(80));
@@ -225,12 +251,14 @@ void Upgrade::run() {
     }
     // Categories 0T, 0V and 0Y.
     if (!hasCategory(QStringLiteral("0T")))
-        for (const char* c : {"0T", "0V", "0Y"}) insertCategory(QString::fromLatin1(c));
+        for (const char* c : {"0T", "0V", "0Y"})
+            insertCategory(QString::fromLatin1(c));
     // t27-t29 columns for those categories.
     if (!FieldExists(fogbeav, QStringLiteral("t27"))) {
         for (const auto& [f, c] : {std::pair{"t27", "0T"}, std::pair{"t28", "0V"}, std::pair{"t29", "0Y"}}) {
             addColumn(fogbeav, QString::fromLatin1(f), text(2));
-            ExecSql(QStringLiteral("UPDATE fogbeav set %1=:c").arg(QString::fromLatin1(f)), {{"c", QString::fromLatin1(c)}});
+            ExecSql(QStringLiteral("UPDATE fogbeav set %1=:c").arg(QString::fromLatin1(f)),
+                    {{"c", QString::fromLatin1(c)}});
         }
     }
     // Who deleted a case.
@@ -266,10 +294,12 @@ void Upgrade::run() {
     }
     // The 0G generation of category texts.
     if (!hasCategory(QStringLiteral("0G"))) {
-        for (const char* c : {"01", "02", "03", "05", "06", "7U", "09", "0E"}) rewriteCategory(QString::fromLatin1(c));
+        for (const char* c : {"01", "02", "03", "05", "06", "7U", "09", "0E"})
+            rewriteCategory(QString::fromLatin1(c));
         insertCategory(QStringLiteral("0G"));
         rewriteCategory(QStringLiteral("0F"));
-        for (const char* c : {"0K", "0M", "0R"}) insertCategory(QString::fromLatin1(c));
+        for (const char* c : {"0K", "0M", "0R"})
+            insertCategory(QString::fromLatin1(c));
     }
     // Correction fields of cases.
     if (!FieldExists(QStringLiteral("Eset"), QStringLiteral("korr"))) {
@@ -281,13 +311,15 @@ void Upgrade::run() {
     if (!FieldExists(fogbeav, QStringLiteral("t2"))) {
         m_progress.show(10);
         addColumn(fogbeav, QStringLiteral("szint"), text(4));
-        for (int i = 1; i <= 20; ++i) addColumn(fogbeav, QStringLiteral("t%1").arg(i), text(2));
+        for (int i = 1; i <= 20; ++i)
+            addColumn(fogbeav, QStringLiteral("t%1").arg(i), text(2));
     }
     // Repeat interval and the t21-t24 columns.
     if (!FieldExists(fogbeav, QStringLiteral("t21"))) {
         m_progress.show(10);
         addColumn(fogbeav, QStringLiteral("ik_nap"), JetTypeSql(jetLong, 0));
-        for (int i = 21; i <= 24; ++i) addColumn(fogbeav, QStringLiteral("t%1").arg(i), text(2));
+        for (int i = 21; i <= 24; ++i)
+            addColumn(fogbeav, QStringLiteral("t%1").arg(i), text(2));
         m_r5Due = true;
     }
     // Service level of surgeries, volume of cases.
@@ -305,7 +337,8 @@ void Upgrade::run() {
                     .arg(terkatExpression({8, 16, 17, 18, 19, 20})));
         if (!hasCategory(QStringLiteral("0S"))) {
             addField(QStringLiteral("Allampolgar"), QStringLiteral("id"), jetCounter);
-            ExecSql(QStringLiteral("UPDATE Terites SET Leiras='Költségvetésből támogatott ellátás' WHERE TerKat='09'"));
+            ExecSql(QStringLiteral(
+                "UPDATE Terites SET Leiras='Költségvetésből támogatott ellátás' WHERE TerKat='09'"));
             insertCategory(QStringLiteral("0S"));
         }
         m_progress.set(50);
@@ -321,11 +354,14 @@ void Upgrade::run() {
     addField(fogbeav, QStringLiteral("BNO"), jetText, 5);
     addField(fogbeav, QStringLiteral("jeloles"), jetText, 10);
     // Two-character tooth marking.
-    if (schema::textSize(db(), fogbeav, QStringLiteral("Jel")) == 1) alterColumns(fogbeav, {{QStringLiteral("Jel"), text(2)}});
+    if (schema::textSize(db(), fogbeav, QStringLiteral("Jel")) == 1)
+        alterColumns(fogbeav, {{QStringLiteral("Jel"), text(2)}});
     // Marks.
-    if (count(QStringLiteral("SELECT count(*) FROM FOGBEAV WHERE kod='FA002' AND trim(ifnull(jeloles,''))=''")) > 0) {
-        ExecSql(QStringLiteral("UPDATE FOgbeav Set Jeloles='+' WHERE kod in('FA002','FA013','FA014','FA016','FA010','FA018',"
-                               "'FA019','FA220','FA221')"));
+    if (count(QStringLiteral(
+            "SELECT count(*) FROM FOGBEAV WHERE kod='FA002' AND trim(ifnull(jeloles,''))=''")) > 0) {
+        ExecSql(QStringLiteral(
+            "UPDATE FOgbeav Set Jeloles='+' WHERE kod in('FA002','FA013','FA014','FA016','FA010','FA018',"
+            "'FA019','FA220','FA221')"));
         ExecSql(QStringLiteral("UPDATE FOgbeav Set Jeloles='++' WHERE kod in('TA170','TA183')"));
         ExecSql(QStringLiteral("UPDATE FOgbeav Set Jeloles='+++' WHERE kod in('TA120','TA121')"));
     }
@@ -333,7 +369,8 @@ void Upgrade::run() {
     if (schema::textSize(db(), QStringLiteral("Macros"), QStringLiteral("azonosito")) == 12)
         alterColumns(QStringLiteral("Macros"), {{QStringLiteral("azonosito"), text(50)}});
     if (schema::textSize(db(), QStringLiteral("Intezet"), QStringLiteral("prxyuser")) == 20)
-        alterColumns(QStringLiteral("Intezet"), {{QStringLiteral("prxyuser"), text(50)}, {QStringLiteral("prxypass"), text(50)}});
+        alterColumns(QStringLiteral("Intezet"),
+                     {{QStringLiteral("prxyuser"), text(50)}, {QStringLiteral("prxypass"), text(50)}});
     // Country code GFR.
     if (count(QStringLiteral("SELECT count(*) FROM Allampolgar WHERE kod='GFR'")) == 0)
         ExecSql(QStringLiteral("INSERT INTO Allampolgar (ORSZAG, kod) VALUES ('Németország', 'GFR')"));
@@ -342,20 +379,31 @@ void Upgrade::run() {
         ExecSql(QStringLiteral("DELETE FROM VizitdijFM WHERE kod='06'"));
     if (count(QStringLiteral("SELECT count(*) FROM Vizitdij")) == 5)
         ExecSql(QStringLiteral("INSERT INTO Vizitdij (kod, nev) VALUES ('06', :n)"),
-                {{"n", shippedValue(QStringLiteral("Vizitdij.tsv"), QStringLiteral("kod"), QStringLiteral("06"),
-                                    QStringLiteral("nev"))}});
+                {{"n", shippedValue(QStringLiteral("Vizitdij.tsv"), QStringLiteral("kod"),
+                                    QStringLiteral("06"), QStringLiteral("nev"))}});
     // Longer category texts, longer function keys.
     if (schema::textSize(db(), QStringLiteral("Terites"), QStringLiteral("Leiras")) == 100)
         alterColumns(QStringLiteral("Terites"), {{QStringLiteral("Leiras"), text(200)}});
     fkeySize();
     // Fields and tables of the report, the online check and the point value.
-    for (const auto& [t, f, type, size] :
-         {std::tuple{"Eset", "ElszNyil", jetText, 2}, {"Eset", "TALVE_trankod", jetText, 30}, {"Eset", "TALVE_jv", jetText, 1},
-          {"Eset", "Borv_azon", jetText, 5}, {"Eset", "Badat", jetText, 9}, {"Eset", "Rterdij", jetText, 6},
-          {"Jelentes", "BORV_AZON", jetText, 5}, {"Jelentes", "BADAT", jetText, 9}, {"Jelentes", "RTERDIJ", jetText, 6},
-          {"Jelentes", "NEM", jetText, 1}, {"Jelentes", "ELSZNYIL", jetText, 2}, {"Jelentes", "trankod", jetText, 30},
-          {"Macros", "Fkey", jetText, 2}, {"Intezet", "talve_u", jetText, 30}, {"Intezet", "talve_p", jetText, 30},
-          {"Intezet", "prxyhost", jetText, 25}, {"Intezet", "prxyuser", jetText, 50}, {"Intezet", "prxypass", jetText, 50}})
+    for (const auto& [t, f, type, size] : {std::tuple{"Eset", "ElszNyil", jetText, 2},
+                                           {"Eset", "TALVE_trankod", jetText, 30},
+                                           {"Eset", "TALVE_jv", jetText, 1},
+                                           {"Eset", "Borv_azon", jetText, 5},
+                                           {"Eset", "Badat", jetText, 9},
+                                           {"Eset", "Rterdij", jetText, 6},
+                                           {"Jelentes", "BORV_AZON", jetText, 5},
+                                           {"Jelentes", "BADAT", jetText, 9},
+                                           {"Jelentes", "RTERDIJ", jetText, 6},
+                                           {"Jelentes", "NEM", jetText, 1},
+                                           {"Jelentes", "ELSZNYIL", jetText, 2},
+                                           {"Jelentes", "trankod", jetText, 30},
+                                           {"Macros", "Fkey", jetText, 2},
+                                           {"Intezet", "talve_u", jetText, 30},
+                                           {"Intezet", "talve_p", jetText, 30},
+                                           {"Intezet", "prxyhost", jetText, 25},
+                                           {"Intezet", "prxyuser", jetText, 50},
+                                           {"Intezet", "prxypass", jetText, 50}})
         addField(QString::fromLatin1(t), QString::fromLatin1(f), type, size);
     addField(QStringLiteral("Ftpont"), QStringLiteral("Idoszak"), jetText, 7, true);
     addField(QStringLiteral("Ftpont"), QStringLiteral("ft"), jetLong);
@@ -365,9 +413,13 @@ void Upgrade::run() {
     addField(QStringLiteral("Rendelo"), QStringLiteral("oraszam"), jetShort);
     addField(QStringLiteral("Szures"), QStringLiteral("Azonosito"), jetCounter);
     addField(QStringLiteral("TALVElog"), QStringLiteral("sysdate"), jetText, 11, true);
-    for (const auto& [f, type, size] :
-         {std::tuple{"syshour", jetText, 8}, {"talve_user", jetText, 30}, {"TAJ", jetText, 9}, {"hibakod", jetText, 2},
-          {"jogviszony", jetText, 1}, {"trankod", jetText, 30}, {"megj", jetMemo, 0}})
+    for (const auto& [f, type, size] : {std::tuple{"syshour", jetText, 8},
+                                        {"talve_user", jetText, 30},
+                                        {"TAJ", jetText, 9},
+                                        {"hibakod", jetText, 2},
+                                        {"jogviszony", jetText, 1},
+                                        {"trankod", jetText, 30},
+                                        {"megj", jetMemo, 0}})
         addField(QStringLiteral("TALVElog"), QString::fromLatin1(f), type, size);
     addField(QStringLiteral("TALVEhibakod"), QStringLiteral("kod"), jetText, 2, true);
     addField(QStringLiteral("TALVEhibakod"), QStringLiteral("nev"), jetText, 200);
@@ -380,14 +432,17 @@ void Upgrade::run() {
     if (count(QStringLiteral("SELECT count(*) FROM TALVEhibakod")) == 0)
         insertShipped(QStringLiteral("TALVEhibakod.tsv"), QStringLiteral("TALVEhibakod"));
     // Surgeries have no primary key: a code may stand in a deleted and a current row.
-    if (count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND tbl_name=:t COLLATE NOCASE"),
+    if (count(QStringLiteral(
+                  "SELECT count(*) FROM sqlite_master WHERE type='index' AND tbl_name=:t COLLATE NOCASE"),
               {{"t", QStringLiteral("Rendelo")}}) > 0) {
         bool hasKey = false;
-        for (const auto& c : schema::columns(db(), QStringLiteral("Rendelo"))) hasKey = hasKey || c.pk > 0;
+        for (const auto& c : schema::columns(db(), QStringLiteral("Rendelo")))
+            hasKey = hasKey || c.pk > 0;
         if (hasKey)
             schema::rebuildTable(db(), QStringLiteral("Rendelo"), {}, {}, true);
-        else if (count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name='PrimaryKey' "
-                                      "AND tbl_name=:t COLLATE NOCASE"),
+        else if (count(QStringLiteral(
+                           "SELECT count(*) FROM sqlite_master WHERE type='index' AND name='PrimaryKey' "
+                           "AND tbl_name=:t COLLATE NOCASE"),
                        {{"t", QStringLiteral("Rendelo")}}) > 0)
             ExecSql(QStringLiteral("DROP INDEX \"PrimaryKey\""));
     }
@@ -406,7 +461,8 @@ void Upgrade::run() {
     // failing every later start.
     if (m_r5Due) applyCodeRefresh(CodeRefresh::R5, m_progress, true);
     if (m_r1Pending) applyCodeRefresh(CodeRefresh::R1, m_progress, true);
-    if (m_r2Pending || (m_r1Pending && pointsRefreshDue())) applyCodeRefresh(CodeRefresh::R2, m_progress, true);
+    if (m_r2Pending || (m_r1Pending && pointsRefreshDue()))
+        applyCodeRefresh(CodeRefresh::R2, m_progress, true);
     if (m_r3Pending || ((m_r1Pending || m_r2Pending) && pointValuesDue()))
         applyCodeRefresh(CodeRefresh::R3, m_progress, true);
     // The fixed statements stand after the refreshes, as they do when the refreshes run in their own place.
@@ -436,7 +492,8 @@ bool StructureUpgradeNeeded() {
 }
 
 bool StructureUpgradeSucceeded() {
-    return FieldExists(QStringLiteral("Fogbeav"), QStringLiteral("t2")) == FieldExists(QStringLiteral("Fogbeav"), QStringLiteral("t21"));
+    return FieldExists(QStringLiteral("Fogbeav"), QStringLiteral("t2")) ==
+           FieldExists(QStringLiteral("Fogbeav"), QStringLiteral("t21"));
 }
 
 } // namespace zk

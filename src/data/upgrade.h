@@ -10,7 +10,7 @@ namespace zk {
 
 // Thrown when a table could not be created; the message has already been shown to the user.
 class UpgradeStopped : public DbError {
-public:
+  public:
     using DbError::DbError;
 };
 

@@ -1,7 +1,7 @@
 // Start-up steps of the structure upgrade and the code tables, registered for the main window.
 #include "app/guiactions.h"
-#include "app/names.h"
 #include "app/mainwindow.h"
+#include "app/names.h"
 #include "data/codetables.h"
 #include "data/upgrade.h"
 

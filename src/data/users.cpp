@@ -24,7 +24,9 @@ QString hashPassword(const QString& password) {
     return QString::fromLatin1(out);
 }
 
-bool isPasswordHash(const QString& stored) { return stored.startsWith(QLatin1String("$argon2id$")); }
+bool isPasswordHash(const QString& stored) {
+    return stored.startsWith(QLatin1String("$argon2id$"));
+}
 
 bool passwordMatches(const QString& stored, const QString& typed) {
     if (!isPasswordHash(stored)) return stored == typed;

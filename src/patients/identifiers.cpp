@@ -35,8 +35,9 @@ const QStringList& tajTypeItems() {
         QStringLiteral("5-Menedékes, kérelmező, befogadó igazolvány száma"),
         QStringLiteral("6-Ismeretlen TAJ számú elhunyt személy"),
         QStringLiteral("7-Ismeretlen beteg"),
-        QStringLiteral("9-Személyazonosító a menekült, menedékes és oltalmazott státusz kérelmezését megelőzően "
-                       "nyújtott ellátás során"),
+        QStringLiteral(
+            "9-Személyazonosító a menekült, menedékes és oltalmazott státusz kérelmezését megelőzően "
+            "nyújtott ellátás során"),
     };
     return items;
 }
@@ -66,10 +67,13 @@ bool integerTaj(const QString& text, qlonglong* n) {
     return true;
 }
 
-QString padded(qlonglong n) { return QStringLiteral("%1").arg(n, 9, 10, QLatin1Char('0')); }
+QString padded(qlonglong n) {
+    return QStringLiteral("%1").arg(n, 9, 10, QLatin1Char('0'));
+}
 
 bool tajTaken(Database& db, const QString& taj) {
-    return !db.select(QStringLiteral("SELECT TAJ FROM Betegtorzs WHERE TAJ=:taj LIMIT 1"), {{"taj", taj}}).isEmpty();
+    return !db.select(QStringLiteral("SELECT TAJ FROM Betegtorzs WHERE TAJ=:taj LIMIT 1"), {{"taj", taj}})
+                .isEmpty();
 }
 
 } // namespace
@@ -80,7 +84,8 @@ QString NextPseudoTaj(Database& db) {
     const Query all = db.select(QStringLiteral("SELECT TAJ FROM Betegtorzs ORDER BY TAJ"));
     QSet<QString> taken;
     taken.reserve(all.size());
-    for (int r = 0; r < all.size(); ++r) taken.insert(all.text(r, QStringLiteral("TAJ")));
+    for (int r = 0; r < all.size(); ++r)
+        taken.insert(all.text(r, QStringLiteral("TAJ")));
     for (int r = 0; r < all.size(); ++r) {
         qlonglong n = 0;
         if (!integerTaj(all.text(r, QStringLiteral("TAJ")), &n)) continue;
@@ -107,9 +112,10 @@ QString generatedTajMessage(const QString& taj) {
 }
 
 DuplicateTaj findDuplicateTaj(const QString& taj, qlonglong ownId, Database& db) {
-    const Query q = db.select(QStringLiteral("SELECT Azonosito, TAJ, Nev FROM Betegtorzs WHERE TAJ=:ch AND torolve=0 "
-                                             "AND TAJ<>'' AND TAJ<>'900000007' ORDER BY Azonosito"),
-                              {{"ch", taj}});
+    const Query q =
+        db.select(QStringLiteral("SELECT Azonosito, TAJ, Nev FROM Betegtorzs WHERE TAJ=:ch AND torolve=0 "
+                                 "AND TAJ<>'' AND TAJ<>'900000007' ORDER BY Azonosito"),
+                  {{"ch", taj}});
     for (int r = 0; r < q.size(); ++r) {
         const qlonglong id = q.value(r, QStringLiteral("Azonosito")).toLongLong();
         if (ownId > 0 && id == ownId) continue;

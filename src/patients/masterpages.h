@@ -69,8 +69,8 @@ class TListPage : public KrbPage {
     virtual void showCurrent() {} // the current row into the controls (m_row may be -1)
     void reload(qlonglong keepRid = 0);
     qlonglong currentRid() const;
-    void addSearch(QHBoxLayout* row, const char* name, const char* caption, QLineEdit** edit,
-                   int maxLength, const QString& field);
+    void addSearch(QHBoxLayout* row, const char* name, const char* caption, QLineEdit** edit, int maxLength,
+                   const QString& field);
     QList<QWidget*> m_editors;       // enabled only while editing
     QList<QWidget*> m_browseWidgets; // enabled only while browsing
 

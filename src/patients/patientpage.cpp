@@ -815,8 +815,7 @@ void TPatientPage::print() {
 }
 
 void TPatientPage::pictures() {
-    gui::openWindow(names::kKepek, frame(),
-                    frame()->mode() == EditMode::New ? 0 : int(m_currentId));
+    gui::openWindow(names::kKepek, frame(), frame()->mode() == EditMode::New ? 0 : int(m_currentId));
 }
 
 void TPatientPage::history() {

@@ -10,21 +10,29 @@ namespace {
 
 const QString kSaveCaption = QStringLiteral("Hiba a rögzítéskor");
 
-PatientCheck fail(const QString& message, PatientField field) { return {false, message, kSaveCaption, field}; }
+PatientCheck fail(const QString& message, PatientField field) {
+    return {false, message, kSaveCaption, field};
+}
 
-QVariant textOrNull(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+QVariant textOrNull(const QString& s) {
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
 
 } // namespace
 
 PatientCheck checkPatientSave(const PatientEdit& e, Database& db) {
     const AppState& app = AppState::instance();
-    if (e.modify && !e.rowUser.isEmpty() && e.rowUser != app.currentUser && app.sharingMode == QLatin1String("1"))
+    if (e.modify && !e.rowUser.isEmpty() && e.rowUser != app.currentUser &&
+        app.sharingMode == QLatin1String("1"))
         return fail(QStringLiteral("Másik felhasználó adatai nem módosíthatók!"), PatientField::None);
     const QString type = tajTypeCode(e.tajTypePos);
     if (type.isEmpty()) return fail(QStringLiteral("Nem megfelelő TAJ-típus!"), PatientField::TajType);
     const DuplicateTaj dup = findDuplicateTaj(e.taj, e.modify ? e.id : 0, db);
-    if (dup.found) return fail(QStringLiteral("Már létező TAJ szám! ") + e.taj + QStringLiteral(": ") + dup.nev, PatientField::Taj);
-    if (!TajValid(e.taj, type)) return fail(QStringLiteral("Hibásan kitöltött TAJ-szám mező!  ") + e.taj, PatientField::Taj);
+    if (dup.found)
+        return fail(QStringLiteral("Már létező TAJ szám! ") + e.taj + QStringLiteral(": ") + dup.nev,
+                    PatientField::Taj);
+    if (!TajValid(e.taj, type))
+        return fail(QStringLiteral("Hibásan kitöltött TAJ-szám mező!  ") + e.taj, PatientField::Taj);
     if (e.allampolg.trimmed().isEmpty())
         return fail(QStringLiteral("Kitöltendő beviteli mező: állampolgárság"), PatientField::Citizenship);
     if (e.nev.trimmed().isEmpty() && !e.terkat2.startsWith(QLatin1String("0E")))
@@ -35,7 +43,8 @@ PatientCheck checkPatientSave(const PatientEdit& e, Database& db) {
     if (e.szuldatum > Clock::today())
         return fail(QStringLiteral("Hibásan kitöltött születési dátum mező: a dátum a jövőbe esik!"),
                     PatientField::BirthDate);
-    if (e.nemPos != 1 && e.nemPos != 2) return fail(QStringLiteral("Kitöltendő beviteli mező: nem"), PatientField::Sex);
+    if (e.nemPos != 1 && e.nemPos != 2)
+        return fail(QStringLiteral("Kitöltendő beviteli mező: nem"), PatientField::Sex);
     return {};
 }
 
@@ -55,10 +64,11 @@ PatientSaveResult savePatient(const PatientEdit& e, Database& db) {
             if (c.compare(name, Qt::CaseInsensitive) == 0) return c;
         return QString();
     };
-    static const QStringList owned{"Azonosito", "user", "torolve", "TAJ", "TajTip", "Nev", "szuldatum",
-                                   "nem", "allampolg", "terkat2"};
+    static const QStringList owned{"Azonosito", "user",      "torolve", "TAJ",       "TajTip",
+                                   "Nev",       "szuldatum", "nem",     "allampolg", "terkat2"};
     QMap<QString, QVariant> values; // real column name → value
-    for (int i = 1; i <= 32; ++i) values.insert(column(QStringLiteral("fog%1").arg(i)), QVariant());
+    for (int i = 1; i <= 32; ++i)
+        values.insert(column(QStringLiteral("fog%1").arg(i)), QVariant());
     for (auto it = e.fields.cbegin(); it != e.fields.cend(); ++it) {
         const QString c = column(it.key());
         if (c.isEmpty() || owned.contains(c, Qt::CaseInsensitive))
@@ -95,18 +105,21 @@ PatientSaveResult savePatient(const PatientEdit& e, Database& db) {
         }
         if (e.modify) {
             params.push_back({QStringLiteral("id"), e.id});
-            if (db.exec(QStringLiteral("UPDATE Betegtorzs SET %1 WHERE Azonosito=:id").arg(sets.join(u',')), params) != 1)
+            if (db.exec(QStringLiteral("UPDATE Betegtorzs SET %1 WHERE Azonosito=:id").arg(sets.join(u',')),
+                        params) != 1)
                 throw DbError(QStringLiteral("A beteg nem található."));
             res.id = e.id;
         } else {
-            db.exec(QStringLiteral("INSERT INTO Betegtorzs (%1) VALUES (%2)").arg(names.join(u','), holders.join(u',')),
+            db.exec(QStringLiteral("INSERT INTO Betegtorzs (%1) VALUES (%2)")
+                        .arg(names.join(u','), holders.join(u',')),
                     params);
             res.id = db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
         }
         tr.commit();
         res.taj = taj;
     } catch (const DbError&) {
-        MyMessage(QStringLiteral("Hiba történt az adatok lemezre írásakor!"), mkError, mbOk, QStringLiteral("Adatbázis hiba!"));
+        MyMessage(QStringLiteral("Hiba történt az adatok lemezre írásakor!"), mkError, mbOk,
+                  QStringLiteral("Adatbázis hiba!"));
         res.id = 0;
         return res;
     }
@@ -124,22 +137,29 @@ QVector<NewPatientHook>& newPatientHooks() {
 }
 
 bool togglePatientDeleted(qlonglong id, Database& db) {
-    const Query q = db.select(QStringLiteral("SELECT user, Nev, torolve FROM Betegtorzs WHERE Azonosito=:id"), {{"id", id}});
+    const Query q = db.select(QStringLiteral("SELECT user, Nev, torolve FROM Betegtorzs WHERE Azonosito=:id"),
+                              {{"id", id}});
     if (q.isEmpty()) return false;
     if (q.str(QStringLiteral("user")) != AppState::instance().currentUser) {
-        MyMessage(QStringLiteral("Másik felhasználó adatai nem módosíthatók!"), mkError, mbOk, QStringLiteral("Jogosultsági hiba"));
+        MyMessage(QStringLiteral("Másik felhasználó adatai nem módosíthatók!"), mkError, mbOk,
+                  QStringLiteral("Jogosultsági hiba"));
         return false;
     }
     const bool deleted = q.field(QStringLiteral("torolve")).toInt() != 0;
-    const QString text = QStringLiteral("Biztosan") + (deleted ? QStringLiteral(" visszaállítja ") : QStringLiteral(" törli ")) +
-                         QStringLiteral("ezt a beteget : ") + q.str(QStringLiteral("Nev")) + QStringLiteral(" ?");
-    if (MyMessage(text, mkQuestion, mbYes | mbNo, QStringLiteral("Törlés megerősítése"), mbNo) != mrYes) return false;
+    const QString text = QStringLiteral("Biztosan") +
+                         (deleted ? QStringLiteral(" visszaállítja ") : QStringLiteral(" törli ")) +
+                         QStringLiteral("ezt a beteget : ") + q.str(QStringLiteral("Nev")) +
+                         QStringLiteral(" ?");
+    if (MyMessage(text, mkQuestion, mbYes | mbNo, QStringLiteral("Törlés megerősítése"), mbNo) != mrYes)
+        return false;
     try {
         Transaction tr(db);
-        db.exec(QStringLiteral("UPDATE Betegtorzs SET torolve=:t WHERE Azonosito=:id"), {{"t", deleted ? 0 : 1}, {"id", id}});
+        db.exec(QStringLiteral("UPDATE Betegtorzs SET torolve=:t WHERE Azonosito=:id"),
+                {{"t", deleted ? 0 : 1}, {"id", id}});
         tr.commit();
     } catch (const DbError&) {
-        MyMessage(QStringLiteral("Hiba történt az adatok lemezre írásakor!"), mkError, mbOk, QStringLiteral("Adatbázis hiba!"));
+        MyMessage(QStringLiteral("Hiba történt az adatok lemezre írásakor!"), mkError, mbOk,
+                  QStringLiteral("Adatbázis hiba!"));
         return false;
     }
     return true;

@@ -17,16 +17,16 @@ namespace zk {
 enum class PatientField { None, TajType, Taj, Name, BirthDate, Citizenship, Sex };
 
 struct PatientEdit {
-    bool modify = false;     // modify mode (else new)
-    qlonglong id = 0;        // modify: Azonosito of the row
-    QString rowUser;         // modify: user of the row
-    int tajTypePos = 1;      // position in tajTypeItems()
-    QString taj;             // as typed
+    bool modify = false; // modify mode (else new)
+    qlonglong id = 0;    // modify: Azonosito of the row
+    QString rowUser;     // modify: user of the row
+    int tajTypePos = 1;  // position in tajTypeItems()
+    QString taj;         // as typed
     QString nev;
     QDate szuldatum = QDate(1900, 1, 1);
-    int nemPos = 0;          // 0 not chosen, 1 man, 2 woman
+    int nemPos = 0; // 0 not chosen, 1 man, 2 woman
     QString allampolg;
-    QString terkat2;         // category code; empty when nothing is chosen
+    QString terkat2; // category code; empty when nothing is chosen
     // Every other field of the page by its Betegtorzs name; a null value stores NULL. Tooth
     // fields fog1-fog32 not given here are emptied.
     QMap<QString, QVariant> fields;
@@ -45,8 +45,8 @@ PatientCheck checkPatientSave(const PatientEdit& e, Database& db = Database::mai
 struct PatientSaveResult {
     bool saved = false;
     qlonglong id = 0;
-    QString taj;            // the identifier stored (generated when it was left empty)
-    PatientCheck failure;   // when not saved
+    QString taj;          // the identifier stored (generated when it was left empty)
+    PatientCheck failure; // when not saved
 };
 
 // "Rögzít" of the patient page: the checks (a failure is shown, caption "Hiba a rögzítéskor"),

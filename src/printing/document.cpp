@@ -21,7 +21,8 @@ constexpr int kSnapshotVersion = 1;
 
 QJsonArray nums(std::initializer_list<double> v) {
     QJsonArray a;
-    for (double d : v) a.append(std::round(d * 100) / 100);
+    for (double d : v)
+        a.append(std::round(d * 100) / 100);
     return a;
 }
 
@@ -42,7 +43,8 @@ QByteArray saveSnapshot(const Document& doc) {
             a.append(b.gray);
             boxes.append(a);
         }
-        for (const LineItem& l : p.lines) lines.append(nums({l.x1, l.y1, l.x2, l.y2, l.width}));
+        for (const LineItem& l : p.lines)
+            lines.append(nums({l.x1, l.y1, l.x2, l.y2, l.width}));
         for (const TextItem& t : p.texts) {
             QJsonArray a = nums({t.x, t.y, t.w, t.h, t.size});
             a.append((t.bold ? 1 : 0) | (t.italic ? 2 : 0));
@@ -77,19 +79,22 @@ bool loadSnapshot(const QByteArray& data, Document* doc, QString* error) {
     d.title = root.value(QStringLiteral("title")).toString();
     d.pageWidth = root.value(QStringLiteral("pageWidth")).toDouble(210);
     d.pageHeight = root.value(QStringLiteral("pageHeight")).toDouble(297);
-    if (d.pageWidth <= 0 || d.pageHeight <= 0) return fail(QStringLiteral("A mentett nyomtatási kép sérült."));
+    if (d.pageWidth <= 0 || d.pageHeight <= 0)
+        return fail(QStringLiteral("A mentett nyomtatási kép sérült."));
     for (const QJsonValue& pv : root.value(QStringLiteral("pages")).toArray()) {
         const QJsonObject po = pv.toObject();
         Page p;
         for (const QJsonValue& v : po.value(QStringLiteral("boxes")).toArray()) {
             const QJsonArray a = v.toArray();
             if (a.size() < 5) return fail(QStringLiteral("A mentett nyomtatási kép sérült."));
-            p.boxes.append({a[0].toDouble(), a[1].toDouble(), a[2].toDouble(), a[3].toDouble(), a[4].toInt()});
+            p.boxes.append(
+                {a[0].toDouble(), a[1].toDouble(), a[2].toDouble(), a[3].toDouble(), a[4].toInt()});
         }
         for (const QJsonValue& v : po.value(QStringLiteral("lines")).toArray()) {
             const QJsonArray a = v.toArray();
             if (a.size() < 5) return fail(QStringLiteral("A mentett nyomtatási kép sérült."));
-            p.lines.append({a[0].toDouble(), a[1].toDouble(), a[2].toDouble(), a[3].toDouble(), a[4].toDouble()});
+            p.lines.append(
+                {a[0].toDouble(), a[1].toDouble(), a[2].toDouble(), a[3].toDouble(), a[4].toDouble()});
         }
         for (const QJsonValue& v : po.value(QStringLiteral("texts")).toArray()) {
             const QJsonArray a = v.toArray();
@@ -152,13 +157,16 @@ QByteArray toPlainText(const Document& doc) {
                 row = std::max(row + 1, int(std::lround(t.y / mmPerLine)));
                 lastY = t.y;
             }
-            while (rows.size() <= row) rows.append(QString());
+            while (rows.size() <= row)
+                rows.append(QString());
             QString& line = rows[row];
             const QString text = t.text.trimmed();
             int col = int(std::lround(t.x / mmPerColumn));
             const int width = std::max(1, int(std::lround(t.w / mmPerColumn)));
-            if (t.align == alRight) col += std::max(0, width - int(text.size()));
-            else if (t.align == alCenter) col += std::max(0, (width - int(text.size())) / 2);
+            if (t.align == alRight)
+                col += std::max(0, width - int(text.size()));
+            else if (t.align == alCenter)
+                col += std::max(0, (width - int(text.size())) / 2);
             // Texts are wider here than on paper: a text never overwrites its neighbour.
             const QString used = QString(line).remove(QRegularExpression(QStringLiteral("\\s+$")));
             if (!used.isEmpty()) col = std::max(col, int(used.size()) + 1);
@@ -167,8 +175,10 @@ QByteArray toPlainText(const Document& doc) {
         }
         // Page bodies start at the top margin; the leading empty lines are dropped.
         int first = 0;
-        while (first < rows.size() && rows[first].isEmpty()) ++first;
-        for (int r = first; r < rows.size(); ++r) out += rows[r] + QStringLiteral("\r\n");
+        while (first < rows.size() && rows[first].isEmpty())
+            ++first;
+        for (int r = first; r < rows.size(); ++r)
+            out += rows[r] + QStringLiteral("\r\n");
     }
     if (auto cp = toCp1250(out)) return *cp;
     return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
@@ -178,7 +188,9 @@ QByteArray toPlainText(const Document& doc) {
 
 namespace {
 
-QString mm(double v) { return QString::number(std::round(v * 100) / 100) + QStringLiteral("mm"); }
+QString mm(double v) {
+    return QString::number(std::round(v * 100) / 100) + QStringLiteral("mm");
+}
 
 } // namespace
 
@@ -186,30 +198,34 @@ QByteArray toHtml(const Document& doc) {
     QString h;
     h += QStringLiteral("<!DOCTYPE html>\n<html lang=\"hu\">\n<head>\n<meta charset=\"utf-8\">\n<title>") +
          doc.title.toHtmlEscaped() + QStringLiteral("</title>\n<style>\n");
-    h += QStringLiteral("body{margin:0;background:#888;font-family:'DejaVu Sans',Arial,sans-serif;color:#000}\n"
-                        ".page{position:relative;overflow:hidden;background:#fff;margin:8mm auto;width:%1;height:%2}\n"
-                        ".t{position:absolute;white-space:pre;overflow:visible}\n"
-                        ".l{position:absolute;background:#000}\n"
-                        "@media print{body{background:#fff}.page{margin:0;page-break-after:always}}\n"
-                        "@page{size:%1 %2;margin:0}\n")
+    h += QStringLiteral(
+             "body{margin:0;background:#888;font-family:'DejaVu Sans',Arial,sans-serif;color:#000}\n"
+             ".page{position:relative;overflow:hidden;background:#fff;margin:8mm auto;width:%1;height:%2}\n"
+             ".t{position:absolute;white-space:pre;overflow:visible}\n"
+             ".l{position:absolute;background:#000}\n"
+             "@media print{body{background:#fff}.page{margin:0;page-break-after:always}}\n"
+             "@page{size:%1 %2;margin:0}\n")
              .arg(mm(doc.pageWidth), mm(doc.pageHeight));
     h += QStringLiteral("</style>\n</head>\n<body>\n");
     for (const Page& p : doc.pages) {
         h += QStringLiteral("<div class=\"page\">\n");
         for (const BoxItem& b : p.boxes)
-            h += QStringLiteral("<div class=\"l\" style=\"left:%1;top:%2;width:%3;height:%4;background:rgb(%5,%5,%5)\">"
-                                "</div>\n")
+            h += QStringLiteral(
+                     "<div class=\"l\" style=\"left:%1;top:%2;width:%3;height:%4;background:rgb(%5,%5,%5)\">"
+                     "</div>\n")
                      .arg(mm(b.x), mm(b.y), mm(b.w), mm(b.h))
                      .arg(b.gray);
         for (const LineItem& l : p.lines) {
             const double x = std::min(l.x1, l.x2), y = std::min(l.y1, l.y2);
-            const double w = std::max(std::abs(l.x2 - l.x1), l.width), ht = std::max(std::abs(l.y2 - l.y1), l.width);
+            const double w = std::max(std::abs(l.x2 - l.x1), l.width),
+                         ht = std::max(std::abs(l.y2 - l.y1), l.width);
             h += QStringLiteral("<div class=\"l\" style=\"left:%1;top:%2;width:%3;height:%4\"></div>\n")
                      .arg(mm(x), mm(y), mm(w), mm(ht));
         }
         for (const TextItem& t : p.texts) {
             static const char* const aligns[] = {"left", "center", "right"};
-            h += QStringLiteral("<div class=\"t\" style=\"left:%1;top:%2;width:%3;font-size:%4pt;text-align:%5%6%7\">")
+            h += QStringLiteral(
+                     "<div class=\"t\" style=\"left:%1;top:%2;width:%3;font-size:%4pt;text-align:%5%6%7\">")
                      .arg(mm(t.x), mm(t.y), mm(t.w))
                      .arg(t.size)
                      .arg(QLatin1String(aligns[t.align]))
@@ -227,7 +243,9 @@ QByteArray toHtml(const Document& doc) {
 
 namespace {
 
-int twips(double millimetres) { return int(std::lround(millimetres * 1440 / 25.4)); }
+int twips(double millimetres) {
+    return int(std::lround(millimetres * 1440 / 25.4));
+}
 
 QByteArray rtfEscape(const QString& text) {
     QByteArray out;
@@ -255,7 +273,8 @@ QByteArray toRtf(const Document& doc) {
     QByteArray r;
     r += "{\\rtf1\\ansi\\ansicpg1250\\deff0\n{\\fonttbl{\\f0\\fswiss\\fcharset238 DejaVu Sans;}}\n";
     r += "{\\info{\\title " + rtfEscape(doc.title) + "}}\n";
-    r += "\\paperw" + QByteArray::number(twips(doc.pageWidth)) + "\\paperh" + QByteArray::number(twips(doc.pageHeight));
+    r += "\\paperw" + QByteArray::number(twips(doc.pageWidth)) + "\\paperh" +
+         QByteArray::number(twips(doc.pageHeight));
     if (doc.landscape()) r += "\\landscape";
     r += "\\margl0\\margr0\\margt0\\margb0\\uc1\n";
     for (int pi = 0; pi < doc.pages.size(); ++pi) {
@@ -263,9 +282,10 @@ QByteArray toRtf(const Document& doc) {
         // Horizontal rules as empty frames with a top border.
         for (const LineItem& l : p.lines) {
             if (std::abs(l.y2 - l.y1) > 0.01) continue;
-            r += "\\pard\\plain\\pvpg\\phpg\\posx" + QByteArray::number(twips(std::min(l.x1, l.x2))) + "\\posy" +
-                 QByteArray::number(twips(l.y1)) + "\\absw" + QByteArray::number(twips(std::abs(l.x2 - l.x1))) +
-                 "\\absh-" + QByteArray::number(std::max(1, twips(0.3))) + "\\brdrt\\brdrs\\brdrw" +
+            r += "\\pard\\plain\\pvpg\\phpg\\posx" + QByteArray::number(twips(std::min(l.x1, l.x2))) +
+                 "\\posy" + QByteArray::number(twips(l.y1)) + "\\absw" +
+                 QByteArray::number(twips(std::abs(l.x2 - l.x1))) + "\\absh-" +
+                 QByteArray::number(std::max(1, twips(0.3))) + "\\brdrt\\brdrs\\brdrw" +
                  QByteArray::number(std::max(5, twips(l.width))) + "\\fs2\\par\n";
         }
         for (const TextItem& t : p.texts) {

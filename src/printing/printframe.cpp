@@ -80,7 +80,9 @@ const FormatInfo& formatInfo(FileFormat f) {
     return fileFormats().first();
 }
 
-QString forbiddenFileNameChars() { return QStringLiteral("/*?\"<>|"); }
+QString forbiddenFileNameChars() {
+    return QStringLiteral("/*?\"<>|");
+}
 
 bool fileNameAllowed(const QString& name) {
     // The folder part uses the path separator; the rule is about the file's own name.
@@ -110,12 +112,15 @@ void paintPage(QPainter& p, const Page& page, double pixelsPerMm) {
         pen.setWidthF(l.width * kUnitsPerMm);
         pen.setCapStyle(Qt::FlatCap);
         p.setPen(pen);
-        p.drawLine(QPointF(l.x1 * kUnitsPerMm, l.y1 * kUnitsPerMm), QPointF(l.x2 * kUnitsPerMm, l.y2 * kUnitsPerMm));
+        p.drawLine(QPointF(l.x1 * kUnitsPerMm, l.y1 * kUnitsPerMm),
+                   QPointF(l.x2 * kUnitsPerMm, l.y2 * kUnitsPerMm));
     }
     p.setPen(Qt::black);
     for (const TextItem& t : page.texts) {
         p.setFont(reportFont(t.size, t.bold, t.italic));
-        const int h = t.align == alRight ? Qt::AlignRight : t.align == alCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+        const int h = t.align == alRight    ? Qt::AlignRight
+                      : t.align == alCenter ? Qt::AlignHCenter
+                                            : Qt::AlignLeft;
         // A text a little wider than its box (font differences) still shows whole.
         QRectF r(t.x * kUnitsPerMm, t.y * kUnitsPerMm, t.w * kUnitsPerMm, t.h * kUnitsPerMm);
         p.drawText(r, h | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, t.text);
@@ -129,17 +134,19 @@ Measure fontMeasure() {
     };
 }
 
-void installFontMeasure() { setDefaultMeasure(fontMeasure()); }
+void installFontMeasure() {
+    setDefaultMeasure(fontMeasure());
+}
 
 namespace {
 
 QPageLayout pageLayoutOf(const Document& doc) {
-    return QPageLayout(QPageSize(QPageSize::A4), doc.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait,
+    return QPageLayout(QPageSize(QPageSize::A4),
+                       doc.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-template <class Device>
-bool paintAll(const Document& doc, Device* device, QPainter& painter) {
+template <class Device> bool paintAll(const Document& doc, Device* device, QPainter& painter) {
     const double pxPerMm = device->resolution() / 25.4;
     for (int i = 0; i < doc.pages.size(); ++i) {
         if (i > 0 && !device->newPage()) return false;
@@ -173,22 +180,35 @@ bool writeBytes(const QString& path, const QByteArray& bytes) {
 bool writeDocument(const Document& doc, FileFormat format, const QString& path, QString* error) {
     bool ok = false;
     switch (format) {
-    case FileFormat::Snapshot: ok = writeSnapshotFile(doc, path); break;
+    case FileFormat::Snapshot:
+        ok = writeSnapshotFile(doc, path);
+        break;
     case FileFormat::Native: // what the printer would receive: PDF, which the print system takes directly
-    case FileFormat::Pdf: ok = writePdf(doc, path); break;
-    case FileFormat::Html: ok = writeBytes(path, toHtml(doc)); break;
-    case FileFormat::Text: ok = writeBytes(path, toPlainText(doc)); break;
-    case FileFormat::Rtf: ok = writeBytes(path, toRtf(doc)); break;
+    case FileFormat::Pdf:
+        ok = writePdf(doc, path);
+        break;
+    case FileFormat::Html:
+        ok = writeBytes(path, toHtml(doc));
+        break;
+    case FileFormat::Text:
+        ok = writeBytes(path, toPlainText(doc));
+        break;
+    case FileFormat::Rtf:
+        ok = writeBytes(path, toRtf(doc));
+        break;
     }
     if (!ok && error) *error = QStringLiteral("A file nem hozható létre: ") + QDir::toNativeSeparators(path);
     return ok;
 }
 
-bool hasPrinter() { return !QPrinterInfo::defaultPrinter().isNull() || !QPrinterInfo::availablePrinters().isEmpty(); }
+bool hasPrinter() {
+    return !QPrinterInfo::defaultPrinter().isNull() || !QPrinterInfo::availablePrinters().isEmpty();
+}
 
 QString printerLabel() {
     QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull() && !QPrinterInfo::availablePrinters().isEmpty()) info = QPrinterInfo::availablePrinters().first();
+    if (info.isNull() && !QPrinterInfo::availablePrinters().isEmpty())
+        info = QPrinterInfo::availablePrinters().first();
     if (info.isNull()) return QStringLiteral("Nincs nyomtató installálva");
     const QString port = info.location().isEmpty() ? info.printerName() : info.location();
     return QStringLiteral("%1 on %2").arg(info.printerName(), port);
@@ -212,9 +232,11 @@ namespace {
 
 bool printToPrinter(const Document& doc, const PrintSettings& s) {
     QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull() && !QPrinterInfo::availablePrinters().isEmpty()) info = QPrinterInfo::availablePrinters().first();
+    if (info.isNull() && !QPrinterInfo::availablePrinters().isEmpty())
+        info = QPrinterInfo::availablePrinters().first();
     if (info.isNull()) {
-        MyMessage(QStringLiteral("Nincs nyomtató installálva"), mkError, mbOk, QStringLiteral("Nyomtatási hiba"));
+        MyMessage(QStringLiteral("Nincs nyomtató installálva"), mkError, mbOk,
+                  QStringLiteral("Nyomtatási hiba"));
         return false;
     }
     QPrinter printer(info, QPrinter::HighResolution);
@@ -222,7 +244,8 @@ bool printToPrinter(const Document& doc, const PrintSettings& s) {
     printer.setCollateCopies(s.collate);
     printer.setDuplex(s.duplex ? QPrinter::DuplexAuto : QPrinter::DuplexNone);
     if (!printDocument(doc, &printer)) {
-        MyMessage(QStringLiteral("A nyomtatás nem sikerült!"), mkError, mbOk, QStringLiteral("Nyomtatási hiba"));
+        MyMessage(QStringLiteral("A nyomtatás nem sikerült!"), mkError, mbOk,
+                  QStringLiteral("Nyomtatási hiba"));
         return false;
     }
     return true;
@@ -232,7 +255,8 @@ bool printToPrinter(const Document& doc, const PrintSettings& s) {
 
 // ---- print options dialog ----------------------------------------------------------------------------
 
-TdtFormSetup::TdtFormSetup(const PrintSettings& settings, QWidget* parent) : QDialog(parent), m_settings(settings) {
+TdtFormSetup::TdtFormSetup(const PrintSettings& settings, QWidget* parent)
+    : QDialog(parent), m_settings(settings) {
     setObjectName(QStringLiteral("dtFormSetup"));
     setWindowTitle(QStringLiteral("Nyomtatási opciók"));
     auto* layout = new QVBoxLayout(this);
@@ -261,7 +285,8 @@ TdtFormSetup::TdtFormSetup(const PrintSettings& settings, QWidget* parent) : QDi
     btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
     cmbFormat = new QComboBox(file);
     cmbFormat->setObjectName(QStringLiteral("cmbFormat"));
-    for (const FormatInfo& f : fileFormats()) cmbFormat->addItem(f.name, int(f.format));
+    for (const FormatInfo& f : fileFormats())
+        cmbFormat->addItem(f.name, int(f.format));
     cmbFormat->setCurrentIndex(std::max(0, cmbFormat->findData(int(m_settings.format))));
     fl->addWidget(new QLabel(QStringLiteral("File név:"), file), 0, 0);
     fl->addWidget(editFileName, 0, 1);
@@ -274,9 +299,11 @@ TdtFormSetup::TdtFormSetup(const PrintSettings& settings, QWidget* parent) : QDi
     auto* pl = new QGridLayout(prn);
     editCopies = new QLineEdit(prn);
     editCopies->setObjectName(QStringLiteral("editCopies"));
-    editCopies->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), editCopies));
+    editCopies->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), editCopies));
     const QString stored = IniRead(QStringLiteral("Egyeb"), QStringLiteral("Pcopies")).trimmed();
-    editCopies->setText(stored.toInt() > 0 ? QString::number(stored.toInt()) : QString::number(m_settings.copies));
+    editCopies->setText(stored.toInt() > 0 ? QString::number(stored.toInt())
+                                           : QString::number(m_settings.copies));
     auto* lblCopies = new QLabel(QStringLiteral("&Példányszám"), prn);
     lblCopies->setBuddy(editCopies);
     chkCollate = new QCheckBox(QStringLiteral("C&ollate"), prn);
@@ -315,9 +342,14 @@ TdtFormSetup::TdtFormSetup(const PrintSettings& settings, QWidget* parent) : QDi
     if (pre == Destination::Printer && !printerOk) pre = Destination::None;
     if (pre == Destination::Preview && !m_settings.allowPreview) pre = Destination::None;
     if (pre == Destination::File && !m_settings.allowFile) pre = Destination::None;
-    if (pre == Destination::None) pre = (m_settings.screening && printerOk) ? Destination::Printer : Destination::Preview;
-    if (pre == Destination::Preview && !m_settings.allowPreview) pre = printerOk ? Destination::Printer : Destination::File;
-    (pre == Destination::Printer ? rbPrinter : pre == Destination::File ? rbFile : rbPreview)->setChecked(true);
+    if (pre == Destination::None)
+        pre = (m_settings.screening && printerOk) ? Destination::Printer : Destination::Preview;
+    if (pre == Destination::Preview && !m_settings.allowPreview)
+        pre = printerOk ? Destination::Printer : Destination::File;
+    (pre == Destination::Printer ? rbPrinter
+     : pre == Destination::File  ? rbFile
+                                 : rbPreview)
+        ->setChecked(true);
 
     connect(rbPrinter, &QRadioButton::toggled, this, [this] { updateControls(); });
     connect(rbPreview, &QRadioButton::toggled, this, [this] { updateControls(); });
@@ -346,7 +378,8 @@ void TdtFormSetup::updateControls() {
 
 void TdtFormSetup::fileNameChanged() {
     if (!fileNameAllowed(editFileName->text())) {
-        MyMessage(QStringLiteral("A file-név nem tartalmazhatja a következő karaktereket: ") + forbiddenFileNameChars(),
+        MyMessage(QStringLiteral("A file-név nem tartalmazhatja a következő karaktereket: ") +
+                      forbiddenFileNameChars(),
                   mkError, mbOk, kFileErrorCaption);
     }
     updateControls();
@@ -354,9 +387,11 @@ void TdtFormSetup::fileNameChanged() {
 
 void TdtFormSetup::btnBrowseClick() {
     QString filter = QStringLiteral("All Files (*)");
-    for (const FormatInfo& f : fileFormats()) filter += QStringLiteral(";;") + f.filter;
+    for (const FormatInfo& f : fileFormats())
+        filter += QStringLiteral(";;") + f.filter;
     QString chosen;
-    const QString dir = editFileName->text().isEmpty() ? AppState::instance().homeDir() : editFileName->text();
+    const QString dir =
+        editFileName->text().isEmpty() ? AppState::instance().homeDir() : editFileName->text();
     if (!ui::saveFile(QStringLiteral("Mentés"), dir, filter, &chosen) || chosen.isEmpty()) return;
     editFileName->setText(chosen);
     fileNameChanged();
@@ -426,7 +461,8 @@ TMyPreview::TMyPreview(const Document& doc, const PrintSettings& settings, QWidg
     editPage = new QLineEdit(this);
     editPage->setObjectName(QStringLiteral("editPage"));
     editPage->setMaximumWidth(60);
-    editPage->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), editPage));
+    editPage->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), editPage));
     bar->addWidget(editPage);
     lblPages = new QLabel(this);
     bar->addWidget(lblPages);
@@ -492,12 +528,20 @@ void TMyPreview::keyPressEvent(QKeyEvent* e) {
     QScrollBar* h = scroll->horizontalScrollBar();
     const QString t = e->text();
     switch (e->key()) {
-    case Qt::Key_Escape: reject(); return;
-    case Qt::Key_Home: showPage(0); return;
-    case Qt::Key_End: showPage(pageCount() - 1); return;
+    case Qt::Key_Escape:
+        reject();
+        return;
+    case Qt::Key_Home:
+        showPage(0);
+        return;
+    case Qt::Key_End:
+        showPage(pageCount() - 1);
+        return;
     case Qt::Key_PageDown:
-        if (v->value() >= v->maximum()) showPage(m_page + 1);
-        else v->setValue(v->value() + v->pageStep());
+        if (v->value() >= v->maximum())
+            showPage(m_page + 1);
+        else
+            v->setValue(v->value() + v->pageStep());
         return;
     case Qt::Key_PageUp:
         if (v->value() <= v->minimum() && m_page > 0) {
@@ -507,33 +551,59 @@ void TMyPreview::keyPressEvent(QKeyEvent* e) {
             v->setValue(v->value() - v->pageStep());
         }
         return;
-    case Qt::Key_Down: v->setValue(v->value() + v->singleStep()); return;
-    case Qt::Key_Up: v->setValue(v->value() - v->singleStep()); return;
+    case Qt::Key_Down:
+        v->setValue(v->value() + v->singleStep());
+        return;
+    case Qt::Key_Up:
+        v->setValue(v->value() - v->singleStep());
+        return;
     case Qt::Key_Right:
-        if (h->maximum() == 0 || h->value() >= h->maximum()) showPage(m_page + 1);
-        else h->setValue(h->value() + h->singleStep());
+        if (h->maximum() == 0 || h->value() >= h->maximum())
+            showPage(m_page + 1);
+        else
+            h->setValue(h->value() + h->singleStep());
         return;
     case Qt::Key_Left:
-        if (h->maximum() == 0 || h->value() <= h->minimum()) showPage(m_page - 1);
-        else h->setValue(h->value() - h->singleStep());
+        if (h->maximum() == 0 || h->value() <= h->minimum())
+            showPage(m_page - 1);
+        else
+            h->setValue(h->value() - h->singleStep());
         return;
     case Qt::Key_Return:
-    case Qt::Key_Enter: showPage(editPage->text().toInt() - 1); return;
-    case Qt::Key_Backspace: editPage->backspace(); return;
-    default: break;
+    case Qt::Key_Enter:
+        showPage(editPage->text().toInt() - 1);
+        return;
+    case Qt::Key_Backspace:
+        editPage->backspace();
+        return;
+    default:
+        break;
     }
     // The window takes only these characters; everything else is dropped.
     if (t.size() != 1 || !QStringLiteral("eEwWfFnNpP+-01234567890.xX").contains(t[0])) return;
     const QChar c = t[0].toLower();
-    if (c == u'x') reject();
-    else if (c == u'e') showPage(0);
-    else if (c == u'n') showPage(m_page + 1);
-    else if (c == u'p') showPage(m_page - 1);
-    else if (c == u'+') setZoom(m_zoom * 1.25);
-    else if (c == u'-') setZoom(m_zoom / 1.25);
-    else if (c == u'w') setZoom(std::max(0.25, (scroll->viewport()->width() - 4) / (m_doc.pageWidth * (screen() ? screen()->logicalDotsPerInch() : 96) / 25.4)));
-    else if (c == u'f') setZoom(std::max(0.25, (scroll->viewport()->height() - 4) / (m_doc.pageHeight * (screen() ? screen()->logicalDotsPerInch() : 96) / 25.4)));
-    else if (c.isDigit()) editPage->setText(editPage->text() + c);
+    if (c == u'x')
+        reject();
+    else if (c == u'e')
+        showPage(0);
+    else if (c == u'n')
+        showPage(m_page + 1);
+    else if (c == u'p')
+        showPage(m_page - 1);
+    else if (c == u'+')
+        setZoom(m_zoom * 1.25);
+    else if (c == u'-')
+        setZoom(m_zoom / 1.25);
+    else if (c == u'w')
+        setZoom(
+            std::max(0.25, (scroll->viewport()->width() - 4) /
+                               (m_doc.pageWidth * (screen() ? screen()->logicalDotsPerInch() : 96) / 25.4)));
+    else if (c == u'f')
+        setZoom(
+            std::max(0.25, (scroll->viewport()->height() - 4) /
+                               (m_doc.pageHeight * (screen() ? screen()->logicalDotsPerInch() : 96) / 25.4)));
+    else if (c.isDigit())
+        editPage->setText(editPage->text() + c);
 }
 
 // ---- the helper ----------------------------------------------------------------------------------------
@@ -566,13 +636,14 @@ bool runReport(ReportRun run, Document* rendered) {
         s = dlg.settings();
     }
     if (!s.keepSnapshot.isEmpty() && !writeSnapshotFile(doc, s.keepSnapshot)) {
-        MyMessage(QStringLiteral("A file nem hozható létre: ") + QDir::toNativeSeparators(s.keepSnapshot), mkError, mbOk,
-                  kFileErrorCaption);
+        MyMessage(QStringLiteral("A file nem hozható létre: ") + QDir::toNativeSeparators(s.keepSnapshot),
+                  mkError, mbOk, kFileErrorCaption);
         return false;
     }
     bool ok = false;
     switch (s.destination) {
-    case Destination::Printer: return printToPrinter(doc, s);
+    case Destination::Printer:
+        return printToPrinter(doc, s);
     case Destination::File:
         ui::setBusy(true);
         ok = writeDocument(doc, s.format, s.fileName, &error);
@@ -604,8 +675,8 @@ bool RunReport(const QString& projectFile, const QString& paramName, const QVari
 }
 
 bool RunReport(const QString& projectFile, const QString& param1Name, const QVariant& param1Value,
-               const QString& project, const Query& data, const QVariant& param2Value, const QString& param2Name,
-               QWidget* parent) {
+               const QString& project, const Query& data, const QVariant& param2Value,
+               const QString& param2Name, QWidget* parent) {
     ReportRun run;
     run.projectFile = projectFile;
     run.project = project;

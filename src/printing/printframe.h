@@ -83,13 +83,13 @@ bool runReport(ReportRun run, Document* rendered = nullptr);
 bool RunReport(const QString& projectFile, const QString& paramName, const QVariant& paramValue,
                const QString& project, const Query& data, QWidget* parent = nullptr);
 bool RunReport(const QString& projectFile, const QString& param1Name, const QVariant& param1Value,
-               const QString& project, const Query& data, const QVariant& param2Value, const QString& param2Name,
-               QWidget* parent = nullptr);
+               const QString& project, const Query& data, const QVariant& param2Value,
+               const QString& param2Name, QWidget* parent = nullptr);
 
 // Print options dialog ("Nyomtatási opciók").
 class TdtFormSetup : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TdtFormSetup(const PrintSettings& settings, QWidget* parent = nullptr);
     PrintSettings settings() const { return m_settings; }
 
@@ -112,7 +112,7 @@ public:
     void btnSetupClick();
     void updateControls();
 
-private:
+  private:
     void fileNameChanged();
     PrintSettings m_settings;
 };
@@ -120,7 +120,7 @@ private:
 // Preview window ("Nyomtatási kép").
 class TMyPreview : public QDialog {
     Q_OBJECT
-public:
+  public:
     TMyPreview(const Document& doc, const PrintSettings& settings, QWidget* parent = nullptr);
     int page() const { return m_page; } // 0-based
     int pageCount() const { return int(m_doc.pages.size()); }
@@ -141,10 +141,10 @@ public:
 
     void btnPrintClick();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* e) override;
 
-private:
+  private:
     void render();
     Document m_doc;
     PrintSettings m_settings;

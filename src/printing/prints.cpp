@@ -35,7 +35,8 @@ Query withColumns(const Query& q, const QStringList& names,
     QStringList columns = q.columns() + names;
     QVector<QVector<QVariant>> rows;
     rows.reserve(q.size());
-    for (int r = 0; r < q.size(); ++r) rows.append(q.row(r) + compute(q, r));
+    for (int r = 0; r < q.size(); ++r)
+        rows.append(q.row(r) + compute(q, r));
     return Query(columns, rows);
 }
 
@@ -51,8 +52,7 @@ QVector<QVariant> addressColumn(const Query& q, int r) {
                           q.text(r, QStringLiteral("utca")))};
 }
 
-template <class F>
-bool guarded(F&& f) {
+template <class F> bool guarded(F&& f) {
     try {
         return f();
     } catch (const DbError& e) {
@@ -67,14 +67,22 @@ bool guarded(F&& f) {
 bool printPatientSheet(QWidget* parent, const QString& taj) {
     return guarded([&] {
         static const std::pair<const char*, const char*> illnesses[] = {
-            {"b_sziv", "Szívbetegségek"},     {"b_gyomor", "Gyomorproblémák"},
-            {"b_gyogysz", "Gyógyszerérzékenység"}, {"b_nemi", "Nemi betegségek"},
-            {"b_tbc", "TBC"},                  {"b_vese", "Veseproblémák"},
-            {"b_izulet", "Ízületi problémák"}, {"b_asztma", "Asztma"},
-            {"b_verzekeny", "Vérzékenység"},   {"b_vernyomas_m", "Magas vérnyomás"},
-            {"b_vernyomas_a", "Alacsony vérnyomás"}, {"b_rak", "Rákos megbetegedés"},
-            {"b_diabetes", "Diabetes"},        {"b_aids", "AIDS"},
-            {"b_legzes", "Légzési problémák"}, {"b_pszich", "Pszichológiai problémák"}};
+            {"b_sziv", "Szívbetegségek"},
+            {"b_gyomor", "Gyomorproblémák"},
+            {"b_gyogysz", "Gyógyszerérzékenység"},
+            {"b_nemi", "Nemi betegségek"},
+            {"b_tbc", "TBC"},
+            {"b_vese", "Veseproblémák"},
+            {"b_izulet", "Ízületi problémák"},
+            {"b_asztma", "Asztma"},
+            {"b_verzekeny", "Vérzékenység"},
+            {"b_vernyomas_m", "Magas vérnyomás"},
+            {"b_vernyomas_a", "Alacsony vérnyomás"},
+            {"b_rak", "Rákos megbetegedés"},
+            {"b_diabetes", "Diabetes"},
+            {"b_aids", "AIDS"},
+            {"b_legzes", "Légzési problémák"},
+            {"b_pszich", "Pszichológiai problémák"}};
         const Query q = Database::main().select(QStringLiteral("SELECT * from betegtorzs WHERE TAJ=:taj"),
                                                 {{QStringLiteral("taj"), taj}});
         const Query cats = Database::main().select(QStringLiteral("SELECT TerKat, Leiras FROM Terites"));
@@ -91,8 +99,12 @@ bool printPatientSheet(QWidget* parent, const QString& taj) {
                     if (q.value(r, QLatin1String(field)).toInt() != 0) ill << QString::fromUtf8(name);
                 const int hep = q.value(r, QStringLiteral("b_hepatitis")).toInt();
                 if (hep >= 1 && hep <= 5) ill << QStringLiteral("Hepatitis ") + QChar(u'A' + hep - 1);
-                return {nem == 1 ? QStringLiteral("Férfi") : nem == 2 ? QStringLiteral("Nő") : QString(), cat,
-                        ill.isEmpty() ? QStringLiteral("nincs jelölt betegség") : ill.join(QStringLiteral(", "))};
+                return {nem == 1   ? QStringLiteral("Férfi")
+                        : nem == 2 ? QStringLiteral("Nő")
+                                   : QString(),
+                        cat,
+                        ill.isEmpty() ? QStringLiteral("nincs jelölt betegség")
+                                      : ill.join(QStringLiteral(", "))};
             });
         const Query sheet = withColumns(data, {QStringLiteral("Lakcim")}, addressColumn);
         return RunReport(QString(), QString(), QVariant(), QStringLiteral("rvBetegtorzs"), sheet, parent);
@@ -105,26 +117,29 @@ bool printHistory(QWidget* parent, qlonglong betegId) {
         Database& db = Database::main();
         // The stored query of the selected patient, rebuilt for every print (per connection).
         db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.history"));
-        db.exec(QStringLiteral(
-                    "CREATE TEMP TABLE history AS SELECT Betegtorzs.Taj, Betegtorzs.Nev, "
-                    "Betegtorzs.irszam, Betegtorzs.varos, Betegtorzs.utca, Betegtorzs.allampolg, "
-                    "Betegtorzs.szuldatum, "
-                    "Betegtorzs.megj, Eset.terites, Eset.Rendelokod, Eset.orvoskod, Eset.Naplo, Eset.Felvdatum, "
-                    "Eset.megj AS Emegj, Eset.Felvido, Eset.Vizitdij, Eset.VizitdijFM, VegzettBeav.Beavkod, "
-                    "VegzettBeav.BNO, VegzettBeav.fogszam, VegzettBeav.felszin, VegzettBeav.mennyiseg, "
-                    "BNOtorzs.Nev AS BNONev, Vizitdij.nev AS Vdijnev, VizitdijFM.nev AS VdijFMNev "
-                    "FROM ((((Betegtorzs INNER JOIN Eset ON Eset.BetegId=Betegtorzs.Azonosito) "
-                    "INNER JOIN VegzettBeav ON VegzettBeav.EsetID=Eset.EsetID) "
-                    "LEFT JOIN BNOtorzs ON BNOtorzs.Kod=VegzettBeav.BNO) "
-                    "LEFT JOIN Vizitdij ON Vizitdij.kod=Eset.Vizitdij) "
-                    "LEFT JOIN VizitdijFM ON VizitdijFM.kod=Eset.VizitdijFM WHERE Betegtorzs.Azonosito=:beteg"),
-                {{QStringLiteral("beteg"), betegId}});
+        db.exec(
+            QStringLiteral(
+                "CREATE TEMP TABLE history AS SELECT Betegtorzs.Taj, Betegtorzs.Nev, "
+                "Betegtorzs.irszam, Betegtorzs.varos, Betegtorzs.utca, Betegtorzs.allampolg, "
+                "Betegtorzs.szuldatum, "
+                "Betegtorzs.megj, Eset.terites, Eset.Rendelokod, Eset.orvoskod, Eset.Naplo, Eset.Felvdatum, "
+                "Eset.megj AS Emegj, Eset.Felvido, Eset.Vizitdij, Eset.VizitdijFM, VegzettBeav.Beavkod, "
+                "VegzettBeav.BNO, VegzettBeav.fogszam, VegzettBeav.felszin, VegzettBeav.mennyiseg, "
+                "BNOtorzs.Nev AS BNONev, Vizitdij.nev AS Vdijnev, VizitdijFM.nev AS VdijFMNev "
+                "FROM ((((Betegtorzs INNER JOIN Eset ON Eset.BetegId=Betegtorzs.Azonosito) "
+                "INNER JOIN VegzettBeav ON VegzettBeav.EsetID=Eset.EsetID) "
+                "LEFT JOIN BNOtorzs ON BNOtorzs.Kod=VegzettBeav.BNO) "
+                "LEFT JOIN Vizitdij ON Vizitdij.kod=Eset.Vizitdij) "
+                "LEFT JOIN VizitdijFM ON VizitdijFM.kod=Eset.VizitdijFM WHERE Betegtorzs.Azonosito=:beteg"),
+            {{QStringLiteral("beteg"), betegId}});
         const Query q = db.select(QStringLiteral(
-            "SELECT history.*, (Fogbeav.pont*history.mennyiseg) As pont, Fogbeav.nev As Fogbeavnev FROM history "
+            "SELECT history.*, (Fogbeav.pont*history.mennyiseg) As pont, Fogbeav.nev As Fogbeavnev FROM "
+            "history "
             "Left JOIN Fogbeav ON Fogbeav.kod=history.Beavkod ORDER BY Felvdatum || Felvido DESC, Beavkod"));
         if (q.isEmpty()) {
             ui::setBusy(false);
-            MyMessage(QStringLiteral("A betegnek nincs rögzített esete."), mkInfo, mbOk, QStringLiteral("Kórtörténet"));
+            MyMessage(QStringLiteral("A betegnek nincs rögzített esete."), mkInfo, mbOk,
+                      QStringLiteral("Kórtörténet"));
             return false;
         }
         ReportRun run;
@@ -140,23 +155,31 @@ bool printCaseSheet(QWidget* parent, qlonglong esetId) {
     return guarded([&] {
         const Query q = Database::main().select(
             QStringLiteral(
-                "SELECT altb3.*, VizitdijFM.nev AS VdijFMNev FROM( SELECT altb2.*, Vizitdij.nev AS Vdijnev FROM( "
-                "Select altb.*, Bnotorzs.nev AS BNONev FROM (SELECT Betegtorzs.Taj, Betegtorzs.Nev, Betegtorzs.szuldatum, "
+                "SELECT altb3.*, VizitdijFM.nev AS VdijFMNev FROM( SELECT altb2.*, Vizitdij.nev AS Vdijnev "
+                "FROM( "
+                "Select altb.*, Bnotorzs.nev AS BNONev FROM (SELECT Betegtorzs.Taj, Betegtorzs.Nev, "
+                "Betegtorzs.szuldatum, "
                 "Betegtorzs.irszam, Betegtorzs.varos, Betegtorzs.utca, Betegtorzs.megj AS Bmegj, Eset.Naplo, "
-                "Eset.Felvdatum, Eset.Felvido, Eset.Orvoskod, Eset.vizitdij, Eset.vizitdijFM, Orvosok.Nev AS OrvosNev, "
+                "Eset.Felvdatum, Eset.Felvido, Eset.Orvoskod, Eset.vizitdij, Eset.vizitdijFM, Orvosok.Nev AS "
+                "OrvosNev, "
                 "Eset.Rendelokod, Rendelo.nev AS RendeloNev, Vegzettbeav.Beavkod, Vegzettbeav.fogszam, "
-                "Vegzettbeav.felszin, Vegzettbeav.mennyiseg As menny, (Vegzettbeav.mennyiseg*Fogbeav.pont) AS pont, "
-                "Fogbeav.nev AS BeavNev, Vegzettbeav.bno, eset.megj AS Emegj FROM Betegtorzs, Eset, Vegzettbeav, "
+                "Vegzettbeav.felszin, Vegzettbeav.mennyiseg As menny, (Vegzettbeav.mennyiseg*Fogbeav.pont) "
+                "AS pont, "
+                "Fogbeav.nev AS BeavNev, Vegzettbeav.bno, eset.megj AS Emegj FROM Betegtorzs, Eset, "
+                "Vegzettbeav, "
                 "Fogbeav, Orvosok, (SELECT kod, min(nev) AS nev FROM Rendelo GROUP BY kod) AS Rendelo "
                 "WHERE Eset.BetegId=BetegTorzs.Azonosito AND Eset.EsetID=:mvEsetazon AND "
-                "Vegzettbeav.EsetID=:mvEsetazon AND Fogbeav.kod=Vegzettbeav.Beavkod AND Eset.Orvoskod=Orvosok.kod AND "
-                "Eset.Rendelokod=Rendelo.kod ORDER BY Betegtorzs.Nev, Eset.Felvdatum, Vegzettbeav.BeavID) As altb "
+                "Vegzettbeav.EsetID=:mvEsetazon AND Fogbeav.kod=Vegzettbeav.Beavkod AND "
+                "Eset.Orvoskod=Orvosok.kod AND "
+                "Eset.Rendelokod=Rendelo.kod ORDER BY Betegtorzs.Nev, Eset.Felvdatum, Vegzettbeav.BeavID) As "
+                "altb "
                 "LEFT JOIN BNOtorzs ON (altb.BNO=BNOtorzs.kod)) AS altb2 LEFT JOIN Vizitdij ON "
-                "altb2.vizitdij=Vizitdij.kod) AS altb3  LEFT JOIN VizitdijFM  ON altb3.vizitdijFM=VizitdijFM.kod"),
+                "altb2.vizitdij=Vizitdij.kod) AS altb3  LEFT JOIN VizitdijFM  ON "
+                "altb3.vizitdijFM=VizitdijFM.kod"),
             {{QStringLiteral("mvEsetazon"), esetId}});
         const Query data = withColumns(q, {QStringLiteral("Lakcim")}, addressColumn);
-        return RunReport(QStringLiteral("kezelesilap.rav"), QString(), QVariant(), QStringLiteral("RvEgyeset"), data,
-                         parent);
+        return RunReport(QStringLiteral("kezelesilap.rav"), QString(), QVariant(),
+                         QStringLiteral("RvEgyeset"), data, parent);
     });
 }
 
@@ -167,17 +190,19 @@ bool printEForm(QWidget* parent, qlonglong esetId, qlonglong betegId) {
                 "SELECT Eset_EU.*, Betegtorzs.Firstname, Betegtorzs.Lastname, Betegtorzs.bizt_azon, "
                 "Betegtorzs.kbizt_azon, Betegtorzs.kartya_azon, Betegtorzs.kartya_dat AS kartya_dotted, "
                 "Betegtorzs.kbizt_nev, Betegtorzs.kbizt_cim, Betegtorzs.allampolg, Betegtorzs.szuldatum, "
-                "Eset.Rendelokod, Eset.Naplo, Eset.Felvdatum AS EsetFelvdatum FROM (Eset_eu INNER JOIN Eset ON "
-                "Eset_eu.EsetID = Eset.EsetID) INNER JOIN Betegtorzs ON Eset_eu.BetegID = Betegtorzs.Azonosito "
+                "Eset.Rendelokod, Eset.Naplo, Eset.Felvdatum AS EsetFelvdatum FROM (Eset_eu INNER JOIN Eset "
+                "ON "
+                "Eset_eu.EsetID = Eset.EsetID) INNER JOIN Betegtorzs ON Eset_eu.BetegID = "
+                "Betegtorzs.Azonosito "
                 "WHERE Eset_EU.Esetid=:mvEsetAzon AND Eset_EU.Betegid=:mvBetegAzon"),
             {{QStringLiteral("mvEsetAzon"), esetId}, {QStringLiteral("mvBetegAzon"), betegId}});
-        const Query data =
-            withColumns(q, {QStringLiteral("szuldat"), QStringLiteral("kartya_dat")}, [](const Query& q, int r) {
+        const Query data = withColumns(
+            q, {QStringLiteral("szuldat"), QStringLiteral("kartya_dat")}, [](const Query& q, int r) {
                 return QVector<QVariant>{dayMonthYear(q.text(r, QStringLiteral("szuldatum"))),
                                          dayMonthYear(q.text(r, QStringLiteral("kartya_dotted")))};
             });
-        return RunReport(QStringLiteral("Eadatlap.rav"), QString(), QVariant(), QStringLiteral("RvEadatlap"), data,
-                         parent);
+        return RunReport(QStringLiteral("Eadatlap.rav"), QString(), QVariant(), QStringLiteral("RvEadatlap"),
+                         data, parent);
     });
 }
 
@@ -185,8 +210,8 @@ namespace {
 
 struct MasterList {
     const char* project;
-    const char* sqlShown;   // non-deleted rows (the page's default view)
-    const char* sqlAll;     // deleted rows too
+    const char* sqlShown; // non-deleted rows (the page's default view)
+    const char* sqlAll;   // deleted rows too
 };
 
 const MasterList kMasterLists[] = {
@@ -198,7 +223,8 @@ const MasterList kMasterLists[] = {
      "Select * from Orvosok Order by nev COLLATE HU"},
     {"RvFogbeav", "Select * from Fogbeav Order by kod", "Select * from Fogbeav Order by kod"},
     {"RvTerites", "Select * from Terites Order by TerKat", "Select * from Terites Order by TerKat"},
-    {"RvBNOtorzs", "Select * from BNOtorzs Where torolve=0 Order by kod", "Select * from BNOtorzs Order by kod"},
+    {"RvBNOtorzs", "Select * from BNOtorzs Where torolve=0 Order by kod",
+     "Select * from BNOtorzs Order by kod"},
     {"RvAlllampolgar", "Select * from Allampolgar Order by ORSZAG COLLATE HU",
      "Select * from Allampolgar Order by ORSZAG COLLATE HU"},
     {"RvIrszam", "Select irszam, telepules from Irsz2 Order by Telepules COLLATE HU, irszam",
@@ -215,14 +241,16 @@ Query masterListRows(int page, bool showDeleted) {
 
 bool printMasterList(QWidget* parent, int page, const Query& rows) {
     if (page < 1 || page > 8) return false;
-    const Query data = withColumns(rows, {QStringLiteral("Torolt"), QStringLiteral("Fiktivjel")}, [](const Query& q, int r) {
-        auto yes = [&](const char* f) {
-            const int c = q.columnIndex(QLatin1String(f));
-            return c >= 0 && q.value(r, c).toInt() != 0 ? QStringLiteral("igen") : QString();
-        };
-        return QVector<QVariant>{yes("torolve"), yes("fiktiv")};
-    });
-    return RunReport(QString(), QString(), QVariant(), QLatin1String(kMasterLists[page - 1].project), data, parent);
+    const Query data =
+        withColumns(rows, {QStringLiteral("Torolt"), QStringLiteral("Fiktivjel")}, [](const Query& q, int r) {
+            auto yes = [&](const char* f) {
+                const int c = q.columnIndex(QLatin1String(f));
+                return c >= 0 && q.value(r, c).toInt() != 0 ? QStringLiteral("igen") : QString();
+            };
+            return QVector<QVariant>{yes("torolve"), yes("fiktiv")};
+        });
+    return RunReport(QString(), QString(), QVariant(), QLatin1String(kMasterLists[page - 1].project), data,
+                     parent);
 }
 
 bool printMasterList(QWidget* parent, int page) {
@@ -235,7 +263,8 @@ bool Kisero(QWidget* parent, report::ReportType type, const report::ReportId& id
     if (type == ReportType::Statistics) return false; // no list for the statistics report
     const QString folder = report::listFolder(id.month);
     if (!QDir().mkpath(folder)) {
-        MyMessage(QStringLiteral("File megnyitási hiba!"), mkError, mbOk, QStringLiteral("Hiba a másoláskor!"));
+        MyMessage(QStringLiteral("File megnyitási hiba!"), mkError, mbOk,
+                  QStringLiteral("Hiba a másoláskor!"));
         return false;
     }
     const QString snapshot = report::listSnapshotPath(id);
@@ -265,8 +294,10 @@ bool Kisero(QWidget* parent, report::ReportType type, const report::ReportId& id
     QString error;
     bool ok = readSnapshotFile(snapshot, &doc, &error);
     const QString base = folder + u'/' + report::listFileBase(id);
-    const std::pair<FileFormat, const char*> outputs[] = {
-        {FileFormat::Pdf, ".pdf"}, {FileFormat::Html, ".html"}, {FileFormat::Text, ".txt"}, {FileFormat::Rtf, ".rtf"}};
+    const std::pair<FileFormat, const char*> outputs[] = {{FileFormat::Pdf, ".pdf"},
+                                                          {FileFormat::Html, ".html"},
+                                                          {FileFormat::Text, ".txt"},
+                                                          {FileFormat::Rtf, ".rtf"}};
     for (const auto& [format, ext] : outputs) {
         if (!ok) break;
         const QString path = base + QLatin1String(ext);
@@ -282,12 +313,14 @@ bool Kisero(QWidget* parent, report::ReportType type, const report::ReportId& id
 }
 
 bool Hibalista(QWidget* parent, bool insuranceWatch, QProgressBar* bar) {
-    MyMessage(QStringLiteral("Figyelem! Ez a hibalita csak tájékoztató jellegű adatokat tartalmaz! A valós hibalistát "
-                             "az e-jelentés rendszer szolgáltatja!"),
+    MyMessage(QStringLiteral(
+                  "Figyelem! Ez a hibalita csak tájékoztató jellegű adatokat tartalmaz! A valós hibalistát "
+                  "az e-jelentés rendszer szolgáltatja!"),
               mkInfo, mbOk, QStringLiteral("Hibalista"));
     std::unique_ptr<QProgressDialog> own;
     if (!bar) {
-        own = std::make_unique<QProgressDialog>(QStringLiteral("Hibaellenőrzés..."), QString(), 0, 100, parent);
+        own =
+            std::make_unique<QProgressDialog>(QStringLiteral("Hibaellenőrzés..."), QString(), 0, 100, parent);
         own->setWindowTitle(QStringLiteral("Hibalista"));
         own->setMinimumDuration(0);
         own->setCancelButton(nullptr);
@@ -315,7 +348,8 @@ bool Hibalista(QWidget* parent, bool insuranceWatch, QProgressBar* bar) {
     own.reset();
     if (!ran) return false;
     if (findings.isEmpty()) {
-        MyMessage(QStringLiteral("Az ellenőrzés nem talált hibát!"), mkInfo, mbOk, QStringLiteral("Hibaellenőrzés"));
+        MyMessage(QStringLiteral("Az ellenőrzés nem talált hibát!"), mkInfo, mbOk,
+                  QStringLiteral("Hibaellenőrzés"));
         return true;
     }
     const AppState& app = AppState::instance();
@@ -342,14 +376,16 @@ void registerPrintingWindows() {
             MyMessage(e.text(), mkError, mbOk, QStringLiteral("Adatbázis hiba!"));
         }
     });
-    gui::registerWindow(names::kPrintPatientHistory, [](QWidget* parent, int id) { printHistory(parent, id); });
+    gui::registerWindow(names::kPrintPatientHistory,
+                        [](QWidget* parent, int id) { printHistory(parent, id); });
     gui::registerWindow(names::kPrintCaseSheet, [](QWidget* parent, int id) { printCaseSheet(parent, id); });
     gui::registerWindow(names::kPrintEForm, [](QWidget* parent, int id) {
         try {
-            const qlonglong beteg = Database::main()
-                                        .scalar(QStringLiteral("SELECT BetegID FROM Eset_EU WHERE EsetID=:id"),
-                                                {{QStringLiteral("id"), id}})
-                                        .toLongLong();
+            const qlonglong beteg =
+                Database::main()
+                    .scalar(QStringLiteral("SELECT BetegID FROM Eset_EU WHERE EsetID=:id"),
+                            {{QStringLiteral("id"), id}})
+                    .toLongLong();
             printEForm(parent, id, beteg);
         } catch (const DbError& e) {
             MyMessage(e.text(), mkError, mbOk, QStringLiteral("Adatbázis hiba!"));
@@ -375,7 +411,8 @@ void registerPrintingWindows() {
             zaro = dottedDate(p.end);
             tolig = eu ? kezdo + QStringLiteral(" - ") + zaro : report::periodText(p);
         } else {
-            const QDate first = QDate::fromString(app.reportMonth + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
+            const QDate first =
+                QDate::fromString(app.reportMonth + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
             kezdo = dottedDate(first);
             zaro = dottedDate(first.addMonths(1).addDays(-1));
             tolig = kezdo + QStringLiteral(" - ") + zaro;

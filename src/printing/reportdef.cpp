@@ -16,7 +16,9 @@ namespace {
 constexpr double kMmPerPoint = 25.4 / 72;
 const QString kPagesToken = QStringLiteral("\x01pages\x01");
 
-double lineHeight(double size) { return size * kMmPerPoint * 1.28; }
+double lineHeight(double size) {
+    return size * kMmPerPoint * 1.28;
+}
 
 // ---- parsing -----------------------------------------------------------------------------------
 
@@ -93,19 +95,28 @@ bool parseDefinition(const QByteArray& xml, ReportDef* def, QString* error) {
     const double contentW = pageW - d.marginLeft - d.marginRight;
     while (!x.hasError() && x.readNextStartElement()) {
         const auto n = x.name();
-        if (n == QLatin1String("pageHeader")) readBand(x, &d.pageHeader, contentW);
-        else if (n == QLatin1String("reportHeader")) readBand(x, &d.reportHeader, contentW);
-        else if (n == QLatin1String("detail")) readBand(x, &d.detail, contentW);
-        else if (n == QLatin1String("summary")) readBand(x, &d.summary, contentW);
-        else if (n == QLatin1String("pageFooter")) readBand(x, &d.pageFooter, contentW);
-        else if (n == QLatin1String("noData")) readBand(x, &d.noData, contentW);
+        if (n == QLatin1String("pageHeader"))
+            readBand(x, &d.pageHeader, contentW);
+        else if (n == QLatin1String("reportHeader"))
+            readBand(x, &d.reportHeader, contentW);
+        else if (n == QLatin1String("detail"))
+            readBand(x, &d.detail, contentW);
+        else if (n == QLatin1String("summary"))
+            readBand(x, &d.summary, contentW);
+        else if (n == QLatin1String("pageFooter"))
+            readBand(x, &d.pageFooter, contentW);
+        else if (n == QLatin1String("noData"))
+            readBand(x, &d.noData, contentW);
         else if (n == QLatin1String("group")) {
             GroupDef g;
             g.key = x.attributes().value(QLatin1String("key")).toString();
             while (x.readNextStartElement()) {
-                if (x.name() == QLatin1String("header")) readBand(x, &g.header, contentW);
-                else if (x.name() == QLatin1String("footer")) readBand(x, &g.footer, contentW);
-                else x.skipCurrentElement();
+                if (x.name() == QLatin1String("header"))
+                    readBand(x, &g.header, contentW);
+                else if (x.name() == QLatin1String("footer"))
+                    readBand(x, &g.footer, contentW);
+                else
+                    x.skipCurrentElement();
             }
             d.groups.append(g);
         } else {
@@ -114,7 +125,9 @@ bool parseDefinition(const QByteArray& xml, ReportDef* def, QString* error) {
     }
     if (x.hasError()) {
         if (error)
-            *error = QStringLiteral("Hibás nyomtatási minta (%1. sor): %2").arg(x.lineNumber()).arg(x.errorString());
+            *error = QStringLiteral("Hibás nyomtatási minta (%1. sor): %2")
+                         .arg(x.lineNumber())
+                         .arg(x.errorString());
         return false;
     }
     *def = d;
@@ -131,7 +144,8 @@ bool loadDefinition(const QString& path, ReportDef* def, QString* error) {
 }
 
 QString definitionPath(const QString& projectFile, const QString& project) {
-    const QString base = projectFile.trimmed().isEmpty() ? project : QFileInfo(projectFile).completeBaseName();
+    const QString base =
+        projectFile.trimmed().isEmpty() ? project : QFileInfo(projectFile).completeBaseName();
     return AppState::instance().homePath(QStringLiteral("Reports/") + base + QStringLiteral(".xml"));
 }
 
@@ -148,13 +162,17 @@ Measure estimateMeasure() {
     return [](const QString& text, double size, bool bold) {
         double em = 0;
         for (const QChar c : text) {
-            if (c.isSpace()) em += 0.32;
-            else if (c.isDigit()) em += 0.64;
-            else if (c.isUpper()) em += 0.70;
-            else if (c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char(':') || c == QLatin1Char('i') ||
-                     c == QLatin1Char('l') || c == QChar(u'í'))
+            if (c.isSpace())
+                em += 0.32;
+            else if (c.isDigit())
+                em += 0.64;
+            else if (c.isUpper())
+                em += 0.70;
+            else if (c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char(':') ||
+                     c == QLatin1Char('i') || c == QLatin1Char('l') || c == QChar(u'í'))
                 em += 0.30;
-            else em += 0.58;
+            else
+                em += 0.58;
         }
         return em * size * kMmPerPoint * (bold ? 1.1 : 1.0);
     };
@@ -167,8 +185,12 @@ Measure& measureSlot() {
 }
 } // namespace
 
-void setDefaultMeasure(Measure m) { measureSlot() = m ? std::move(m) : estimateMeasure(); }
-Measure defaultMeasure() { return measureSlot(); }
+void setDefaultMeasure(Measure m) {
+    measureSlot() = m ? std::move(m) : estimateMeasure();
+}
+Measure defaultMeasure() {
+    return measureSlot();
+}
 
 // ---- values ----------------------------------------------------------------------------------------
 
@@ -210,9 +232,9 @@ struct Layout {
     QVector<QStringList> keys; // per row, the key of each group level
     Document doc;
     double pageW = 210, pageH = 297;
-    double y = 0;           // cursor on the current page
-    double bodyTop = 0;     // below the page header
-    double bodyBottom = 0;  // above the page footer
+    double y = 0;          // cursor on the current page
+    double bodyTop = 0;    // below the page header
+    double bodyBottom = 0; // above the page footer
     double footerHeight = 0;
     bool bodyUsed = false;
 
@@ -260,13 +282,15 @@ struct Layout {
             const QString name = expr.mid(1, colon < 0 ? -1 : colon - 1).toLower();
             return formatValue(params.value(name), colon < 0 ? QString() : expr.mid(colon + 1));
         }
-        if (expr.compare(QLatin1String("count"), Qt::CaseInsensitive) == 0) return QString::number(s.to - s.from);
+        if (expr.compare(QLatin1String("count"), Qt::CaseInsensitive) == 0)
+            return QString::number(s.to - s.from);
         if (expr.startsWith(QLatin1String("sum:"), Qt::CaseInsensitive)) {
             const QStringList parts = expr.split(u':');
             const int c = data.columnIndex(parts.value(1));
             double total = 0;
             if (c >= 0)
-                for (int r = s.from; r < s.to; ++r) total += data.value(r, c).toString().trimmed().toDouble();
+                for (int r = s.from; r < s.to; ++r)
+                    total += data.value(r, c).toString().trimmed().toDouble();
             return formatValue(total, parts.value(2));
         }
         const int colon = expr.indexOf(u':');
@@ -301,7 +325,8 @@ struct Layout {
                 // A single word wider than the box is broken by characters.
                 while (measure(line, size, bold) > width && line.size() > 1) {
                     int n = line.size() - 1;
-                    while (n > 1 && measure(line.left(n), size, bold) > width) --n;
+                    while (n > 1 && measure(line.left(n), size, bold) > width)
+                        --n;
                     lines << line.left(n);
                     line = line.mid(n);
                 }
@@ -315,7 +340,8 @@ struct Layout {
         QString t = text;
         t.replace(u'\n', u' ');
         if (measure(t, size, bold) <= width + 0.01) return t;
-        while (!t.isEmpty() && measure(t + QStringLiteral("…"), size, bold) > width) t.chop(1);
+        while (!t.isEmpty() && measure(t + QStringLiteral("…"), size, bold) > width)
+            t.chop(1);
         return t + QStringLiteral("…");
     }
 
@@ -422,7 +448,8 @@ struct Layout {
         int r = from + 1;
         while (r < data.size()) {
             bool same = true;
-            for (int l = 0; l <= level && same; ++l) same = keys[r][l] == keys[from][l];
+            for (int l = 0; l <= level && same; ++l)
+                same = keys[r][l] == keys[from][l];
             if (!same) break;
             ++r;
         }
@@ -438,7 +465,8 @@ struct Layout {
         const int n = data.size();
         keys.resize(n);
         for (int r = 0; r < n; ++r)
-            for (const GroupDef& g : def.groups) keys[r] << evaluate(g.key, Scope{r, r, r + 1});
+            for (const GroupDef& g : def.groups)
+                keys[r] << evaluate(g.key, Scope{r, r, r + 1});
 
         const Scope all{n > 0 ? 0 : -1, 0, n};
         startPage(all);
@@ -448,7 +476,8 @@ struct Layout {
         const double keepDetail = n > 0 ? place(def.detail, Scope{0, 0, n}).height : 0;
         for (int r = 0; r < n; ++r) {
             int changed = int(def.groups.size());
-            if (r == 0) changed = 0;
+            if (r == 0)
+                changed = 0;
             else
                 for (int l = 0; l < def.groups.size(); ++l)
                     if (keys[r][l] != keys[r - 1][l]) {
@@ -462,7 +491,8 @@ struct Layout {
                 emitBand(def.groups[l].header, Scope{r, r, groupEnd(l, r)}, keepDetail);
             }
             const int level = int(def.groups.size()) - 1;
-            emitBand(def.detail, level >= 0 ? Scope{r, groupFrom[level], groupEnd(level, groupFrom[level])} : Scope{r, 0, n});
+            emitBand(def.detail, level >= 0 ? Scope{r, groupFrom[level], groupEnd(level, groupFrom[level])}
+                                            : Scope{r, 0, n});
         }
         for (int l = def.groups.size() - 1; n > 0 && l >= 0; --l)
             emitBand(def.groups[l].footer, Scope{n - 1, groupFrom[l], n});
@@ -470,7 +500,8 @@ struct Layout {
 
         const QString pages = QString::number(doc.pages.size());
         for (Page& p : doc.pages)
-            for (TextItem& t : p.texts) t.text.replace(kPagesToken, pages);
+            for (TextItem& t : p.texts)
+                t.text.replace(kPagesToken, pages);
     }
 };
 

@@ -23,18 +23,18 @@ struct Code {
 
 // One report row as the rules read it (NULL reads as empty).
 struct Row {
-    QString idoszak, szekod, kukod, orvkod, naplo, kedat, taj, szul, terkat, kfj, kffj, tevkod, tevdb, bno, borvAzon,
-        badat, elsznyil, trankod;
+    QString idoszak, szekod, kukod, orvkod, naplo, kedat, taj, szul, terkat, kfj, kffj, tevkod, tevdb, bno,
+        borvAzon, badat, elsznyil, trankod;
 };
 
-const char* const kRowColumns =
-    "IDOSZAK, SZEKOD, KUKOD, ORVKOD, NAPLO, KEDAT, TAJ, SZUL, TERKAT, KFJ, KFFJ, TEVKOD, TEVDB, BNO, BORV_AZON, "
-    "BADAT, ELSZNYIL, trankod";
+const char* const kRowColumns = "IDOSZAK, SZEKOD, KUKOD, ORVKOD, NAPLO, KEDAT, TAJ, SZUL, TERKAT, KFJ, KFFJ, "
+                                "TEVKOD, TEVDB, BNO, BORV_AZON, "
+                                "BADAT, ELSZNYIL, trankod";
 
 Row readRow(const Statement& st) {
     auto s = [&st](int i) { return st.column(i).toString(); };
-    return Row{s(0), s(1), s(2), s(3), s(4), s(5), s(6), s(7), s(8), s(9), s(10), s(11), s(12), s(13), s(14), s(15),
-               s(16), s(17)};
+    return Row{s(0), s(1),  s(2),  s(3),  s(4),  s(5),  s(6),  s(7),  s(8),
+               s(9), s(10), s(11), s(12), s(13), s(14), s(15), s(16), s(17)};
 }
 
 // A tooth number: KFJ read as a whole number from 11 to 88.
@@ -58,18 +58,20 @@ QDate compactDate(const QString& k) {
 }
 
 class Checker {
-public:
+  public:
     Checker(Database& db, const ErrorListOptions& options) : m_db(db), m_options(options) { load(); }
 
     void checkDay(const QVector<Row>& day) {
         QStringList dayList;
-        for (const Row& r : day) dayList << dayListEntry(r.tevkod, r.kfj, r.kffj);
-        for (const Row& r : day) checkRow(r, dayList);
+        for (const Row& r : day)
+            dayList << dayListEntry(r.tevkod, r.kfj, r.kffj);
+        for (const Row& r : day)
+            checkRow(r, dayList);
     }
 
     QVector<ErrorFinding> findings;
 
-private:
+  private:
     void load() {
         const Query codes = m_db.select(QStringLiteral("SELECT * FROM fogbeav"));
         for (int i = 0; i < codes.size(); ++i) {
@@ -92,21 +94,24 @@ private:
                 c.kizaro[k] = codes.text(i, QStringLiteral("KIZARO%1").arg(k + 1)).trimmed();
                 c.kell[k] = codes.text(i, QStringLiteral("KELL%1").arg(k + 1)).trimmed();
             }
-            for (int k = 0; k < 24; ++k) c.t[k] = codes.text(i, QStringLiteral("t%1").arg(k + 1));
+            for (int k = 0; k < 24; ++k)
+                c.t[k] = codes.text(i, QStringLiteral("t%1").arg(k + 1));
             if (!m_codes.contains(c.kod)) m_codes.insert(c.kod, c);
         }
-        const Query patients =
-            m_db.select(QStringLiteral("SELECT Azonosito, TAJ, Nev, szuldatum FROM betegtorzs WHERE torolve=0"));
+        const Query patients = m_db.select(
+            QStringLiteral("SELECT Azonosito, TAJ, Nev, szuldatum FROM betegtorzs WHERE torolve=0"));
         for (int i = 0; i < patients.size(); ++i) {
             const QString taj = patients.text(i, QStringLiteral("TAJ"));
             if (!m_patients.contains(taj))
-                m_patients.insert(taj, {patients.value(i, 0).toLongLong(), patients.text(i, QStringLiteral("Nev")),
-                                        patients.text(i, QStringLiteral("szuldatum"))});
+                m_patients.insert(taj,
+                                  {patients.value(i, 0).toLongLong(), patients.text(i, QStringLiteral("Nev")),
+                                   patients.text(i, QStringLiteral("szuldatum"))});
         }
         const Query cats = m_db.select(QStringLiteral("SELECT TerKat, Leiras FROM Terites"));
         for (int i = 0; i < cats.size(); ++i)
             if (!m_categories.contains(cats.text(i, QStringLiteral("TerKat"))))
-                m_categories.insert(cats.text(i, QStringLiteral("TerKat")), cats.text(i, QStringLiteral("Leiras")));
+                m_categories.insert(cats.text(i, QStringLiteral("TerKat")),
+                                    cats.text(i, QStringLiteral("Leiras")));
         const Query docs = m_db.select(QStringLiteral("SELECT kod, nev FROM Orvosok WHERE torolve=0"));
         for (int i = 0; i < docs.size(); ++i)
             if (!m_doctors.contains(docs.text(i, QStringLiteral("kod"))))
@@ -114,7 +119,8 @@ private:
         const Query surgeries = m_db.select(QStringLiteral("SELECT kod, nev FROM Rendelo WHERE torolve=0"));
         for (int i = 0; i < surgeries.size(); ++i)
             if (!m_surgeries.contains(surgeries.text(i, QStringLiteral("kod"))))
-                m_surgeries.insert(surgeries.text(i, QStringLiteral("kod")), surgeries.text(i, QStringLiteral("nev")));
+                m_surgeries.insert(surgeries.text(i, QStringLiteral("kod")),
+                                   surgeries.text(i, QStringLiteral("nev")));
     }
 
     void add(const Row& r, const Code* code, const QString& message) {
@@ -157,9 +163,10 @@ private:
     QString serviceLevel(const QString& szekod) {
         const auto it = m_levels.constFind(szekod);
         if (it != m_levels.cend()) return *it;
-        const QString level = m_db.scalar(QStringLiteral("SELECT ellszint FROM rendelo WHERE ellszint<>'' AND kod=:kod"),
-                                          {{QStringLiteral("kod"), szekod}})
-                                  .toString();
+        const QString level =
+            m_db.scalar(QStringLiteral("SELECT ellszint FROM rendelo WHERE ellszint<>'' AND kod=:kod"),
+                        {{QStringLiteral("kod"), szekod}})
+                .toString();
         m_levels.insert(szekod, level);
         return level;
     }
@@ -167,10 +174,11 @@ private:
     double repeatQuantity(const Code& c, const Row& r, const QDate& date) {
         const int days = c.ikNap > 0 ? c.ikNap : 30 * c.ikHonap;
         const QString kfj = r.kfj.trimmed(), kffj = r.kffj.trimmed();
-        QString sql = QStringLiteral(
-            "SELECT Sum(vegzettbeav.mennyiseg) AS Menny FROM Eset INNER JOIN Vegzettbeav ON "
-            "Vegzettbeav.esetid=Eset.esetid WHERE Vegzettbeav.beavkod=:mvbeavkod AND Eset.Felvdatum>=:mvfelvdatum AND "
-            "Eset.Felvdatum<=:mvfelvdatum_felso  AND Eset.BetegID=:mvBetegID ");
+        QString sql =
+            QStringLiteral("SELECT Sum(vegzettbeav.mennyiseg) AS Menny FROM Eset INNER JOIN Vegzettbeav ON "
+                           "Vegzettbeav.esetid=Eset.esetid WHERE Vegzettbeav.beavkod=:mvbeavkod AND "
+                           "Eset.Felvdatum>=:mvfelvdatum AND "
+                           "Eset.Felvdatum<=:mvfelvdatum_felso  AND Eset.BetegID=:mvBetegID ");
         Params p{{QStringLiteral("mvbeavkod"), r.tevkod},
                  {QStringLiteral("mvfelvdatum"), dottedDate(date.addDays(-days))},
                  {QStringLiteral("mvfelvdatum_felso"), dottedDate(date.addDays(days))},
@@ -200,7 +208,8 @@ private:
         if (!m_talve)
             m_talve = std::make_unique<Statement>(
                 m_db, QStringLiteral("SELECT count(*) FROM Talvelog WHERE sysdate=:nap AND taj=:taj"));
-        return single(*m_talve, {{QStringLiteral("nap"), date}, {QStringLiteral("taj"), taj}}).toLongLong() > 0;
+        return single(*m_talve, {{QStringLiteral("nap"), date}, {QStringLiteral("taj"), taj}}).toLongLong() >
+               0;
     }
 
     void checkRow(const Row& r, const QStringList& dayList) {
@@ -211,7 +220,8 @@ private:
 
         // The code must exist and be valid on the case date; nothing else is checked otherwise.
         if (found == m_codes.cend() || found->erv < kezdat) {
-            add(r, found == m_codes.cend() ? nullptr : &*found, QStringLiteral("Érvénytelen beavatkozás kód!"));
+            add(r, found == m_codes.cend() ? nullptr : &*found,
+                QStringLiteral("Érvénytelen beavatkozás kód!"));
             return;
         }
         const Code& c = *found;
@@ -227,8 +237,9 @@ private:
         const QString level = serviceLevel(r.szekod);
         if (!level.isEmpty()) {
             if (!c.szint.contains(level))
-                add(QStringLiteral("Az ellátási szinten: '") + level + QStringLiteral("' nem elszámolható kód!: '") +
-                    r.tevkod + QStringLiteral("' - '") + c.szint + u'\'');
+                add(QStringLiteral("Az ellátási szinten: '") + level +
+                    QStringLiteral("' nem elszámolható kód!: '") + r.tevkod + QStringLiteral("' - '") +
+                    c.szint + u'\'');
             if (level == QLatin1String("S")) {
                 const QString naplo = r.naplo;
                 if (r.kukod.trimmed().isEmpty())
@@ -242,13 +253,14 @@ private:
 
         // Payment category among the code's t1-t24.
         if (std::find(c.t.begin(), c.t.end(), r.terkat) == c.t.end())
-            add(QStringLiteral("A tev. kódhoz nem elszámolható térítés!'") + r.tevkod + QStringLiteral("'-'") + r.terkat +
-                u'\'');
+            add(QStringLiteral("A tev. kódhoz nem elszámolható térítés!'") + r.tevkod +
+                QStringLiteral("'-'") + r.terkat + u'\'');
 
         // Settlement declarations withdrawn on 2007.07.15.
         if (r.kedat >= QLatin1String("20070715") &&
             (r.elsznyil == QLatin1String("30") || r.elsznyil == QLatin1String("40")))
-            add(QStringLiteral("2007.07.15-től nem használható elszámolási nyilatkozat kód! : ") + r.elsznyil);
+            add(QStringLiteral("2007.07.15-től nem használható elszámolási nyilatkozat kód! : ") +
+                r.elsznyil);
 
         // Insurance check, while watched.
         if (m_options.insuranceWatch && r.idoszak > QLatin1String("200809")) {
@@ -277,24 +289,33 @@ private:
         } else if (c.jel == QLatin1String("X")) {
             if (!isToothNumber(r.kfj) || kffj.isEmpty()) add(xMessage);
         } else if (c.jel == QLatin1String("E")) {
-            if (kfj.isEmpty() || kffj.isEmpty()) add(xMessage);
-            else if (!isToothNumber(r.kfj) || kffj.size() != 1) add(QStringLiteral("E - Csak egy felszín lehet!"));
+            if (kfj.isEmpty() || kffj.isEmpty())
+                add(xMessage);
+            else if (!isToothNumber(r.kfj) || kffj.size() != 1)
+                add(QStringLiteral("E - Csak egy felszín lehet!"));
         } else if (c.jel == QLatin1String("T")) {
-            if (kfj.isEmpty() || kffj.isEmpty()) add(xMessage);
-            else if (!isToothNumber(r.kfj) || kffj.size() < 2) add(QStringLiteral("T - Több felszín megjelölése szükséges!"));
+            if (kfj.isEmpty() || kffj.isEmpty())
+                add(xMessage);
+            else if (!isToothNumber(r.kfj) || kffj.size() < 2)
+                add(QStringLiteral("T - Több felszín megjelölése szükséges!"));
         }
 
         // Tooth kind by FOG.
         if (c.fog == QLatin1String("M")) {
-            if (kfj.isEmpty()) add(QStringLiteral("X - Fogszám  megjelölése szükséges!"));
-            else if (kfj[0] < u'1' || kfj[0] > u'4') add(QStringLiteral("M - Maradó fog lehet!"));
+            if (kfj.isEmpty())
+                add(QStringLiteral("X - Fogszám  megjelölése szükséges!"));
+            else if (kfj[0] < u'1' || kfj[0] > u'4')
+                add(QStringLiteral("M - Maradó fog lehet!"));
         } else if (c.fog == QLatin1String("T")) {
-            if (kfj.isEmpty()) add(QStringLiteral("F - Fogszám  megjelölése szükséges!"));
-            else if (kfj[0] < u'5' || kfj[0] > u'8') add(QStringLiteral("T - Tejfog lehet!"));
+            if (kfj.isEmpty())
+                add(QStringLiteral("F - Fogszám  megjelölése szükséges!"));
+            else if (kfj[0] < u'5' || kfj[0] > u'8')
+                add(QStringLiteral("T - Tejfog lehet!"));
         }
 
         // Quantity.
-        if (c.max1 > 0 && r.tevdb.trimmed().toInt() > c.max1) add(QStringLiteral("Mennyiségi korlát túllépése!"));
+        if (c.max1 > 0 && r.tevdb.trimmed().toInt() > c.max1)
+            add(QStringLiteral("Mennyiségi korlát túllépése!"));
 
         // Exclusions on the same tooth and surfaces that day.
         for (const QString& k : c.kizaro)
@@ -303,8 +324,8 @@ private:
 
         // Diagnosis of TA020.
         if (r.tevkod == QLatin1String("TA020")) {
-            static const QStringList allowed{QStringLiteral("K1020"), QStringLiteral("K0760"), QStringLiteral("G5010"),
-                                             QStringLiteral("M8690")};
+            static const QStringList allowed{QStringLiteral("K1020"), QStringLiteral("K0760"),
+                                             QStringLiteral("G5010"), QStringLiteral("M8690")};
             if (!allowed.contains(r.bno.trimmed()))
                 add(QStringLiteral("BNO kötelezően: K1020 vagy K0760 vagy G5010 vagy M8690!"));
         }
@@ -312,15 +333,18 @@ private:
         // Companions.
         if (c.kell[0] == QLatin1String("TA162") || c.kell[0] == QLatin1String("TA163")) {
             if (dayList.contains(dayListEntry(c.kell[0], r.kfj, r.kffj)))
-                add(QStringLiteral("Másik fogra jelentendő: ") + c.kell[0] + QStringLiteral(" és ") + r.tevkod);
+                add(QStringLiteral("Másik fogra jelentendő: ") + c.kell[0] + QStringLiteral(" és ") +
+                    r.tevkod);
         } else if (r.tevkod == QLatin1String("TA109")) {
             const QString want = QStringLiteral("TA103") + r.kfj;
-            const bool has = std::any_of(dayList.begin(), dayList.end(), [&](const QString& e) { return e.left(7) == want; });
+            const bool has = std::any_of(dayList.begin(), dayList.end(),
+                                         [&](const QString& e) { return e.left(7) == want; });
             if (!has) add(QStringLiteral("Együtt jelentendő: TA109 és TA103!"));
         } else {
             for (int k = 1; k < 4; ++k)
                 if (!c.kell[k].isEmpty() && !dayList.contains(dayListEntry(c.kell[k], r.kfj, r.kffj)))
-                    add(QStringLiteral("Együtt jelentendő: ") + c.kell[k] + QStringLiteral(" és ") + r.tevkod);
+                    add(QStringLiteral("Együtt jelentendő: ") + c.kell[k] + QStringLiteral(" és ") +
+                        r.tevkod);
         }
     }
 
@@ -340,7 +364,9 @@ private:
 
 } // namespace
 
-QString dayListEntry(const QString& tevkod, const QString& kfj, const QString& kffj) { return tevkod + kfj + kffj; }
+QString dayListEntry(const QString& tevkod, const QString& kfj, const QString& kffj) {
+    return tevkod + kfj + kffj;
+}
 
 QVector<ErrorFinding> runErrorList(Database& db, const ErrorListOptions& options,
                                    const std::function<void(qint64, qint64)>& progress) {
@@ -349,7 +375,9 @@ QVector<ErrorFinding> runErrorList(Database& db, const ErrorListOptions& options
     if (progress) progress(0, total);
     // The rows of one patient on one day follow each other in this order; each day is checked
     // with its own day list once all its rows are read.
-    Statement st(db, QStringLiteral("SELECT %1 FROM jelentes ORDER BY taj, kedat, rowid").arg(QLatin1String(kRowColumns)));
+    Statement st(
+        db,
+        QStringLiteral("SELECT %1 FROM jelentes ORDER BY taj, kedat, rowid").arg(QLatin1String(kRowColumns)));
     QVector<Row> day;
     qint64 done = 0;
     while (st.step()) {
@@ -371,18 +399,19 @@ QVector<ErrorFinding> runErrorList(Database& db, const ErrorListOptions& options
 }
 
 Query errorListTable(const QVector<ErrorFinding>& findings) {
-    const QStringList columns{QStringLiteral("TAJ"),         QStringLiteral("Nev"),        QStringLiteral("szuldat"),
-                              QStringLiteral("kezdat"),      QStringLiteral("terites_kod"), QStringLiteral("terites_nev"),
-                              QStringLiteral("beavkod"),     QStringLiteral("beav_nev"),   QStringLiteral("menny"),
-                              QStringLiteral("pont"),        QStringLiteral("fogszam"),    QStringLiteral("felszin"),
-                              QStringLiteral("hibanev"),     QStringLiteral("naplo"),      QStringLiteral("orvoskod"),
-                              QStringLiteral("orvosnev"),    QStringLiteral("Rendelokod"), QStringLiteral("Rendelonev")};
+    const QStringList columns{
+        QStringLiteral("TAJ"),      QStringLiteral("Nev"),         QStringLiteral("szuldat"),
+        QStringLiteral("kezdat"),   QStringLiteral("terites_kod"), QStringLiteral("terites_nev"),
+        QStringLiteral("beavkod"),  QStringLiteral("beav_nev"),    QStringLiteral("menny"),
+        QStringLiteral("pont"),     QStringLiteral("fogszam"),     QStringLiteral("felszin"),
+        QStringLiteral("hibanev"),  QStringLiteral("naplo"),       QStringLiteral("orvoskod"),
+        QStringLiteral("orvosnev"), QStringLiteral("Rendelokod"),  QStringLiteral("Rendelonev")};
     QVector<QVector<QVariant>> rows;
     rows.reserve(findings.size());
     for (const ErrorFinding& f : findings)
-        rows.append({f.taj, f.nev, f.szuldat, f.kezdat, f.terites_kod, f.terites_nev, f.beavkod, f.beav_nev, f.menny,
-                     f.pont, f.fogszam, f.felszin, f.hibanev, f.naplo, f.orvoskod, f.orvosnev, f.rendelokod,
-                     f.rendelonev});
+        rows.append({f.taj, f.nev, f.szuldat, f.kezdat, f.terites_kod, f.terites_nev, f.beavkod, f.beav_nev,
+                     f.menny, f.pont, f.fogszam, f.felszin, f.hibanev, f.naplo, f.orvoskod, f.orvosnev,
+                     f.rendelokod, f.rendelonev});
     return Query(columns, rows);
 }
 

@@ -5,8 +5,10 @@ namespace zk::report {
 Query listRows(const AccompanyingList& list) {
     QVector<QVector<QVariant>> rows;
     if (list.international) {
-        for (const InternationalListRow& r : list.euRows) rows.append({r.rendelokod, r.nev, r.rekordszam});
-        return Query({QStringLiteral("Rendelokod"), QStringLiteral("nev"), QStringLiteral("Rekordszam")}, rows);
+        for (const InternationalListRow& r : list.euRows)
+            rows.append({r.rendelokod, r.nev, r.rekordszam});
+        return Query({QStringLiteral("Rendelokod"), QStringLiteral("nev"), QStringLiteral("Rekordszam")},
+                     rows);
     }
     for (const AccompanyingRow& r : list.rows)
         rows.append({r.szekod, r.rendelonev, r.terkat, r.esetszam, r.szolgszam, r.pontszam});
@@ -16,7 +18,8 @@ Query listRows(const AccompanyingList& list) {
 }
 
 QString listSnapshotPath(const ReportId& id) {
-    return listFolder(id.month) + QStringLiteral("/F") + id.code + id.month.mid(4, 2) + QStringLiteral(".ndr");
+    return listFolder(id.month) + QStringLiteral("/F") + id.code + id.month.mid(4, 2) +
+           QStringLiteral(".ndr");
 }
 
 } // namespace zk::report

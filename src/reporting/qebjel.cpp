@@ -39,7 +39,8 @@ using namespace report;
 namespace {
 
 void setAll(QListWidget* list, bool on) {
-    for (int i = 0; i < list->count(); ++i) list->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
 }
 
 } // namespace
@@ -55,13 +56,15 @@ TfrmQEBjel::TfrmQEBjel(QWidget* parent) : QDialog(parent) {
     auto* typeLay = new QHBoxLayout(typeBox);
     rdbJel = new QRadioButton(QStringLiteral("Teljesítmény"), typeBox);
     rdbJel->setObjectName(QStringLiteral("rdbJel"));
-    rdbJel->setToolTip(QStringLiteral("Havi teljesítmény jelentése, összes térítési kategória, kivéve :\"0E\""));
+    rdbJel->setToolTip(
+        QStringLiteral("Havi teljesítmény jelentése, összes térítési kategória, kivéve :\"0E\""));
     rdbJel0E = new QRadioButton(QStringLiteral("\"EU\" jelentés"), typeBox);
     rdbJel0E->setObjectName(QStringLiteral("rdbJel0E"));
     rdbJel0E->setToolTip(QStringLiteral("\"0E\" térítési kategória alpján történő ellátás jelentése"));
     rdbAEEK = new QRadioButton(QStringLiteral("AEEK statisztika"), typeBox);
     rdbAEEK->setObjectName(QStringLiteral("rdbAEEK"));
-    rdbAEEK->setToolTip(QStringLiteral("Jelentés az Országos Szakfelügyeleti és Módszertani Központ részére"));
+    rdbAEEK->setToolTip(
+        QStringLiteral("Jelentés az Országos Szakfelügyeleti és Módszertani Központ részére"));
     rdbAEEK->setVisible(AppState::instance().institutionCode == QLatin1String("M092"));
     typeLay->addWidget(rdbJel);
     typeLay->addWidget(rdbJel0E);
@@ -145,7 +148,8 @@ TfrmQEBjel::TfrmQEBjel(QWidget* parent) : QDialog(parent) {
                            QStringLiteral("Kísérőjegyzék készítés, nyomtatás"));
     JvDriveCombo1 = new QComboBox(this);
     JvDriveCombo1->setObjectName(QStringLiteral("JvDriveCombo1"));
-    JvDriveCombo1->addItems({QStringLiteral("C: (helyi jelentés mappa)"), QStringLiteral("Másik mappa, hálózati meghajtó…"),
+    JvDriveCombo1->addItems({QStringLiteral("C: (helyi jelentés mappa)"),
+                             QStringLiteral("Másik mappa, hálózati meghajtó…"),
                              QStringLiteral("Cserélhető lemez (floppy)…")});
     btnFloppy = makeButton(this, "btnFloppy", QStringLiteral("Másolás lemez-re"));
     btnejel = makeButton(this, "btnejel", QStringLiteral("E-jelentés"));
@@ -153,8 +157,8 @@ TfrmQEBjel::TfrmQEBjel(QWidget* parent) : QDialog(parent) {
                         QStringLiteral("Hibalista (REP) file importálása"));
     auto* help = makeButton(this, "btnHelp", QStringLiteral("Súgó"));
     auto* close = makeButton(this, "btnClose", QStringLiteral("Bezár"));
-    for (QWidget* w : std::initializer_list<QWidget*>{btnProcess, btnHibalista, btnKisero, JvDriveCombo1, btnFloppy,
-                                                      btnejel, btnrep, help, close})
+    for (QWidget* w : std::initializer_list<QWidget*>{btnProcess, btnHibalista, btnKisero, JvDriveCombo1,
+                                                      btnFloppy, btnejel, btnrep, help, close})
         actions->addWidget(w);
     top->addLayout(actions);
 
@@ -205,7 +209,8 @@ TfrmQEBjel::TfrmQEBjel(QWidget* parent) : QDialog(parent) {
     connect(chkkorr, &QCheckBox::toggled, this, [this](bool on) {
         chkkorrhonapok->setEnabled(!on);
         if (on) {
-            for (int i = 0; i < m_months->rowCount(); ++i) m_months->item(i)->setCheckState(Qt::Unchecked);
+            for (int i = 0; i < m_months->rowCount(); ++i)
+                m_months->item(i)->setCheckState(Qt::Unchecked);
             chkkorrhonapok->setEditText(QString());
         }
     });
@@ -215,15 +220,17 @@ TfrmQEBjel::TfrmQEBjel(QWidget* parent) : QDialog(parent) {
         chkkorrhonapok->setToolTip(text);
     });
     connect(chkTALVE, &QCheckBox::toggled, this, [](bool on) {
-        IniWrite(QStringLiteral("Egyeb"), QStringLiteral("TALVE_hl"), on ? QStringLiteral("I") : QStringLiteral("N"));
+        IniWrite(QStringLiteral("Egyeb"), QStringLiteral("TALVE_hl"),
+                 on ? QStringLiteral("I") : QStringLiteral("N"));
     });
     connect(JvDriveCombo1, &QComboBox::activated, this, &TfrmQEBjel::chooseTarget);
     connect(btnProcess, &QPushButton::clicked, this, &TfrmQEBjel::btnProcessClick);
     connect(btnFloppy, &QPushButton::clicked, this, &TfrmQEBjel::btnFloppyClick);
     connect(btnKisero, &QPushButton::clicked, this, &TfrmQEBjel::btnKiseroClick);
     connect(btnHibalista, &QPushButton::clicked, this, &TfrmQEBjel::btnHibalistaClick);
-    connect(btnejel, &QPushButton::clicked, this,
-            [this] { gui::openWindow(names::kEjel, this, rdbJel0E->isChecked() ? 2 : rdbJel->isChecked() ? 1 : 0); });
+    connect(btnejel, &QPushButton::clicked, this, [this] {
+        gui::openWindow(names::kEjel, this, rdbJel0E->isChecked() ? 2 : rdbJel->isChecked() ? 1 : 0);
+    });
     connect(btnrep, &QPushButton::clicked, this, [this] { gui::openWindow(names::kREP, this); });
     connect(help, &QPushButton::clicked, this, [] { ShowHelp(19); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
@@ -239,21 +246,26 @@ void TfrmQEBjel::showEvent(QShowEvent* e) {
 void TfrmQEBjel::FormActivate() {
     Database& db = Database::main();
     // Institutions; the default one is chosen on the first activation.
-    const QString defInst = IniRead(QStringLiteral("Database"), QStringLiteral("defaultIntezet")).left(4).trimmed();
+    const QString defInst =
+        IniRead(QStringLiteral("Database"), QStringLiteral("defaultIntezet")).left(4).trimmed();
     int preselect = -1;
     for (const QString& text : institutionItems(db)) {
         if (cmbIntezet->findText(text) < 0) cmbIntezet->addItem(text);
-        if (preselect < 0 && cmbIntezet->count() > 1 && !defInst.isEmpty() && institutionFromItem(text).first == defInst)
+        if (preselect < 0 && cmbIntezet->count() > 1 && !defInst.isEmpty() &&
+            institutionFromItem(text).first == defInst)
             preselect = cmbIntezet->findText(text);
     }
     if (m_firstActivation) {
         cmbIntezet->setCurrentIndex(preselect > 0 ? preselect : 0);
-        if (preselect > 0) institutionChanged();
-        else JvDriveCombo1->setEnabled(false);
+        if (preselect > 0)
+            institutionChanged();
+        else
+            JvDriveCombo1->setEnabled(false);
     }
     // Doctors and surgeries, the defaults ticked.
     const QString defDoctor = IniRead(QStringLiteral("Database"), QStringLiteral("defaultOrvos")).trimmed();
-    const QString defSurgery = IniRead(QStringLiteral("Database"), QStringLiteral("defaultRendelo")).left(9).trimmed();
+    const QString defSurgery =
+        IniRead(QStringLiteral("Database"), QStringLiteral("defaultRendelo")).left(9).trimmed();
     for (const QString& text : doctorItems(db))
         addCheckItem(CheckListBox1, text, m_firstActivation && itemCode(text, 5) == defDoctor);
     for (const QString& text : surgeryItems(db))
@@ -275,7 +287,8 @@ void TfrmQEBjel::buildCorrectionMonths() {
 
 QStringList TfrmQEBjel::correctionMonths() const {
     QStringList out;
-    for (int i = 0; i < m_months->rowCount(); ++i) out << m_months->item(i)->text();
+    for (int i = 0; i < m_months->rowCount(); ++i)
+        out << m_months->item(i)->text();
     return out;
 }
 
@@ -288,13 +301,15 @@ QStringList TfrmQEBjel::correctionMonthsTicked() const {
 
 void TfrmQEBjel::setCorrectionMonthTicked(const QString& month, bool on) {
     for (int i = 0; i < m_months->rowCount(); ++i)
-        if (m_months->item(i)->text() == month) m_months->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        if (m_months->item(i)->text() == month)
+            m_months->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
 }
 
 void TfrmQEBjel::clearResults() {
     Memo1->clear();
     m_collected = false;
-    for (QWidget* w : std::initializer_list<QWidget*>{btnHibalista, btnKisero, btnFloppy}) w->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{btnHibalista, btnKisero, btnFloppy})
+        w->setEnabled(false);
 }
 
 ReportType TfrmQEBjel::reportType() const {
@@ -404,7 +419,8 @@ void TfrmQEBjel::btnFloppyClick() {
     WriteOutcome out;
     {
         ui::BusyCursor busy;
-        out = writeReport(reportType(), Database::main(), id, m_target, [this](qint64 d, qint64 t) { progress(d, t); });
+        out = writeReport(reportType(), Database::main(), id, m_target,
+                          [this](qint64 d, qint64 t) { progress(d, t); });
     }
     ProgressBar1->setVisible(false);
     if (!out.textArea.isEmpty()) Memo1->setPlainText(out.textArea);
@@ -416,11 +432,13 @@ void TfrmQEBjel::btnFloppyClick() {
 
 void TfrmQEBjel::btnKiseroClick() {
     gui::openWindow(reportType() == ReportType::International ? names::kPrintAccompanyingListEU
-                                                               : names::kPrintAccompanyingList,
+                                                              : names::kPrintAccompanyingList,
                     this);
 }
 
-void TfrmQEBjel::btnHibalistaClick() { gui::openWindow(names::kPrintErrorList, this); }
+void TfrmQEBjel::btnHibalistaClick() {
+    gui::openWindow(names::kPrintErrorList, this);
+}
 
 void TfrmQEBjel::done(int r) {
     try {

@@ -22,13 +22,13 @@ namespace zk {
 
 class TfrmQEBjel : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TfrmQEBjel(QWidget* parent = nullptr);
 
-    void FormActivate();     // fills the lists; the first time also the correction months
-    void btnProcessClick();  // "Adatok összegyűjtése"
-    void btnFloppyClick();   // "Másolás floppy-ra" / "Másolás lemez-re"
-    void btnKiseroClick();   // "Kísérőjegyzék"
+    void FormActivate();    // fills the lists; the first time also the correction months
+    void btnProcessClick(); // "Adatok összegyűjtése"
+    void btnFloppyClick();  // "Másolás floppy-ra" / "Másolás lemez-re"
+    void btnKiseroClick();  // "Kísérőjegyzék"
     void btnHibalistaClick();
     report::ReportParams params() const;
     report::ReportType reportType() const;
@@ -51,11 +51,11 @@ public:
     QPlainTextEdit* Memo1;
     QProgressBar* ProgressBar1;
 
-protected:
+  protected:
     void showEvent(QShowEvent* e) override;
     void done(int r) override;
 
-private:
+  private:
     void buildCorrectionMonths();
     void clearResults();
     void typeChanged();

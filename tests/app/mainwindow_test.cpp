@@ -1,10 +1,10 @@
 #include "app/application.h"
+#include "app/dbpath.h"
 #include "app/guiactions.h"
-#include "app/names.h"
 #include "app/login.h"
 #include "app/mainwindow.h"
 #include "app/msgbox.h"
-#include "app/dbpath.h"
+#include "app/names.h"
 #include "app/zoom.h"
 #include "data/ini.h"
 #include "data/rutin.h"
@@ -15,11 +15,8 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QTimer>
 #include <QComboBox>
 #include <QDirIterator>
-#include <QRegularExpression>
-#include <QSet>
 #include <QFile>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -27,8 +24,11 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -52,7 +52,8 @@ struct LoginDriver {
             ++calls;
             login->FormActivate();
             offered.clear();
-            for (int i = 0; i < login->ComboBox1->count(); ++i) offered << login->ComboBox1->itemText(i);
+            for (int i = 0; i < login->ComboBox1->count(); ++i)
+                offered << login->ComboBox1->itemText(i);
             defaultTicked = login->CheckBox1->isChecked();
             if (password.isNull()) return QDialog::Rejected;
             if (!user.isEmpty()) login->ComboBox1->setCurrentIndex(login->ComboBox1->findText(user));
@@ -63,7 +64,6 @@ struct LoginDriver {
     }
     ~LoginDriver() { gui::setDialogDriver({}); }
 };
-
 
 bool otherProcessCanOpen(const QString& path, const char* mode) {
     QProcess p;
@@ -182,7 +182,8 @@ TEST_F(MainWindow, AdminHoldsTheFileExclusivelyAndUsersShareIt) {
     drv.password = "ORVOS";
     w.loginAction();
     EXPECT_EQ(w.rightsState(), 1);
-    EXPECT_EQ(shownTexts().last(), "Hibás felhasználó név vagy jelszó! Figyelem: A CAPS-LOCK be van kapcsolva!");
+    EXPECT_EQ(shownTexts().last(),
+              "Hibás felhasználó név vagy jelszó! Figyelem: A CAPS-LOCK be van kapcsolva!");
     EXPECT_TRUE(Database::main().isOpen());
     EXPECT_FALSE(w.item("B1")->isEnabled());
     ui::script().capsLock = false;
@@ -211,7 +212,8 @@ TEST_F(MainWindow, ArchiveRemindersAndTheAdminOnlyList) {
         TfrmFo w;
         w.FormActivate();
         int reminders = 0;
-        for (const auto& m : ui::script().shown) reminders += m.caption == "Adatbázis archiválás szükséges!";
+        for (const auto& m : ui::script().shown)
+            reminders += m.caption == "Adatbázis archiválás szükséges!";
         EXPECT_EQ(reminders, c.reminders) << c.daysAgo;
         EXPECT_EQ(drv.offered, c.offered) << c.daysAgo;
         EXPECT_EQ(drv.defaultTicked, c.daysAgo == 40); // the default user is not offered at 70 days
@@ -219,9 +221,9 @@ TEST_F(MainWindow, ArchiveRemindersAndTheAdminOnlyList) {
 }
 
 TEST_F(MainWindow, SqlItemOnlyWithTheSqlArgument) {
-    for (const auto& [args, visible] : {std::pair{QStringList{"zelkor", "/sql"}, true},
-                                        std::pair{QStringList{"zelkor", "/SQL2"}, false},
-                                        std::pair{QStringList{"zelkor"}, false}}) {
+    for (const auto& [args, visible] :
+         {std::pair{QStringList{"zelkor", "/sql"}, true}, std::pair{QStringList{"zelkor", "/SQL2"}, false},
+          std::pair{QStringList{"zelkor"}, false}}) {
         test::TestHome home(false);
         LoginDriver drv;
         drv.password = QString();
@@ -290,7 +292,8 @@ TEST_F(Zoom, StoredLevelsScaleTheWindowAndSetTheMenu) {
         IniWrite("formSizes", "frmProba", c.stored);
         RestoreFormSize(&form);
         double w = 1000;
-        for (int i = 0; i < c.steps; ++i) w = int(w * 110 / 100);
+        for (int i = 0; i < c.steps; ++i)
+            w = int(w * 110 / 100);
         EXPECT_EQ(form.width(), int(w)) << c.stored;
         EXPECT_EQ(zoomAction(&form)->isEnabled(), c.zoomOn) << c.stored;
         EXPECT_EQ(shrinkAction(&form)->isEnabled(), c.shrinkOn) << c.stored;
@@ -347,8 +350,10 @@ TEST_F(MessageBox, ButtonsFocusAndWidth) {
 
 TEST_F(MainWindow, QtOwnDialogsSpeakHungarian) {
     ASSERT_TRUE(installQtTranslations(*qApp));
-    for (const auto& [context, text] : {std::pair{"QFileDialog", "File &name:"}, {"QPrintDialog", "Print"},
-                                        {"QColorDialog", "Select Color"}, {"QPlatformTheme", "Cancel"}})
+    for (const auto& [context, text] : {std::pair{"QFileDialog", "File &name:"},
+                                        {"QPrintDialog", "Print"},
+                                        {"QColorDialog", "Select Color"},
+                                        {"QPlatformTheme", "Cancel"}})
         EXPECT_NE(QCoreApplication::translate(context, text), QString::fromLatin1(text)) << context;
 }
 
@@ -356,10 +361,10 @@ TEST_F(MessageBox, OneButtonClosesWithEnterAndFocusedButtonsWithTheirKey) {
     struct Case {
         int buttons, defaultButton, expected;
     } cases[] = {
-        {mbOk, 0, mrOk},              // no default named: the only button is it
+        {mbOk, 0, mrOk}, // no default named: the only button is it
         {mbOk, mbOk, mrOk},
-        {mbYes | mbNo, mbNo, mrNo},   // the named default
-        {mbYes | mbNo, 0, 0},         // two buttons, none named: Enter answers nothing
+        {mbYes | mbNo, mbNo, mrNo}, // the named default
+        {mbYes | mbNo, 0, 0},       // two buttons, none named: Enter answers nothing
     };
     for (const Case& c : cases) {
         TMyMessageForm box({"Szöveg", mkInfo, c.buttons, "", c.defaultButton, 0});
@@ -383,9 +388,15 @@ TEST_F(MainWindow, UnbuiltWindowsSayTheyAreNotAvailable) {
 // ones listed here whose window is still to be built (they show the "not available" message).
 TEST_F(WindowNames, EveryNameUsedIsRegistered) {
     const QSet<QString> notBuiltYet{"kStat",
-                                    "kEvesstat",  "kMinido",       "kSzures",  "kKepek",        "kRecept",
-                                    "kBeutalo",   "kConversion",
-                                    "kStepMinido", "kStepMinidoRefresh",
+                                    "kEvesstat",
+                                    "kMinido",
+                                    "kSzures",
+                                    "kKepek",
+                                    "kRecept",
+                                    "kBeutalo",
+                                    "kConversion",
+                                    "kStepMinido",
+                                    "kStepMinidoRefresh",
                                     "kStepPorvalixExport"};
     const QString src = QStringLiteral(ZELKOR_SOURCE_DIR "/src");
     QFile header(src + "/app/names.h");
@@ -403,7 +414,8 @@ TEST_F(WindowNames, EveryNameUsedIsRegistered) {
     while (files.hasNext()) {
         QFile f(files.next());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        for (auto it = use.globalMatch(QString::fromUtf8(f.readAll())); it.hasNext();) used << it.next().captured(1);
+        for (auto it = use.globalMatch(QString::fromUtf8(f.readAll())); it.hasNext();)
+            used << it.next().captured(1);
     }
     ASSERT_FALSE(used.isEmpty());
     for (const QString& k : used) {
@@ -412,7 +424,8 @@ TEST_F(WindowNames, EveryNameUsedIsRegistered) {
         if (notBuiltYet.contains(k))
             EXPECT_FALSE(registered) << k.toStdString() << " is built now: take it off the list";
         else
-            EXPECT_TRUE(registered) << k.toStdString() << " (" << values[k].toStdString() << ") is not registered";
+            EXPECT_TRUE(registered) << k.toStdString() << " (" << values[k].toStdString()
+                                    << ") is not registered";
     }
 }
 
@@ -441,10 +454,12 @@ TEST_F(MainWindow, EveryHelpContextOpensItsPageAtItsAnchor) {
     // windows still being built.
     QSet<int> contexts{30, 35, 40, 45, 50, 8, 20, 23, 27, 60, 70, 90, 91};
     static const QRegularExpression call("ShowHelp\\((\\d+)\\)");
-    for (QDirIterator it(ZELKOR_SOURCE_DIR "/src", {"*.cpp"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+    for (QDirIterator it(ZELKOR_SOURCE_DIR "/src", {"*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
         QFile f(it.next());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        for (auto m = call.globalMatch(QString::fromUtf8(f.readAll())); m.hasNext();) contexts << m.next().captured(1).toInt();
+        for (auto m = call.globalMatch(QString::fromUtf8(f.readAll())); m.hasNext();)
+            contexts << m.next().captured(1).toInt();
     }
     ASSERT_TRUE(contexts.contains(13) && contexts.contains(19) && contexts.contains(55));
     for (int ctx : contexts) {
@@ -483,13 +498,15 @@ TEST_F(MainWindow, UserDocumentationIsBuiltFromTheHelpPagesAndOpenedFromTheMenu)
     // Compared without white space and hyphens (the text breaks lines there) and with the "fi"
     // ligature spelt out.
     static const QRegularExpression breaks("[\\s-]");
-    const QString text =
-        test::pdfText(test::binDir() + "/template/zelkor.pdf").normalized(QString::NormalizationForm_KC).remove(breaks);
+    const QString text = test::pdfText(test::binDir() + "/template/zelkor.pdf")
+                             .normalized(QString::NormalizationForm_KC)
+                             .remove(breaks);
     ASSERT_FALSE(text.isEmpty());
     // Every page's headings are in the document.
     static const QRegularExpression heading("<h[12][^>]*>([^<]+)</h[12]>");
     int headings = 0;
-    for (const QFileInfo& page : QDir(ZELKOR_SOURCE_DIR "/data/home/Help").entryInfoList({"*.html"}, QDir::Files)) {
+    for (const QFileInfo& page :
+         QDir(ZELKOR_SOURCE_DIR "/data/home/Help").entryInfoList({"*.html"}, QDir::Files)) {
         QFile f(page.filePath());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         for (auto m = heading.globalMatch(QString::fromUtf8(f.readAll())); m.hasNext(); ++headings) {

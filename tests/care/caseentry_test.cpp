@@ -1,5 +1,5 @@
-#include "care/caseentry.h"
 #include "care/casedata.h"
+#include "care/caseentry.h"
 #include "care_fixtures.h"
 #include "testhome.h"
 
@@ -11,7 +11,8 @@ namespace {
 
 int unitsOf(const UnitTable& u, const QString& code) {
     int n = 0;
-    for (int i = 0; i < u.used(); ++i) n += u.at(i).code == code;
+    for (int i = 0; i < u.used(); ++i)
+        n += u.at(i).code == code;
     return n;
 }
 
@@ -24,10 +25,12 @@ TEST(CaseEntry, UnitTableIsRebuiltOnlyWhereTheCaseWindowRebuildsIt) {
     Database& db = home.db();
     test::insertCode(db, {.kod = "ZA100", .pont = 99.6});
     test::addFullCode(db, {.kod = "ZF160", .jel = "F"});
-    db.exec("INSERT INTO Macros (azonosito, beavkod, mennyiseg, fogszam, felszin, BNO) VALUES ('M', 'ZA100', 2, '', '', '')");
+    db.exec("INSERT INTO Macros (azonosito, beavkod, mennyiseg, fogszam, felszin, BNO) VALUES ('M', 'ZA100', "
+            "2, '', '', '')");
     const Query codes = db.select(codelist::kNoTooth);
     int za = 0;
-    while (codes.text(za, "KOD") != "ZA100") ++za;
+    while (codes.text(za, "KOD") != "ZA100")
+        ++za;
 
     CaseEntry e;
     e.addCode(codes, za, 3);
@@ -52,7 +55,9 @@ TEST(CaseEntry, UnitTableIsRebuiltOnlyWhereTheCaseWindowRebuildsIt) {
     const qlonglong p = test::insertPatient(db);
     const qlonglong c = test::addCase(db, p, "2026.11.02.", "123456789", 3);
     test::insertProc(db, {.esetId = c, .beavKod = "ZA100", .bno = "K0230", .mennyiseg = 9});
-    for (int i = 0; i < 6; ++i) test::insertProc(db, {.esetId = c, .beavKod = "ZF160", .fogszam = QString::number(11 + i), .mennyiseg = 9});
+    for (int i = 0; i < 6; ++i)
+        test::insertProc(
+            db, {.esetId = c, .beavKod = "ZF160", .fogszam = QString::number(11 + i), .mennyiseg = 9});
     ASSERT_TRUE(e.loadCase(c, p, db));
     EXPECT_EQ(e.rows.size(), 7);
     EXPECT_EQ(e.units.used(), UnitTable::kSize);

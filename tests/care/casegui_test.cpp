@@ -6,10 +6,10 @@
 #include "care/javit.h"
 #include "care/modosit.h"
 #include "care_fixtures.h"
-#include "dialogdrive.h"
 #include "data/appstate.h"
 #include "data/ini.h"
 #include "data/ui.h"
+#include "dialogdrive.h"
 #include "guitest.h"
 #include "testhome.h"
 
@@ -21,13 +21,13 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QScrollBar>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimeEdit>
@@ -66,7 +66,8 @@ struct Surgery {
         test::addFullCode(db, {.kod = "ZF160", .jel = "F"});
         test::addFullCode(db, {.kod = "ZQ300", .jel = "Q"});
         for (const char* b : {"K0230", "K0760"})
-            db.exec("INSERT INTO BNOtorzs (Kod, Nev) VALUES (:k, :n)", {{"k", b}, {"n", QString("Diagnózis ") + b}});
+            db.exec("INSERT INTO BNOtorzs (Kod, Nev) VALUES (:k, :n)",
+                    {{"k", b}, {"n", QString("Diagnózis ") + b}});
         db.exec("INSERT INTO Macros (azonosito, beavkod, mennyiseg, fogszam, felszin, BNO, Fkey) "
                 "VALUES ('Fogkő', 'ZB200', 1, '', '', 'K0760', 'F5')");
     }
@@ -100,7 +101,8 @@ void typeInto(QLineEdit* e, const QString& text) {
 }
 
 // Adds a code through the tooth window of a label.
-void toothEntry(TfrmEset& w, const QString& label, const QString& code, std::function<void(TfrmFogak*)> before = {}) {
+void toothEntry(TfrmEset& w, const QString& label, const QString& code,
+                std::function<void(TfrmFogak*)> before = {}) {
     Drive<TfrmFogak> drv([&](TfrmFogak* f) {
         f->FormActivate();
         if (before) before(f);
@@ -126,14 +128,16 @@ struct SavedRow {
 
 QVector<SavedRow> rowsOf(const QVector<ProcRow>& rows) {
     QVector<SavedRow> out;
-    for (const ProcRow& r : rows) out.push_back({r.kod, r.bno, r.fogszam, r.felszin, r.mennyiseg});
+    for (const ProcRow& r : rows)
+        out.push_back({r.kod, r.bno, r.fogszam, r.felszin, r.mennyiseg});
     return out;
 }
 
 QVector<SavedRow> savedRows(Database& db, qlonglong caseId) {
     QVector<SavedRow> out;
-    const Query q = db.select("SELECT BeavKod, BNO, Fogszam, Felszin, Mennyiseg FROM VegzettBeav WHERE EsetID=:e ORDER BY BeavID",
-                              {{"e", caseId}});
+    const Query q = db.select(
+        "SELECT BeavKod, BNO, Fogszam, Felszin, Mennyiseg FROM VegzettBeav WHERE EsetID=:e ORDER BY BeavID",
+        {{"e", caseId}});
     for (int r = 0; r < q.size(); ++r)
         out.push_back({q.text(r, "BeavKod"), q.text(r, "BNO"), q.text(r, "Fogszam"), q.text(r, "Felszin"),
                        q.value(r, "Mennyiseg").toInt()});
@@ -163,7 +167,8 @@ void expectTextsFit(const QTableView* v) {
     for (int c = 0; c < h->count(); ++c) {
         if (h->isSectionHidden(c)) continue;
         const QString caption = v->model()->headerData(c, Qt::Horizontal).toString();
-        EXPECT_LE(QFontMetrics(h->font()).horizontalAdvance(caption), v->columnWidth(c)) << caption.toStdString();
+        EXPECT_LE(QFontMetrics(h->font()).horizontalAdvance(caption), v->columnWidth(c))
+            << caption.toStdString();
         for (int r = 0; r < v->model()->rowCount(); ++r) {
             const QString text = v->model()->index(r, c).data().toString();
             EXPECT_LE(fm.horizontalAdvance(text), v->columnWidth(c)) << text.toStdString();
@@ -282,12 +287,13 @@ TEST_F(CaseWindow, SavesThroughEveryQuestionAndReloadsTheRows) {
 
     ui::script().messageAnswers = {mrOk, mrYes, mrYes, mrYes, mrYes, mrOk, mrOk};
     ASSERT_TRUE(w.saveCase());
-    EXPECT_EQ(shownTexts(), (QStringList{"Hibás TAJ-szám!", "Kitöltetlen beutaló adatok! Eset rögzítése?",
-                                         "Az eset felvételi napján még nem ellenőrzött TAJ! Eset rögzítése?",
-                                         "Érvénytelen jogviszony! Rögzítés?",
-                                         "Eltérő jogviszony ellenőrzés - eset felvétel dátum!! Rögzítés?",
-                                         "Figyelem! Az eset rögzítése a szűrővizsgálati lap kitöltésével lesz teljes!",
-                                         "Adatok rögzítve!"}));
+    EXPECT_EQ(shownTexts(),
+              (QStringList{"Hibás TAJ-szám!", "Kitöltetlen beutaló adatok! Eset rögzítése?",
+                           "Az eset felvételi napján még nem ellenőrzött TAJ! Eset rögzítése?",
+                           "Érvénytelen jogviszony! Rögzítés?",
+                           "Eltérő jogviszony ellenőrzés - eset felvétel dátum!! Rögzítés?",
+                           "Figyelem! Az eset rögzítése a szűrővizsgálati lap kitöltésével lesz teljes!",
+                           "Adatok rögzítve!"}));
     const qlonglong caseId = s.db.scalar("SELECT Max(EsetID) FROM Eset").toLongLong();
     EXPECT_EQ(savedRows(s.db, caseId), (QVector<SavedRow>{{"TA185", "K0230", "", "", 1}}));
     EXPECT_EQ(s.db.scalar("SELECT nem FROM Betegtorzs WHERE Azonosito=:p", {{"p", s.patient}}).toInt(), 2);
@@ -324,19 +330,21 @@ TEST_F(CaseWindow, StoppedSavesShowTheirTabAndMarkTheirBox) {
              w.edNaplo->setText("4");
          },
          "Már létező vagy hibás naplósorszám!", 0, [](TfrmEset& w) -> QWidget* { return w.edNaplo; }},
-        {"no surgery", [](Surgery&, TfrmEset& w) { w.cmbRendelo->setCurrentIndex(0); }, "Nem létező rendelő-kód!", 0,
-         [](TfrmEset& w) -> QWidget* { return w.cmbRendelo; }},
-        {"short referring unit", [](Surgery&, TfrmEset& w) { w.edKuldoKod->setText("12345"); }, "Érvénytelen küldő-kód!", 1,
-         [](TfrmEset& w) -> QWidget* { return w.edKuldoKod; }},
+        {"no surgery", [](Surgery&, TfrmEset& w) { w.cmbRendelo->setCurrentIndex(0); },
+         "Nem létező rendelő-kód!", 0, [](TfrmEset& w) -> QWidget* { return w.cmbRendelo; }},
+        {"short referring unit", [](Surgery&, TfrmEset& w) { w.edKuldoKod->setText("12345"); },
+         "Érvénytelen küldő-kód!", 1, [](TfrmEset& w) -> QWidget* { return w.edKuldoKod; }},
         {"0E without form type",
-         [](Surgery&, TfrmEset& w) { w.cmbTerites->setCurrentIndex(w.cmbTerites->findText("0E", Qt::MatchStartsWith)); },
+         [](Surgery&, TfrmEset& w) {
+             w.cmbTerites->setCurrentIndex(w.cmbTerites->findText("0E", Qt::MatchStartsWith));
+         },
          "Érvénytelen formanyomtatvány kód!", 6, [](TfrmEset& w) -> QWidget* { return w.cmbNyomt; }},
-        {"no sex", [](Surgery&, TfrmEset& w) { w.cmbNem->setCurrentIndex(0); }, "Kötelezően kitöltendő mező: beteg neme!", 0,
-         [](TfrmEset& w) -> QWidget* { return w.cmbNem; }},
-        {"row without BNO", [](Surgery&, TfrmEset& w) { w.entry().clearAllBno(); }, "Kötelezően kitöltendő mező: BNO!", -1,
-         [](TfrmEset&) -> QWidget* { return nullptr; }},
-        {"no rows", [](Surgery&, TfrmEset& w) { w.entry().rows.clear(); }, "Nincs rögzített beavatkozás az esethez!", 2,
-         [](TfrmEset&) -> QWidget* { return nullptr; }},
+        {"no sex", [](Surgery&, TfrmEset& w) { w.cmbNem->setCurrentIndex(0); },
+         "Kötelezően kitöltendő mező: beteg neme!", 0, [](TfrmEset& w) -> QWidget* { return w.cmbNem; }},
+        {"row without BNO", [](Surgery&, TfrmEset& w) { w.entry().clearAllBno(); },
+         "Kötelezően kitöltendő mező: BNO!", -1, [](TfrmEset&) -> QWidget* { return nullptr; }},
+        {"no rows", [](Surgery&, TfrmEset& w) { w.entry().rows.clear(); },
+         "Nincs rögzített beavatkozás az esethez!", 2, [](TfrmEset&) -> QWidget* { return nullptr; }},
     };
     for (const Stop& st : stops) {
         SCOPED_TRACE(st.what);
@@ -351,7 +359,9 @@ TEST_F(CaseWindow, StoppedSavesShowTheirTabAndMarkTheirBox) {
         ASSERT_FALSE(ui::script().shown.isEmpty());
         EXPECT_EQ(ui::script().shown.first().text, st.message);
         EXPECT_EQ(w.PageControl1->currentIndex(), st.tab < 0 ? 4 : st.tab);
-        if (QWidget* box = st.box(w)) EXPECT_TRUE(TfrmEset::isMarked(box));
+        if (QWidget* box = st.box(w)) {
+            EXPECT_TRUE(TfrmEset::isMarked(box));
+        }
         EXPECT_TRUE(w.editMode());
         EXPECT_EQ(s.db.scalar("SELECT count(*) FROM Eset WHERE BetegID=:p", {{"p", s.patient}}).toInt(), 0);
     }
@@ -374,7 +384,9 @@ TEST_F(CaseWindow, FlaggedRowsArePaintedRedAndListTheirMessages) {
     QApplication::processEvents();
     const QImage img = w.gridBeav->viewport()->grab().toImage();
     const int rowH = w.gridBeav->rowHeight(0);
-    auto background = [&](int row) { return img.pixelColor(w.gridBeav->columnViewportPosition(1) + 3, row * rowH + 3); };
+    auto background = [&](int row) {
+        return img.pixelColor(w.gridBeav->columnViewportPosition(1) + 3, row * rowH + 3);
+    };
     EXPECT_EQ(background(0), QColor(Qt::white));
     EXPECT_EQ(background(1), QColor(Qt::red));
     // The flagged row's code is written in yellow on the red.
@@ -391,7 +403,8 @@ TEST_F(ToothWindow, ListsTheMilkToothRowsReplacesThemAndCollapsesEqualEntries) {
     s.open(w);
     toothEntry(w, "15", "ZF160", [](TfrmFogak* f) { f->rbTej->click(); });
     toothEntry(w, "16", "ZF160");
-    ASSERT_EQ(rowsOf(w.entry().rows), (QVector<SavedRow>{{"ZF160", "", "55", "", 1}, {"ZF160", "", "16", "", 1}}));
+    ASSERT_EQ(rowsOf(w.entry().rows),
+              (QVector<SavedRow>{{"ZF160", "", "55", "", 1}, {"ZF160", "", "16", "", 1}}));
 
     // Reopening tooth 15 lists the row of 55; two entries of one code end as one row with the last quantity.
     {
@@ -412,9 +425,9 @@ TEST_F(ToothWindow, ListsTheMilkToothRowsReplacesThemAndCollapsesEqualEntries) {
         });
         w.Fogak("15");
     }
-    EXPECT_EQ(rowsOf(w.entry().rows), (QVector<SavedRow>{{"ZF160", "", "16", "", 1},
-                                                         {"ZF160", "", "55", "", 1},
-                                                         {"ZF160", "", "15", "", 2}}));
+    EXPECT_EQ(rowsOf(w.entry().rows),
+              (QVector<SavedRow>{
+                  {"ZF160", "", "16", "", 1}, {"ZF160", "", "55", "", 1}, {"ZF160", "", "15", "", 2}}));
 
     // Confirming an empty list deletes the tooth's rows and its milk tooth's; "Mégsem" changes nothing.
     {
@@ -461,13 +474,15 @@ TEST_F(CaseSelection, ListsCasesBySharingModeAndDeletesACaseWithItsProcedures) {
         AppState::instance().sharingMode = m.mode;
         const Query q = care::caseList(s.patient, m.mode, "dr");
         QVector<qlonglong> ids;
-        for (int r = 0; r < q.size(); ++r) ids << q.value(r, "EsetID").toLongLong();
+        for (int r = 0; r < q.size(); ++r)
+            ids << q.value(r, "EsetID").toLongLong();
         EXPECT_EQ(ids, m.ids);
     }
 
     // Deleting: the case and its procedures go, its Eset_EU row stays.
     AppState::instance().sharingMode = "3";
-    s.db.exec("INSERT INTO Eset_EU (EsetID, BetegID, Nyomt_azon) VALUES (:e, :b, 'E112')", {{"e", a}, {"b", s.patient}});
+    s.db.exec("INSERT INTO Eset_EU (EsetID, BetegID, Nyomt_azon) VALUES (:e, :b, 'E112')",
+              {{"e", a}, {"b", s.patient}});
     TfrmEset w;
     w.FormActivate();
     w.selectPatient(s.patient);
@@ -475,7 +490,8 @@ TEST_F(CaseSelection, ListsCasesBySharingModeAndDeletesACaseWithItsProcedures) {
         m->FormActivate();
         EXPECT_EQ(m->lblCim->text(), "Fog Aladár eddigi esetei");
         EXPECT_FALSE(m->btnEadatlap->isEnabled()) << "category 01";
-        EXPECT_EQ(m->btnNyomtatas->isEnabled(), gui::hasWindow(names::kPrintCaseSheet)) << "the case sheet print";
+        EXPECT_EQ(m->btnNyomtatas->isEnabled(), gui::hasWindow(names::kPrintCaseSheet))
+            << "the case sheet print";
         m->selectCase(1);
         ASSERT_EQ(m->currentCaseId(), a);
         ui::script().messageAnswers = {mrNo};
@@ -593,10 +609,14 @@ TEST_F(CaseWindow, ClosingWithAnOpenCaseAsksBeforeDroppingIt) {
 
 TEST_F(CaseWindow, CodeAndMacroButtonsFollowTheSelectedList) {
     Surgery s;
-    s.db.exec("INSERT INTO Macros (azonosito, beavkod, mennyiseg, fogszam, felszin, BNO) VALUES ('Kettő', 'ZB200', 1, '', '', '')");
-    s.db.exec("INSERT INTO Macros (azonosito, beavkod, mennyiseg, fogszam, felszin, BNO) VALUES ('Kettő', 'ZB200', 2, '', '', '')");
-    s.db.exec("INSERT INTO Macros (azonosito, beavkod, mennyiseg, fogszam, felszin, BNO) VALUES ('Kettő', 'ZF160', 1, '36', '', '')");
-    s.db.exec("INSERT INTO Macros (azonosito, beavkod, mennyiseg, fogszam, felszin, BNO) VALUES ('Kettő', 'XX999', 1, '', '', '')");
+    s.db.exec("INSERT INTO Macros (azonosito, beavkod, mennyiseg, fogszam, felszin, BNO) VALUES ('Kettő', "
+              "'ZB200', 1, '', '', '')");
+    s.db.exec("INSERT INTO Macros (azonosito, beavkod, mennyiseg, fogszam, felszin, BNO) VALUES ('Kettő', "
+              "'ZB200', 2, '', '', '')");
+    s.db.exec("INSERT INTO Macros (azonosito, beavkod, mennyiseg, fogszam, felszin, BNO) VALUES ('Kettő', "
+              "'ZF160', 1, '36', '', '')");
+    s.db.exec("INSERT INTO Macros (azonosito, beavkod, mennyiseg, fogszam, felszin, BNO) VALUES ('Kettő', "
+              "'XX999', 1, '', '', '')");
     TfrmEset w;
     s.open(w);
     w.PageControl1->setCurrentIndex(2);
@@ -639,9 +659,10 @@ TEST_F(CaseWindow, CodeAndMacroButtonsFollowTheSelectedList) {
 
 TEST_F(CaseWindow, RegisterSearchesAndNewCaseDefaults) {
     Surgery s;
-    const qlonglong young = test::insertPatient(s.db, {.taj = "111111110", .nev = "Ifjú Ida", .szuldatum = "2010.06.01.",
-                                                       .terkat2 = ""});
-    const qlonglong noCitizen = test::insertPatient(s.db, {.taj = "222222220", .nev = "Zord Zoltán", .allampolg = ""});
+    const qlonglong young = test::insertPatient(
+        s.db, {.taj = "111111110", .nev = "Ifjú Ida", .szuldatum = "2010.06.01.", .terkat2 = ""});
+    const qlonglong noCitizen =
+        test::insertPatient(s.db, {.taj = "222222220", .nev = "Zord Zoltán", .allampolg = ""});
     test::addCase(s.db, s.patient, "2026.12.13.", kSurgery, 7);
     s.db.exec("UPDATE Eset SET FelvIdo='08:15'");
     TfrmEset w;
@@ -686,7 +707,8 @@ TEST_F(CaseWindow, RegisterSearchesAndNewCaseDefaults) {
     EXPECT_EQ(w.cmbTerites->currentText().left(2), "01");
     EXPECT_EQ(w.dtpFelvIdo->time(), QTime(8, 15));
     EXPECT_EQ(w.edNaplo->text(), "7");
-    EXPECT_EQ(shownTexts().last(), "Figyelem, a mai napon már ellátott beteg! Mai naplósorszám (7) használata?");
+    EXPECT_EQ(shownTexts().last(),
+              "Figyelem, a mai napon már ellátott beteg! Mai naplósorszám (7) használata?");
     EXPECT_FALSE(w.gridBetegek->isEnabled());
     EXPECT_FALSE(w.btnUj->isEnabled());
 
@@ -720,7 +742,8 @@ TEST_F(CaseWindow, SurgeryDateAndReferrerChangesFillTheHeader) {
     test::addCase(s.db, other, "2026.02.01.", "987654321", 11);
     // An earlier referral of the patient.
     const qlonglong earlier = test::addCase(s.db, s.patient, "2026.10.01.", kSurgery, 2);
-    s.db.exec("UPDATE Eset SET KuldoKod='111222333', Badat='B7', Borv_azon='54321' WHERE EsetID=:e", {{"e", earlier}});
+    s.db.exec("UPDATE Eset SET KuldoKod='111222333', Badat='B7', Borv_azon='54321' WHERE EsetID=:e",
+              {{"e", earlier}});
     TfrmEset w;
     s.open(w);
     EXPECT_EQ(w.edNaplo->text(), "3");
@@ -761,10 +784,12 @@ TEST_F(CaseSelection, LoadingACaseFillsTheHeaderByItsRules) {
     Surgery s;
     auto addCase = [&](const char* date, const char* terites, bool withRow) {
         const qlonglong id = s.addCase(date, "dr", terites, 1);
-        s.db.exec("UPDATE Eset SET ElszNyil='60', korr=1, korr_datum='2026.11.20.', Badat='B9', Borv_azon='54321', "
-                  "KuldoKod='111222333', megj='Fájdalom' WHERE EsetID=:e",
-                  {{"e", id}});
-        if (withRow) test::insertProc(s.db, {.esetId = id, .beavKod = "ZF160", .bno = "K0230", .fogszam = "46"});
+        s.db.exec(
+            "UPDATE Eset SET ElszNyil='60', korr=1, korr_datum='2026.11.20.', Badat='B9', Borv_azon='54321', "
+            "KuldoKod='111222333', megj='Fájdalom' WHERE EsetID=:e",
+            {{"e", id}});
+        if (withRow)
+            test::insertProc(s.db, {.esetId = id, .beavKod = "ZF160", .bno = "K0230", .fogszam = "46"});
         return id;
     };
     const qlonglong old = addCase("2007.03.01.", "01", true);
@@ -821,7 +846,8 @@ TEST_F(CaseSelection, LoadingACaseFillsTheHeaderByItsRules) {
 TEST_F(CaseWindow, ListsShowTheirColumnsInOrderWithTextsInFull) {
     Surgery s;
     s.patient = test::insertPatient(s.db, {.taj = "111111110", .nev = "Kovácsné Szentgyörgyi Erzsébet Anna"});
-    test::insertCode(s.db, {.kod = "ZF170", .nev = "Gyökércsúcs-rezekció moláris fogon, retrográd gyökértömés nélkül"});
+    test::insertCode(
+        s.db, {.kod = "ZF170", .nev = "Gyökércsúcs-rezekció moláris fogon, retrográd gyökértömés nélkül"});
     TfrmEset w;
     s.open(w);
     EXPECT_EQ(shownCaptions(w.gridBetegek), (QStringList{"Név", "TAJ", "Születés dátum", "Város"}));

@@ -1,11 +1,11 @@
 #include "care/casesave.h"
+#include "care_fixtures.h"
 #include "data/appstate.h"
 #include "data/ui.h"
-#include "care_fixtures.h"
 #include "testhome.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace zk;
 
@@ -25,7 +25,8 @@ struct CaseFixture {
         test::addSurgery(db, kSurgery);
         test::addSurgery(db, kSpecialist, "S");
         test::addDoctor(db, "12345");
-        for (const char* c : {"01", "02", "0E", "7G"}) test::addCategory(db, c);
+        for (const char* c : {"01", "02", "0E", "7G"})
+            test::addCategory(db, c);
         patient = test::insertPatient(db, {.taj = "123456788", .nem = 0});
         otherPatient = test::insertPatient(db, {.taj = "111111110", .nev = "Más Márton"});
         // The insurance check was run on the visit day: no question about it.
@@ -55,8 +56,8 @@ struct CaseFixture {
         return e;
     }
 
-    static ProcRow row(const QString& kod, const QString& bno, const QString& tooth = {}, const QString& surface = {},
-                       int qty = 1) {
+    static ProcRow row(const QString& kod, const QString& bno, const QString& tooth = {},
+                       const QString& surface = {}, int qty = 1) {
         return test::procRow(kod, tooth, surface, qty, bno);
     }
 
@@ -80,13 +81,15 @@ struct CaseFixture {
     void expectNothingWritten(int casesBefore, const char* name) {
         EXPECT_EQ(count("SELECT count(*) FROM Eset"), casesBefore) << name;
         EXPECT_EQ(count("SELECT count(*) FROM VegzettBeav"), 0) << name;
-        EXPECT_EQ(count(QStringLiteral("SELECT nem FROM Betegtorzs WHERE Azonosito=%1").arg(patient)), 0) << name;
+        EXPECT_EQ(count(QStringLiteral("SELECT nem FROM Betegtorzs WHERE Azonosito=%1").arg(patient)), 0)
+            << name;
     }
 
     int count(const QString& sql) { return db.scalar(sql).toInt(); }
     QStringList shownTexts() const {
         QStringList t;
-        for (const ShownMessage& m : ui::script().shown) t << m.text;
+        for (const ShownMessage& m : ui::script().shown)
+            t << m.text;
         return t;
     }
 };
@@ -116,12 +119,13 @@ TEST(CaseSave, NewCaseThroughEveryQuestionThenChangedTo0E) {
     EXPECT_TRUE(r.tajMarked);
     EXPECT_TRUE(r.korr);
     EXPECT_EQ(r.naplo, "1");
-    EXPECT_EQ(f.shownTexts(), (QStringList{"Hibás TAJ-szám!", "Kitöltetlen beutaló adatok! Eset rögzítése?",
-                                           "Az eset felvételi napján még nem ellenőrzött TAJ! Eset rögzítése?",
-                                           "Érvénytelen jogviszony! Rögzítés?",
-                                           "Eltérő jogviszony ellenőrzés - eset felvétel dátum!! Rögzítés?",
-                                           "Figyelem! Az eset rögzítése a szűrővizsgálati lap kitöltésével lesz teljes!",
-                                           "Adatok rögzítve!"}));
+    EXPECT_EQ(f.shownTexts(),
+              (QStringList{"Hibás TAJ-szám!", "Kitöltetlen beutaló adatok! Eset rögzítése?",
+                           "Az eset felvételi napján még nem ellenőrzött TAJ! Eset rögzítése?",
+                           "Érvénytelen jogviszony! Rögzítés?",
+                           "Eltérő jogviszony ellenőrzés - eset felvétel dátum!! Rögzítés?",
+                           "Figyelem! Az eset rögzítése a szűrővizsgálati lap kitöltésével lesz teljes!",
+                           "Adatok rögzítve!"}));
     const auto& shown = ui::script().shown;
     EXPECT_EQ(shown[1].caption, "Szakrendelő beutaló adatok hiba!");
     EXPECT_EQ(shown[2].caption, "TALVE ellenőrzés hiba!");
@@ -155,7 +159,8 @@ TEST(CaseSave, NewCaseThroughEveryQuestionThenChangedTo0E) {
     EXPECT_EQ(c.str("TALVE_jv"), "I");
     // The sex chosen in the window goes to the patient.
     EXPECT_EQ(f.count(QStringLiteral("SELECT nem FROM Betegtorzs WHERE Azonosito=%1").arg(f.patient)), 1);
-    Query rows = f.db.select("SELECT * FROM VegzettBeav WHERE EsetID=:id ORDER BY BeavID", {{"id", r.esetId}});
+    Query rows =
+        f.db.select("SELECT * FROM VegzettBeav WHERE EsetID=:id ORDER BY BeavID", {{"id", r.esetId}});
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows.text(0, "BeavKod"), "TA100");
     EXPECT_EQ(rows.text(0, "Fogszam"), "36");
@@ -184,7 +189,7 @@ TEST(CaseSave, NewCaseThroughEveryQuestionThenChangedTo0E) {
     EXPECT_EQ(c.str("Terites"), "0E");
     EXPECT_EQ(c.str("korr"), "0");
     EXPECT_EQ(c.str("korr_datum"), "2026.12.13."); // left as it was
-    EXPECT_EQ(c.str("TappenzKod"), "2");            // not written without a sick-leave entry
+    EXPECT_EQ(c.str("TappenzKod"), "2");           // not written without a sick-leave entry
     EXPECT_EQ(c.str("TALVE_trankod"), "20261210ABC");
     EXPECT_EQ(f.count(QStringLiteral("SELECT count(*) FROM VegzettBeav WHERE EsetID=%1").arg(r.esetId)), 1);
     Query eu = f.db.select("SELECT * FROM Eset_EU");
@@ -211,14 +216,26 @@ TEST(CaseSave, QuestionsAnsweredNoStopWithNothingWritten) {
         int tab;
     };
     const Case cases[] = {
-        {"referral data of a specialist surgery", [](CaseFixture&, CaseEdit& e) {
-             e.surgeryEntry = kSpecialist + "-Szakrendelő"; }, {mrNo}, tabReferral},
-        {"no insurance check on the visit day", [](CaseFixture& f, CaseEdit&) { f.db.exec("DELETE FROM TALVElog"); },
-         {mrNo}, tabNone},
-        {"invalid insurance status", [](CaseFixture&, CaseEdit&) {
-             AppState::instance().lastInsurance = {true, "123456788", "", "N"}; }, {mrNo}, tabNone},
-        {"insurance checked on another day", [](CaseFixture&, CaseEdit&) {
-             AppState::instance().lastInsurance = {true, "123456788", "20261201X", "I"}; }, {mrYes, mrNo}, tabNone},
+        {"referral data of a specialist surgery",
+         [](CaseFixture&, CaseEdit& e) { e.surgeryEntry = kSpecialist + "-Szakrendelő"; },
+         {mrNo},
+         tabReferral},
+        {"no insurance check on the visit day",
+         [](CaseFixture& f, CaseEdit&) { f.db.exec("DELETE FROM TALVElog"); },
+         {mrNo},
+         tabNone},
+        {"invalid insurance status",
+         [](CaseFixture&, CaseEdit&) {
+             AppState::instance().lastInsurance = {true, "123456788", "", "N"};
+         },
+         {mrNo},
+         tabNone},
+        {"insurance checked on another day",
+         [](CaseFixture&, CaseEdit&) {
+             AppState::instance().lastInsurance = {true, "123456788", "20261201X", "I"};
+         },
+         {mrYes, mrNo},
+         tabNone},
     };
     CaseFixture f;
     for (const Case& c : cases) {
@@ -251,59 +268,122 @@ TEST(CaseSave, StopsWithTheirMessagesTabsAndMarks) {
     };
     const auto eu = &CaseFixture::fillEForm;
     const Case cases[] = {
-        {"identifier type", [](CaseFixture&, CaseEdit& e) { e.tajType = ""; }, "Hibás TAJ-típus!", tabGeneral, CaseField::TajType},
-        {"log number of another patient", [](CaseFixture& f, CaseEdit& e) {
-             test::addCase(f.db, f.otherPatient, "2026.01.02.", kSurgery, 7, "111111110"); },
+        {"identifier type", [](CaseFixture&, CaseEdit& e) { e.tajType = ""; }, "Hibás TAJ-típus!", tabGeneral,
+         CaseField::TajType},
+        {"log number of another patient",
+         [](CaseFixture& f, CaseEdit& e) {
+             test::addCase(f.db, f.otherPatient, "2026.01.02.", kSurgery, 7, "111111110");
+         },
          "Már létező vagy hibás naplósorszám!", tabGeneral, CaseField::LogNumber},
-        {"empty log number saved as 1, but 1 is taken", [](CaseFixture& f, CaseEdit& e) {
-             e.naplo = " "; test::addCase(f.db, f.otherPatient, "2026.01.02.", kSurgery, 1, "111111110"); },
+        {"empty log number saved as 1, but 1 is taken",
+         [](CaseFixture& f, CaseEdit& e) {
+             e.naplo = " ";
+             test::addCase(f.db, f.otherPatient, "2026.01.02.", kSurgery, 1, "111111110");
+         },
          "Már létező vagy hibás naplósorszám!", tabGeneral, CaseField::LogNumber},
         {"log number not a number", [](CaseFixture&, CaseEdit& e) { e.naplo = "12a"; },
          "Már létező vagy hibás naplósorszám!", tabGeneral, CaseField::LogNumber},
-        {"no surgery chosen", [](CaseFixture&, CaseEdit& e) { e.surgeryPos = 0; e.surgeryEntry = "Nincs kiválasztva"; },
+        {"no surgery chosen",
+         [](CaseFixture&, CaseEdit& e) {
+             e.surgeryPos = 0;
+             e.surgeryEntry = "Nincs kiválasztva";
+         },
          "Nem létező rendelő-kód!", tabGeneral, CaseField::Surgery},
         {"unknown surgery", [](CaseFixture&, CaseEdit& e) { e.surgeryEntry = "999999999-Nincs"; },
          "Nem létező rendelő-kód!", tabGeneral, CaseField::Surgery},
-        {"0E without form type", [&](CaseFixture&, CaseEdit& e) { eu(e); e.formTypePos = 0; },
+        {"0E without form type",
+         [&](CaseFixture&, CaseEdit& e) {
+             eu(e);
+             e.formTypePos = 0;
+         },
          "Érvénytelen formanyomtatvány kód!", tabEForm, CaseField::FormType},
-        {"referring unit of 8", [](CaseFixture&, CaseEdit& e) { e.kuldoKod = "12345678"; e.borvAzon = "11111"; e.badat = "5"; },
+        {"referring unit of 8",
+         [](CaseFixture&, CaseEdit& e) {
+             e.kuldoKod = "12345678";
+             e.borvAzon = "11111";
+             e.badat = "5";
+         },
          "Érvénytelen küldő-kód!", tabReferral, CaseField::ReferringUnit},
-        {"referring doctor of 4", [](CaseFixture&, CaseEdit& e) { e.kuldoKod = "123456789"; e.borvAzon = "1111"; e.badat = "5"; },
+        {"referring doctor of 4",
+         [](CaseFixture&, CaseEdit& e) {
+             e.kuldoKod = "123456789";
+             e.borvAzon = "1111";
+             e.badat = "5";
+         },
          "Érvénytelen beutaló orvos-kód!", tabReferral, CaseField::ReferringDoctor},
-        {"referring log number empty", [](CaseFixture&, CaseEdit& e) { e.kuldoKod = "123456789"; e.borvAzon = "11111"; },
+        {"referring log number empty",
+         [](CaseFixture&, CaseEdit& e) {
+             e.kuldoKod = "123456789";
+             e.borvAzon = "11111";
+         },
          "Érvénytelen beutaló naplósorszám!", tabReferral, CaseField::ReferringLogNumber},
-        {"no doctor", [](CaseFixture&, CaseEdit& e) { e.doctorPos = 0; }, "Nem létező orvos-kód!", tabGeneral, CaseField::Doctor},
-        {"unknown doctor", [](CaseFixture&, CaseEdit& e) { e.doctorEntry = "99999-X"; }, "Nem létező orvos-kód!", tabGeneral,
+        {"no doctor", [](CaseFixture&, CaseEdit& e) { e.doctorPos = 0; }, "Nem létező orvos-kód!", tabGeneral,
          CaseField::Doctor},
-        {"unknown category", [](CaseFixture&, CaseEdit& e) { e.categoryEntry = "X9-X"; }, "Nem létező térítési kategória!",
-         tabGeneral, CaseField::Category},
+        {"unknown doctor", [](CaseFixture&, CaseEdit& e) { e.doctorEntry = "99999-X"; },
+         "Nem létező orvos-kód!", tabGeneral, CaseField::Doctor},
+        {"unknown category", [](CaseFixture&, CaseEdit& e) { e.categoryEntry = "X9-X"; },
+         "Nem létező térítési kategória!", tabGeneral, CaseField::Category},
         {"birth date before 1900", [](CaseFixture&, CaseEdit& e) { e.birthDate = QDate(1899, 12, 31); },
          "Érvénytelen születési dátum!", tabGeneral, CaseField::BirthDate},
-        {"no birth date", [](CaseFixture&, CaseEdit& e) { e.birthDate = QDate(); }, "Érvénytelen születési dátum!", tabGeneral,
-         CaseField::BirthDate},
-        {"sex", [](CaseFixture&, CaseEdit& e) { e.sexPos = 0; }, "Kötelezően kitöltendő mező: beteg neme!", tabNone,
-         CaseField::Sex, "Hiba a rögzítéskor!"},
-        {"row without BNO", [](CaseFixture&, CaseEdit& e) { e.rows[1].bno = " "; }, "Kötelezően kitöltendő mező: BNO!", tabNone,
-         CaseField::None, "Hiba a rögzítéskor!"},
+        {"no birth date", [](CaseFixture&, CaseEdit& e) { e.birthDate = QDate(); },
+         "Érvénytelen születési dátum!", tabGeneral, CaseField::BirthDate},
+        {"sex", [](CaseFixture&, CaseEdit& e) { e.sexPos = 0; }, "Kötelezően kitöltendő mező: beteg neme!",
+         tabNone, CaseField::Sex, "Hiba a rögzítéskor!"},
+        {"row without BNO", [](CaseFixture&, CaseEdit& e) { e.rows[1].bno = " "; },
+         "Kötelezően kitöltendő mező: BNO!", tabNone, CaseField::None, "Hiba a rögzítéskor!"},
         {"category 02 after 2016", [](CaseFixture&, CaseEdit& e) { e.categoryEntry = "02-X"; },
-         "2016.01.01 után nem használható térítési kategória!", tabNone, CaseField::None, "Hiba a rögzítéskor!"},
-        {"no rows", [](CaseFixture&, CaseEdit& e) { e.rows.clear(); }, "Nincs rögzített beavatkozás az esethez!", tabActivities,
-         CaseField::None},
-        {"E-form first name", [&](CaseFixture&, CaseEdit& e) { eu(e); e.euFirstName = ""; },
+         "2016.01.01 után nem használható térítési kategória!", tabNone, CaseField::None,
+         "Hiba a rögzítéskor!"},
+        {"no rows", [](CaseFixture&, CaseEdit& e) { e.rows.clear(); },
+         "Nincs rögzített beavatkozás az esethez!", tabActivities, CaseField::None},
+        {"E-form first name",
+         [&](CaseFixture&, CaseEdit& e) {
+             eu(e);
+             e.euFirstName = "";
+         },
          "Kötelezően kitöltendő mező: keresztnév!", tabEForm, CaseField::EuFirstName},
-        {"E-form last name", [&](CaseFixture&, CaseEdit& e) { eu(e); e.euLastName = ""; },
+        {"E-form last name",
+         [&](CaseFixture&, CaseEdit& e) {
+             eu(e);
+             e.euLastName = "";
+         },
          "Kötelezően kitöltendő mező: utónév!", tabEForm, CaseField::EuLastName},
-        {"E-form sex", [&](CaseFixture&, CaseEdit& e) { eu(e); e.euSexPos = 0; }, "Kötelezően kitöltendő mező: Nem!", tabEForm,
-         CaseField::EuSex},
-        {"E-form insurance number", [&](CaseFixture&, CaseEdit& e) { eu(e); e.euInsuranceNumber = ""; },
+        {"E-form sex",
+         [&](CaseFixture&, CaseEdit& e) {
+             eu(e);
+             e.euSexPos = 0;
+         },
+         "Kötelezően kitöltendő mező: Nem!", tabEForm, CaseField::EuSex},
+        {"E-form insurance number",
+         [&](CaseFixture&, CaseEdit& e) {
+             eu(e);
+             e.euInsuranceNumber = "";
+         },
          "Kötelezően kitöltendő mező: Biztosítási szám!", tabEForm, CaseField::EuInsuranceNumber},
-        {"E-form card number", [&](CaseFixture&, CaseEdit& e) { eu(e); e.euCardNumber = ""; },
+        {"E-form card number",
+         [&](CaseFixture&, CaseEdit& e) {
+             eu(e);
+             e.euCardNumber = "";
+         },
          "Kötelezően kitöltendő mező: Biztosítási kártya száma!", tabEForm, CaseField::EuCardNumber},
-        {"E-form card expiry", [&](CaseFixture&, CaseEdit& e) { eu(e); e.euCardExpiry = QDate(1899, 1, 1); },
+        {"E-form card expiry",
+         [&](CaseFixture&, CaseEdit& e) {
+             eu(e);
+             e.euCardExpiry = QDate(1899, 1, 1);
+         },
          "Kötelezően kitöltendő mező: Biztosítási kártya lejárati ideje!", tabEForm, CaseField::EuCardExpiry},
-        {"E-form insurer", [&](CaseFixture&, CaseEdit& e) { eu(e); e.euInsurerId = ""; },
+        {"E-form insurer",
+         [&](CaseFixture&, CaseEdit& e) {
+             eu(e);
+             e.euInsurerId = "";
+         },
          "Kötelezően kitöltendő mező: Külföldi biztosító azonosító száma!", tabEForm, CaseField::EuInsurerId},
-        {"changed case no longer there", [](CaseFixture&, CaseEdit& e) { e.newCase = false; e.modifyCase = true; e.caseIdBox = "4711"; },
+        {"changed case no longer there",
+         [](CaseFixture&, CaseEdit& e) {
+             e.newCase = false;
+             e.modifyCase = true;
+             e.caseIdBox = "4711";
+         },
          "Nem található a kiválasztott eset!", tabNone, CaseField::None},
     };
     CaseFixture f;
@@ -333,13 +413,22 @@ TEST(CaseSave, AcceptedVariants) {
         std::function<void(CaseEdit&)> set;
     };
     const Case cases[] = {
-        {"category 02 with a 2015 visit", [](CaseEdit& e) { e.categoryEntry = "02-X"; e.visitDate = QDate(2015, 6, 1); }},
+        {"category 02 with a 2015 visit",
+         [](CaseEdit& e) {
+             e.categoryEntry = "02-X";
+             e.visitDate = QDate(2015, 6, 1);
+         }},
         {"the day's own log number of the patient", [](CaseEdit&) {}},
-        {"rows flagged by the row checks but with a BNO", [](CaseEdit& e) {
-             e.rows = {CaseFixture::row("TA020", "K0200"), CaseFixture::row("TA100", "K0200", "", "", 9)}; }},
+        {"rows flagged by the row checks but with a BNO",
+         [](CaseEdit& e) {
+             e.rows = {CaseFixture::row("TA020", "K0200"), CaseFixture::row("TA100", "K0200", "", "", 9)};
+         }},
         {"the birth date picker's 1900.01.01.", [](CaseEdit& e) { e.birthDate = QDate(1900, 1, 1); }},
-        {"0E with a failing TAJ: no check-digit message", [](CaseEdit& e) {
-             CaseFixture::fillEForm(e); e.taj = "123456781"; }},
+        {"0E with a failing TAJ: no check-digit message",
+         [](CaseEdit& e) {
+             CaseFixture::fillEForm(e);
+             e.taj = "123456781";
+         }},
     };
     CaseFixture f;
     test::addCase(f.db, f.patient, "2026.12.13.", kSurgery, 7); // the patient's earlier case today
@@ -350,7 +439,8 @@ TEST(CaseSave, AcceptedVariants) {
         c.set(e);
         const CaseSaveResult r = saveCase(e, f.db);
         EXPECT_TRUE(r.saved) << c.name << ": " << r.message.toStdString();
-        for (const ShownMessage& m : ui::script().shown) EXPECT_NE(m.kind, mkError) << c.name << ": " << m.text.toStdString();
+        for (const ShownMessage& m : ui::script().shown)
+            EXPECT_NE(m.kind, mkError) << c.name << ": " << m.text.toStdString();
         EXPECT_EQ(ui::script().shown.last().text, "Adatok rögzítve!") << c.name;
         EXPECT_FALSE(r.tajMarked) << c.name;
         f.db.rollback();
@@ -366,11 +456,12 @@ TEST(CaseSave, AFailureWhileWritingRowsLeavesTheCaseAsItWas) {
     ASSERT_TRUE(first.saved);
 
     // The third procedure insert of the next save fails.
-    f.db.execScript("CREATE TEMP TABLE inserts (n INTEGER);"
-                    "CREATE TEMP TRIGGER fail_third BEFORE INSERT ON main.VegzettBeav "
-                    "WHEN (SELECT count(*) FROM inserts) >= 2 BEGIN SELECT RAISE(ABORT, 'lemez megtelt'); END;"
-                    "CREATE TEMP TRIGGER count_inserts AFTER INSERT ON main.VegzettBeav "
-                    "BEGIN INSERT INTO inserts VALUES (1); END;");
+    f.db.execScript(
+        "CREATE TEMP TABLE inserts (n INTEGER);"
+        "CREATE TEMP TRIGGER fail_third BEFORE INSERT ON main.VegzettBeav "
+        "WHEN (SELECT count(*) FROM inserts) >= 2 BEGIN SELECT RAISE(ABORT, 'lemez megtelt'); END;"
+        "CREATE TEMP TRIGGER count_inserts AFTER INSERT ON main.VegzettBeav "
+        "BEGIN INSERT INTO inserts VALUES (1); END;");
     ui::script().shown.clear();
     CaseEdit m = f.edit();
     m.newCase = false;
@@ -379,8 +470,8 @@ TEST(CaseSave, AFailureWhileWritingRowsLeavesTheCaseAsItWas) {
     m.patientSex = 1;
     m.sexPos = 2;
     m.naplo = "8";
-    m.rows = {CaseFixture::row("TA300", "K0200"), CaseFixture::row("TA301", "K0200"), CaseFixture::row("TA302", "K0200"),
-              CaseFixture::row("TA303", "K0200")};
+    m.rows = {CaseFixture::row("TA300", "K0200"), CaseFixture::row("TA301", "K0200"),
+              CaseFixture::row("TA302", "K0200"), CaseFixture::row("TA303", "K0200")};
     const CaseSaveResult r = saveCase(m, f.db);
     EXPECT_FALSE(r.saved);
     EXPECT_EQ(r.message, "Hiba történt az adatok lemezre írásakor!");
@@ -388,8 +479,8 @@ TEST(CaseSave, AFailureWhileWritingRowsLeavesTheCaseAsItWas) {
     EXPECT_EQ(ui::script().shown[0].caption, "Adatbázis hiba!");
     EXPECT_FALSE(f.db.inTransaction());
 
-    const Query rows = f.db.select("SELECT BeavKod, Fogszam FROM VegzettBeav WHERE EsetID=:id ORDER BY BeavID",
-                                   {{"id", first.esetId}});
+    const Query rows = f.db.select(
+        "SELECT BeavKod, Fogszam FROM VegzettBeav WHERE EsetID=:id ORDER BY BeavID", {{"id", first.esetId}});
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows.text(0, "BeavKod"), "TA100");
     EXPECT_EQ(rows.text(2, "Fogszam"), "13");
@@ -399,6 +490,7 @@ TEST(CaseSave, AFailureWhileWritingRowsLeavesTheCaseAsItWas) {
     // With the fault gone the same save goes through.
     f.db.execScript("DROP TRIGGER temp.fail_third;");
     ASSERT_TRUE(saveCase(m, f.db).saved);
-    EXPECT_EQ(f.count(QStringLiteral("SELECT count(*) FROM VegzettBeav WHERE EsetID=%1").arg(first.esetId)), 4);
+    EXPECT_EQ(f.count(QStringLiteral("SELECT count(*) FROM VegzettBeav WHERE EsetID=%1").arg(first.esetId)),
+              4);
     EXPECT_EQ(f.count(QStringLiteral("SELECT nem FROM Betegtorzs WHERE Azonosito=%1").arg(f.patient)), 2);
 }

@@ -1,6 +1,6 @@
 #include "care/lognumber.h"
-#include "data/ui.h"
 #include "care_fixtures.h"
+#include "data/ui.h"
 #include "testhome.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +39,8 @@ TEST(LogNumber, SamePatientSameDayMayKeepTheDaysNumber) {
     EXPECT_EQ(nextLogNumber(kSurgery, "2026.12.13.", "123456788", db), 4);
     EXPECT_EQ(nextLogNumber(kSurgery, "2026.12.13.", "123456788", db), 10);
     ASSERT_EQ(ui::script().shown.size(), 2);
-    EXPECT_EQ(ui::script().shown[0].text, "Figyelem, a mai napon már ellátott beteg! Mai naplósorszám (4) használata?");
+    EXPECT_EQ(ui::script().shown[0].text,
+              "Figyelem, a mai napon már ellátott beteg! Mai naplósorszám (4) használata?");
     EXPECT_EQ(ui::script().shown[0].caption, "Naplósorszám meghatározás");
     EXPECT_EQ(ui::script().shown[0].kind, mkQuestion);
     // Another day or another surgery asks nothing.

@@ -2,8 +2,8 @@
 #include "care_fixtures.h"
 #include "testhome.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace zk;
 
@@ -25,8 +25,8 @@ CaseCheckContext openCase(const QDate& visit = QDate(2026, 12, 13)) {
     return c;
 }
 
-HistoryRow hist(const QString& date, const QString& code, int naplo, const QString& tooth = {}, const QString& surface = {},
-                int qty = 1, qlonglong esetId = 1) {
+HistoryRow hist(const QString& date, const QString& code, int naplo, const QString& tooth = {},
+                const QString& surface = {}, int qty = 1, qlonglong esetId = 1) {
     HistoryRow h;
     h.esetId = esetId;
     h.naplo = naplo;
@@ -61,46 +61,151 @@ TEST(RowChecks, SingleRowRules) {
     };
     const Case cases[] = {
         {"a row that fits every rule", [](ProcRow&, CaseCheckContext&) {}, {}},
-        {"BNO missing", [](ProcRow& r, CaseCheckContext&) { r.bno = "  "; }, {"TA100 Kötelezően kitöltendő mező: BNO!"}},
-        {"level S, code A", [](ProcRow& r, CaseCheckContext& c) { c.ellszint = "S"; r.szint = "A"; },
+        {"BNO missing",
+         [](ProcRow& r, CaseCheckContext&) { r.bno = "  "; },
+         {"TA100 Kötelezően kitöltendő mező: BNO!"}},
+        {"level S, code A",
+         [](ProcRow& r, CaseCheckContext& c) {
+             c.ellszint = "S";
+             r.szint = "A";
+         },
          {"A beállított ellátási szinten: S nem elszámolható tevékenység!: TA100 - A"}},
-        {"level S, code SA", [](ProcRow& r, CaseCheckContext& c) { c.ellszint = "S"; r.szint = "SA"; }, {}},
+        {"level S, code SA",
+         [](ProcRow& r, CaseCheckContext& c) {
+             c.ellszint = "S";
+             r.szint = "SA";
+         },
+         {}},
         {"no level set", [](ProcRow& r, CaseCheckContext&) { r.szint = ""; }, {}},
-        {"TA020 with K0760", [](ProcRow& r, CaseCheckContext&) { r.kod = "TA020"; r.bno = "K0760"; }, {}},
-        {"TA020 with M8690", [](ProcRow& r, CaseCheckContext&) { r.kod = "TA020"; r.bno = "M8690"; }, {}},
-        {"TA020 with another BNO", [](ProcRow& r, CaseCheckContext&) { r.kod = "TA020"; r.bno = "K0200"; },
+        {"TA020 with K0760",
+         [](ProcRow& r, CaseCheckContext&) {
+             r.kod = "TA020";
+             r.bno = "K0760";
+         },
+         {}},
+        {"TA020 with M8690",
+         [](ProcRow& r, CaseCheckContext&) {
+             r.kod = "TA020";
+             r.bno = "M8690";
+         },
+         {}},
+        {"TA020 with another BNO",
+         [](ProcRow& r, CaseCheckContext&) {
+             r.kod = "TA020";
+             r.bno = "K0200";
+         },
          {"TA020 BNO kötelezően az alábbiak valamelyike: K1020, K0760, G5010, M8690!"}},
-        {"F without tooth", [](ProcRow& r, CaseCheckContext&) { r.jel = "F"; }, {"TA100 Fogszám megjelölése szükséges!"}},
-        {"Q on 5", [](ProcRow& r, CaseCheckContext&) { r.jel = "Q"; r.fogszam = "5"; },
+        {"F without tooth",
+         [](ProcRow& r, CaseCheckContext&) { r.jel = "F"; },
+         {"TA100 Fogszám megjelölése szükséges!"}},
+        {"Q on 5",
+         [](ProcRow& r, CaseCheckContext&) {
+             r.jel = "Q";
+             r.fogszam = "5";
+         },
          {"TA100 Kvadráns (1,2,3,4) megjelölése szükséges!"}},
-        {"Q on 0", [](ProcRow& r, CaseCheckContext&) { r.jel = "Q"; r.fogszam = "0"; },
+        {"Q on 0",
+         [](ProcRow& r, CaseCheckContext&) {
+             r.jel = "Q";
+             r.fogszam = "0";
+         },
          {"TA100 Kvadráns (1,2,3,4) megjelölése szükséges!"}},
-        {"Q on 4", [](ProcRow& r, CaseCheckContext&) { r.jel = "Q"; r.fogszam = "4"; }, {}},
-        {"C on F", [](ProcRow& r, CaseCheckContext&) { r.jel = "C"; r.fogszam = "F"; }, {}},
-        {"C on 11", [](ProcRow& r, CaseCheckContext&) { r.jel = "C"; r.fogszam = "11"; },
+        {"Q on 4",
+         [](ProcRow& r, CaseCheckContext&) {
+             r.jel = "Q";
+             r.fogszam = "4";
+         },
+         {}},
+        {"C on F",
+         [](ProcRow& r, CaseCheckContext&) {
+             r.jel = "C";
+             r.fogszam = "F";
+         },
+         {}},
+        {"C on 11",
+         [](ProcRow& r, CaseCheckContext&) {
+             r.jel = "C";
+             r.fogszam = "11";
+         },
          {"TA100 Fogsor (A/F) megjelölése szükséges!"}},
-        {"E with MO", [](ProcRow& r, CaseCheckContext&) { r.jel = "E"; r.fogszam = "11"; r.felszin = "MO"; },
+        {"E with MO",
+         [](ProcRow& r, CaseCheckContext&) {
+             r.jel = "E";
+             r.fogszam = "11";
+             r.felszin = "MO";
+         },
          {"TA100 Legalább/legfeljebb egy felszín megjelölése szükséges/lehetséges!"}},
-        {"E with O", [](ProcRow& r, CaseCheckContext&) { r.jel = "E"; r.fogszam = "11"; r.felszin = "O"; }, {}},
-        {"T with M", [](ProcRow& r, CaseCheckContext&) { r.jel = "T"; r.felszin = "M"; }, {"TA100 Több felszín megjelölése szükséges!"}},
-        {"T with MOD", [](ProcRow& r, CaseCheckContext&) { r.jel = "T"; r.felszin = "MOD"; }, {}},
-        {"X without surface", [](ProcRow& r, CaseCheckContext&) { r.jel = "X"; r.felszin = " "; },
+        {"E with O",
+         [](ProcRow& r, CaseCheckContext&) {
+             r.jel = "E";
+             r.fogszam = "11";
+             r.felszin = "O";
+         },
+         {}},
+        {"T with M",
+         [](ProcRow& r, CaseCheckContext&) {
+             r.jel = "T";
+             r.felszin = "M";
+         },
+         {"TA100 Több felszín megjelölése szükséges!"}},
+        {"T with MOD",
+         [](ProcRow& r, CaseCheckContext&) {
+             r.jel = "T";
+             r.felszin = "MOD";
+         },
+         {}},
+        {"X without surface",
+         [](ProcRow& r, CaseCheckContext&) {
+             r.jel = "X";
+             r.felszin = " ";
+         },
          {"TA100 Felszín megjelölése szükséges!"}},
-        {"quantity over MAX1", [](ProcRow& r, CaseCheckContext&) { r.max1 = 1; r.mennyiseg = 2; },
+        {"quantity over MAX1",
+         [](ProcRow& r, CaseCheckContext&) {
+             r.max1 = 1;
+             r.mennyiseg = 2;
+         },
          {"TA100 Mennyiségi korlát túllépése!"}},
         {"7G the day after the 18th birthday, tick on",
-         [&](ProcRow&, CaseCheckContext& c) { c.category = "7G"; c.birthDate = birth18.addDays(-1); c.warnOver18 = true; },
+         [&](ProcRow&, CaseCheckContext& c) {
+             c.category = "7G";
+             c.birthDate = birth18.addDays(-1);
+             c.warnOver18 = true;
+         },
          {"7G térítési kategória-18 évnél idősebb paciens"}},
         {"7G on the 18th birthday, tick on",
-         [&](ProcRow&, CaseCheckContext& c) { c.category = "7G"; c.birthDate = birth18; c.warnOver18 = true; }, {}},
-        {"7G the day after, tick off", [&](ProcRow&, CaseCheckContext& c) { c.category = "7G"; c.birthDate = birth18.addDays(-1); },
+         [&](ProcRow&, CaseCheckContext& c) {
+             c.category = "7G";
+             c.birthDate = birth18;
+             c.warnOver18 = true;
+         },
          {}},
-        {"ERV before the visit", [](ProcRow& r, CaseCheckContext& c) { r.erv = "2015.12.31."; c.visitDate = QDate(2016, 1, 5); },
+        {"7G the day after, tick off",
+         [&](ProcRow&, CaseCheckContext& c) {
+             c.category = "7G";
+             c.birthDate = birth18.addDays(-1);
+         },
+         {}},
+        {"ERV before the visit",
+         [](ProcRow& r, CaseCheckContext& c) {
+             r.erv = "2015.12.31.";
+             c.visitDate = QDate(2016, 1, 5);
+         },
          {"TA100 2015.12.31. - től érvénytelen kód!"}},
-        {"ERV equal to the visit", [](ProcRow& r, CaseCheckContext& c) { r.erv = "2015.12.31."; c.visitDate = QDate(2015, 12, 31); },
+        {"ERV equal to the visit",
+         [](ProcRow& r, CaseCheckContext& c) {
+             r.erv = "2015.12.31.";
+             c.visitDate = QDate(2015, 12, 31);
+         },
          {}},
-        {"several failures in check order", [](ProcRow& r, CaseCheckContext& c) {
-             r.bno = ""; r.jel = "F"; r.erv = "2020.01.01."; c.ellszint = "E"; r.szint = "A"; },
+        {"several failures in check order",
+         [](ProcRow& r, CaseCheckContext& c) {
+             r.bno = "";
+             r.jel = "F";
+             r.erv = "2020.01.01.";
+             c.ellszint = "E";
+             r.szint = "A";
+         },
          {"TA100 Kötelezően kitöltendő mező: BNO!",
           "A beállított ellátási szinten: E nem elszámolható tevékenység!: TA100 - A",
           "TA100 Fogszám megjelölése szükséges!", "TA100 2020.01.01. - től érvénytelen kód!"}},
@@ -138,8 +243,9 @@ TEST(RowChecks, ExclusionPartnerOnTheSameToothAndSurface) {
     EXPECT_TRUE(messagesOf(r, ctx, {r, row("TA301", "37", "O")}).isEmpty());
     EXPECT_TRUE(messagesOf(r, ctx, {r, row("TA301", "36", "M")}).isEmpty());
     // The last code in kizaro order that is present wins; an empty slot ends the list.
-    EXPECT_EQ(messagesOf(r, ctx, {row("TA302", "36", "O"), r, row("TA301", "36", "O"), row("TA303", "36", "O")}),
-              QStringList{"TA300 Együtt nem elszámolható kódok: TA300 és TA302"});
+    EXPECT_EQ(
+        messagesOf(r, ctx, {row("TA302", "36", "O"), r, row("TA301", "36", "O"), row("TA303", "36", "O")}),
+        QStringList{"TA300 Együtt nem elszámolható kódok: TA300 és TA302"});
     ProcRow none = r;
     none.kizaro[0] = "";
     EXPECT_TRUE(messagesOf(none, ctx, {none, row("TA302", "36", "O")}).isEmpty());
@@ -154,8 +260,9 @@ TEST(RowChecks, SameToothCodes) {
     const ProcRow ta130on37 = row("TA130", "37");
     EXPECT_TRUE(messagesOf(tb131, ctx, {tb131, ta130on37}).isEmpty());
     // Every matching unit adds its own line.
-    EXPECT_EQ(messagesOf(ta130, ctx, {ta130, row("TA100", "36", "", 2), row("TB132", "36"), row("TA198", "35")}),
-              (QStringList{msg + "TA130 és TA100", msg + "TA130 és TA100", msg + "TA130 és TB132"}));
+    EXPECT_EQ(
+        messagesOf(ta130, ctx, {ta130, row("TA100", "36", "", 2), row("TB132", "36"), row("TA198", "35")}),
+        (QStringList{msg + "TA130 és TA100", msg + "TA130 és TA100", msg + "TA130 és TB132"}));
 }
 
 TEST(UnitTable, FiftyUnitsFillItAndMoreAreLeftOutNotWrittenPast) {
@@ -166,7 +273,8 @@ TEST(UnitTable, FiftyUnitsFillItAndMoreAreLeftOutNotWrittenPast) {
     EXPECT_TRUE(t.unitCount("TA200", 29));
     EXPECT_FALSE(t.unitCount("TA200", 30));
 
-    QVector<ProcRow> rows{row("TA100", "11", "", 20), row("TA200", "", "", 30), row("TA300", "", "", 4), row("TA400")};
+    QVector<ProcRow> rows{row("TA100", "11", "", 20), row("TA200", "", "", 30), row("TA300", "", "", 4),
+                          row("TA400")};
     EXPECT_EQ(t.rebuild(rows), 5);
     EXPECT_EQ(t.used(), 50);
     EXPECT_EQ(t.leftOut(), 5);
@@ -196,23 +304,50 @@ TEST(RepeatLimits, PeriodWindow) {
         {"200 days outside", 6, 0, 1, 1, -1, {hist(daysBefore(200), "TA500", 3, "11", "O")}, 0},
         {"exactly 180 days, new case", 6, 0, 1, 1, -1, {hist(daysBefore(180), "TA500", 3, "11", "O")}, 3},
         {"exactly 180 days, changed case", 6, 0, 1, 1, 77, {hist(daysBefore(180), "TA500", 3, "11", "O")}, 0},
-        {"ik_nap wins over ik_honap: 99 days", 6, 100, 1, 1, -1, {hist(daysBefore(99), "TA500", 3, "11", "O")}, 3},
-        {"ik_nap wins over ik_honap: 101 days", 6, 100, 1, 1, -1, {hist(daysBefore(101), "TA500", 3, "11", "O")}, 0},
+        {"ik_nap wins over ik_honap: 99 days",
+         6,
+         100,
+         1,
+         1,
+         -1,
+         {hist(daysBefore(99), "TA500", 3, "11", "O")},
+         3},
+        {"ik_nap wins over ik_honap: 101 days",
+         6,
+         100,
+         1,
+         1,
+         -1,
+         {hist(daysBefore(101), "TA500", 3, "11", "O")},
+         0},
         {"another tooth", 6, 0, 1, 1, -1, {hist(daysBefore(10), "TA500", 3, "12", "O")}, 0},
         {"another surface", 6, 0, 1, 1, -1, {hist(daysBefore(10), "TA500", 3, "11", "M")}, 0},
         {"another code", 6, 0, 1, 1, -1, {hist(daysBefore(10), "TA501", 3, "11", "O")}, 0},
         {"within the limit", 6, 0, 2, 1, -1, {hist(daysBefore(10), "TA500", 3, "11", "O")}, 0},
         {"quantity of the row counts", 6, 0, 2, 2, -1, {hist(daysBefore(10), "TA500", 3, "11", "O")}, 3},
         {"no history but quantity over the limit", 6, 0, 1, 2, -1, {}, 0},
-        {"the changed case's own rows do not count", 6, 0, 1, 1, 77,
-         {hist(daysBefore(10), "TA500", 3, "11", "O", 1, 77)}, 0},
-        {"reports the newest row's log number", 6, 0, 1, 1, -1,
-         {hist(daysBefore(30), "TA500", 3, "11", "O"), hist(daysBefore(5), "TX999", 8)}, 8},
+        {"the changed case's own rows do not count",
+         6,
+         0,
+         1,
+         1,
+         77,
+         {hist(daysBefore(10), "TA500", 3, "11", "O", 1, 77)},
+         0},
+        {"reports the newest row's log number",
+         6,
+         0,
+         1,
+         1,
+         -1,
+         {hist(daysBefore(30), "TA500", 3, "11", "O"), hist(daysBefore(5), "TX999", 8)},
+         8},
     };
     for (const Case& c : cases) {
         PatientHistory h;
         h.rows = c.history;
-        EXPECT_EQ(periodRepeatLimit(c.ikHonap, c.ikNap, c.ikMenny, c.caseId, h, " O", "11 ", "TA500", c.quantity, visit),
+        EXPECT_EQ(periodRepeatLimit(c.ikHonap, c.ikNap, c.ikMenny, c.caseId, h, " O", "11 ", "TA500",
+                                    c.quantity, visit),
                   c.expected)
             << c.name;
     }
@@ -243,7 +378,8 @@ TEST(RepeatLimits, SchoolYearAndHalfYear) {
         PatientHistory h;
         h.rows = {hist(c.earlier, "TA600", 4, "21", "M")};
         // The surface is not compared.
-        EXPECT_EQ(schoolYearRepeatLimit(c.ikHonap, 1, 1, -1, h, "21", "TA600", c.visit), c.expected) << c.name;
+        EXPECT_EQ(schoolYearRepeatLimit(c.ikHonap, 1, 1, -1, h, "21", "TA600", c.visit), c.expected)
+            << c.name;
     }
     PatientHistory h;
     h.rows = {hist("2026.03.01.", "TA600", 4, "21", "", 1, 50)};
@@ -320,7 +456,8 @@ TEST(RowChecks, CodeAttributesAreCopiedIntoTheRow) {
     c.ikMenny = 1;
     c.ikTanev = 1;
     c.szint = "SA";
-    for (const char* cat : {"01", "7G"}) test::addCategory(db, cat);
+    for (const char* cat : {"01", "7G"})
+        test::addCategory(db, cat);
     test::addFullCode(db, c);
     const Query codes = db.select("SELECT * FROM FOGBEAV ORDER BY KOD");
     ProcRow r;

@@ -11,7 +11,9 @@ using namespace zk;
 
 namespace {
 
-QString one(Database& db, const QString& sql) { return db.scalar(sql).toString(); }
+QString one(Database& db, const QString& sql) {
+    return db.scalar(sql).toString();
+}
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -37,7 +39,9 @@ QStringList attached(Database& db) {
     return out;
 }
 
-QString sampleMaster() { return test::binDir() + "/samples/ujtorzs.mdb"; }
+QString sampleMaster() {
+    return test::binDir() + "/samples/ujtorzs.mdb";
+}
 
 } // namespace
 
@@ -48,7 +52,8 @@ TEST(CodeTables, NewHomeStartsWithFullTables) {
     ASSERT_EQ(codes.size(), 139);
     EXPECT_EQ(codes.text(0, "KOD"), "FA002");
     EXPECT_EQ(codes.text(138, "KOD"), "TB229");
-    EXPECT_EQ(one(db, "SELECT count(*) FROM FOGBEAV WHERE NEV='' OR szint='' OR t1 IS NULL OR PONT IS NULL"), "0");
+    EXPECT_EQ(one(db, "SELECT count(*) FROM FOGBEAV WHERE NEV='' OR szint='' OR t1 IS NULL OR PONT IS NULL"),
+              "0");
     EXPECT_EQ(one(db, "SELECT count(*) FROM Terites"), "31");
     EXPECT_EQ(one(db, "SELECT count(*) FROM Allampolgar"), "251");
     EXPECT_EQ(one(db, "SELECT ORSZAG FROM Allampolgar WHERE kod='HUN'"), "Magyarország");
@@ -147,10 +152,12 @@ TEST(CodeTables, MasterImportFailuresChangeNothing) {
     const QString validButBad =
         "CREATE TABLE QEB_GyTorzs (TTT TEXT(9)); INSERT INTO QEB_GyTorzs VALUES ('1');"
         "CREATE TABLE Utcak (Irszam TEXT(4), Utca TEXT(70)); INSERT INTO Utcak VALUES ('1011', 'Fő utca');"
-        "CREATE TABLE Irsz2 (Irszam TEXT(4), Telepules TEXT(30)); INSERT INTO Irsz2 VALUES ('1011', 'Budapest');"
+        "CREATE TABLE Irsz2 (Irszam TEXT(4), Telepules TEXT(30)); INSERT INTO Irsz2 VALUES ('1011', "
+        "'Budapest');"
         "CREATE TABLE BNOTorzs (Kod TEXT(5), Nev TEXT(100)); INSERT INTO BNOTorzs VALUES ('K0000', 'a');"
         // a country without code: our table requires one, so the last copy fails
-        "CREATE TABLE Allampolgar (ORSZAG TEXT(37), kod TEXT(3)); INSERT INTO Allampolgar VALUES ('Sehol', NULL);";
+        "CREATE TABLE Allampolgar (ORSZAG TEXT(37), kod TEXT(3)); INSERT INTO Allampolgar VALUES ('Sehol', "
+        "NULL);";
     const Case cases[] = {
         {"declined", {mrCancel}, {}, {}, "Törzsek frissítése"},
         {"no file chosen", {mrYes}, {""}, {}, "Törzsek frissítése"},
@@ -169,17 +176,20 @@ TEST(CodeTables, MasterImportFailuresChangeNothing) {
         else if (!c.source.isEmpty())
             makeSource(source, c.source);
         ui::script().messageAnswers = c.answers;
-        for (const QString& f : c.files) ui::script().fileAnswers << (f == "SOURCE" ? source : f);
-        const QStringList before{one(db, "SELECT count(*) FROM Allampolgar"), one(db, "SELECT count(*) FROM BNOtorzs"),
+        for (const QString& f : c.files)
+            ui::script().fileAnswers << (f == "SOURCE" ? source : f);
+        const QStringList before{one(db, "SELECT count(*) FROM Allampolgar"),
+                                 one(db, "SELECT count(*) FROM BNOtorzs"),
                                  one(db, "SELECT count(*) FROM IRSZ2")};
 
         EXPECT_FALSE(MasterImport());
         EXPECT_EQ(ui::script().shown.last().caption, c.lastCaption);
         EXPECT_FALSE(db.tableExists("Utcak"));
         EXPECT_FALSE(db.tableExists("QEB_GyTorzs"));
-        EXPECT_EQ((QStringList{one(db, "SELECT count(*) FROM Allampolgar"), one(db, "SELECT count(*) FROM BNOtorzs"),
-                               one(db, "SELECT count(*) FROM IRSZ2")}),
-                  before);
+        EXPECT_EQ(
+            (QStringList{one(db, "SELECT count(*) FROM Allampolgar"),
+                         one(db, "SELECT count(*) FROM BNOtorzs"), one(db, "SELECT count(*) FROM IRSZ2")}),
+            before);
         EXPECT_FALSE(db.inTransaction());
         EXPECT_TRUE(attached(db).isEmpty());
     }

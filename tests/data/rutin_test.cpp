@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <thread>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace zk;
 
@@ -83,7 +83,8 @@ TEST(Rutin, OutsideValuesAreBoundNeverSpliced) {
     test::TestHome home;
     const QString name = "O'Brien Árpád'; DROP TABLE Betegtorzs; --";
     ExecSql("INSERT INTO Betegtorzs (Nev, TAJ) VALUES (:nev, :taj)", {{"nev", name}, {"taj", "123456788"}});
-    EXPECT_EQ(OpenSqlParam("SELECT Nev FROM Betegtorzs WHERE TAJ = :taj", "taj", "123456788").str("Nev"), name);
+    EXPECT_EQ(OpenSqlParam("SELECT Nev FROM Betegtorzs WHERE TAJ = :taj", "taj", "123456788").str("Nev"),
+              name);
     EXPECT_TRUE(home.db().tableExists("Betegtorzs"));
     EXPECT_THROW(OpenSql("SELECT * FROM Betegtorzs WHERE TAJ = :taj"), DbError); // unbound parameter
 }

@@ -34,7 +34,8 @@ class UpgradeAtStartup : public test::GuiTest {};
 TEST_F(UpgradeAtStartup, OldDatabaseIsUpgradedAndTheDescriptionsRefilled) {
     test::TestHome home(true, Database::Mode::Exclusive);
     QStringList newer;
-    for (int i = 21; i <= 24; ++i) newer << QStringLiteral("t%1").arg(i);
+    for (int i = 21; i <= 24; ++i)
+        newer << QStringLiteral("t%1").arg(i);
     schema::rebuildTable(home.db(), "FOGBEAV", {}, newer);
     home.db().close();
     ASSERT_FALSE(ui::script().shown.size());

@@ -13,12 +13,14 @@ using namespace zk;
 
 namespace {
 
-QString q(const QString& name) { return u'"' + name + u'"'; }
+QString q(const QString& name) {
+    return u'"' + name + u'"';
+}
 
 // Rebuilds a table without some fields, with other declared types, and optionally with a primary
 // key on one field: the shape of an older database. Written apart from the upgrade's own rebuild.
-void oldShape(Database& db, const QString& table, const QStringList& drop, const QMap<QString, QString>& types = {},
-              const QString& primaryKey = {}) {
+void oldShape(Database& db, const QString& table, const QStringList& drop,
+              const QMap<QString, QString>& types = {}, const QString& primaryKey = {}) {
     const Query info = db.select(QStringLiteral("PRAGMA table_info(%1)").arg(q(table)));
     QStringList defs, names;
     for (int i = 0; i < info.size(); ++i) {
@@ -32,7 +34,8 @@ void oldShape(Database& db, const QString& table, const QStringList& drop, const
         const bool key = info.text(i, "pk") == "1" || name.compare(primaryKey, Qt::CaseInsensitive) == 0;
         if (key) def += type == "INTEGER" ? " PRIMARY KEY AUTOINCREMENT" : " PRIMARY KEY";
         if (!retyped && info.text(i, "notnull") == "1") def += " NOT NULL";
-        if (!retyped && !info.text(i, "dflt_value").isEmpty()) def += " DEFAULT " + info.text(i, "dflt_value");
+        if (!retyped && !info.text(i, "dflt_value").isEmpty())
+            def += " DEFAULT " + info.text(i, "dflt_value");
         defs << def;
         names << q(name);
     }
@@ -44,7 +47,8 @@ void oldShape(Database& db, const QString& table, const QStringList& drop, const
 
 QStringList tFields(int from, int to) {
     QStringList out;
-    for (int i = from; i <= to; ++i) out << QStringLiteral("t%1").arg(i);
+    for (int i = from; i <= to; ++i)
+        out << QStringLiteral("t%1").arg(i);
     return out;
 }
 
@@ -67,7 +71,8 @@ void makeGeneration(Database& db, int gen) {
     }
 
     oldShape(db, "FOGBEAV", tFields(25, 31));
-    db.exec("UPDATE FOGBEAV SET pont=1, minido=0, jel='X', max1=9, szint=NULL, ik_nap=NULL, ik_honap=NULL, ik_tanev=0, " +
+    db.exec("UPDATE FOGBEAV SET pont=1, minido=0, jel='X', max1=9, szint=NULL, ik_nap=NULL, ik_honap=NULL, "
+            "ik_tanev=0, " +
             tFields(1, 24).join("=NULL, ") + "=NULL");
     db.exec("DELETE FROM FOGBEAV WHERE KOD='TB229'"); // a code the surgery does not have
     db.exec("DELETE FROM Terites WHERE TerKat IN ('0W','0T','0V','0Y','0H','00')");
@@ -87,14 +92,16 @@ void makeGeneration(Database& db, int gen) {
     db.exec("UPDATE FOGBEAV SET jeloles=''");
     oldShape(db, "Eset", {"korr", "korr_datum", "korr_j_datum", "torlo", "kotetszam"});
     db.exec("DELETE FROM Terites WHERE TerKat IN ('0G','0K','0M','0R')");
-    db.exec("UPDATE Terites SET Leiras='Régi szöveg' WHERE TerKat IN ('01','02','03','05','06','7U','09','0E','0F','7R')");
+    db.exec("UPDATE Terites SET Leiras='Régi szöveg' WHERE TerKat IN "
+            "('01','02','03','05','06','7U','09','0E','0F','7R')");
     db.exec("UPDATE Terites SET Leiras='Időskorú 60 év feletti' WHERE TerKat='7I'");
     db.exec("DELETE FROM TajTipus WHERE Tipus IN ('7','9')");
     db.exec("UPDATE TajTipus SET Leiras='régi'");
     oldShape(db, "TajTipus", {}, {{"Leiras", "TEXT(50)"}});
     oldShape(db, "Rendelo", {"ellszint"}, {{"oraszam", "SMALLINT"}}, "kod");
     oldShape(db, "Macros", {}, {{"azonosito", "TEXT(12)"}});
-    oldShape(db, "Intezet", {"mailsrv", "mailusr", "mailpw", "mailenable"}, {{"prxyuser", "TEXT(20)"}, {"prxypass", "TEXT(20)"}});
+    oldShape(db, "Intezet", {"mailsrv", "mailusr", "mailpw", "mailenable"},
+             {{"prxyuser", "TEXT(20)"}, {"prxypass", "TEXT(20)"}});
     oldShape(db, "Eset_EU", {}, {{"Nyomt_azon", "TEXT(5)"}});
     oldShape(db, "Szures", {}, {{"Egyeb", "TEXT(255)"}});
     oldShape(db, "TALVElog", {"tipus", "orvkod", "indok", "jegy"});
@@ -108,20 +115,23 @@ void makeGeneration(Database& db, int gen) {
     oldShape(db, "FOGBEAV", {"ERV", "MinIdo", "Kizaro5", "Kizaro6", "BNO", "jeloles"});
     oldShape(db, "Orvosok", {"fiktiv"});
     oldShape(db, "Beteg_blob", {"id", "picnote"});
-    oldShape(db, "Eset", {"ElszNyil", "TALVE_trankod", "TALVE_jv", "Borv_azon", "Badat", "Rterdij", "vdijosszeg"});
+    oldShape(db, "Eset",
+             {"ElszNyil", "TALVE_trankod", "TALVE_jv", "Borv_azon", "Badat", "Rterdij", "vdijosszeg"});
     oldShape(db, "Jelentes", {"BORV_AZON", "BADAT", "RTERDIJ", "NEM", "ELSZNYIL", "trankod"});
     oldShape(db, "Intezet", {"talve_u", "talve_p", "prxyhost", "prxyuser", "prxypass"});
     oldShape(db, "Szures", {"Azonosito"});
     oldShape(db, "Macros", {"Fkey"});
     oldShape(db, "Rendelo", {"oraszam", "kotetszam"}, {}, "kod");
-    for (const char* t : {"Ftpont", "TALVElog", "TALVEhibakod", "BeutaloTXT"}) db.exec(QStringLiteral("DROP TABLE %1").arg(t));
+    for (const char* t : {"Ftpont", "TALVElog", "TALVEhibakod", "BeutaloTXT"})
+        db.exec(QStringLiteral("DROP TABLE %1").arg(t));
 }
 
 // Every table with its fields and declared types (names compared without regard to case).
 QMap<QString, QMap<QString, QString>> structure(Database& db) {
     QMap<QString, QMap<QString, QString>> out;
     for (const QString& t : db.tables())
-        for (const QString& f : db.fields(t)) out[t.toLower()][f.toLower()] = db.declaredType(t, f).toUpper();
+        for (const QString& f : db.fields(t))
+            out[t.toLower()][f.toLower()] = db.declaredType(t, f).toUpper();
     return out;
 }
 
@@ -133,7 +143,8 @@ QStringList contents(Database& db) {
         QStringList lines;
         for (int r = 0; r < rows.size(); ++r) {
             QStringList cells;
-            for (const QVariant& v : rows.row(r)) cells << (v.isNull() ? "<null>" : v.toString());
+            for (const QVariant& v : rows.row(r))
+                cells << (v.isNull() ? "<null>" : v.toString());
             lines << cells.join('|');
         }
         lines.sort();
@@ -143,7 +154,8 @@ QStringList contents(Database& db) {
 }
 
 QStringList refreshed() {
-    return QStringList{"szint", "pont", "minido", "jel", "max1", "fog", "ik_honap", "ik_nap", "ik_menny", "ik_tanev", "BNO"} +
+    return QStringList{"szint",    "pont",   "minido",   "jel",      "max1", "fog",
+                       "ik_honap", "ik_nap", "ik_menny", "ik_tanev", "BNO"} +
            tFields(1, 31);
 }
 
@@ -162,7 +174,9 @@ QMap<QString, QStringList> codeValues(Database& db) {
     return out;
 }
 
-QString one(Database& db, const QString& sql) { return db.scalar(sql).toString(); }
+QString one(Database& db, const QString& sql) {
+    return db.scalar(sql).toString();
+}
 
 } // namespace
 
@@ -177,7 +191,8 @@ TEST(StructureUpgrade, BringsEachOlderGenerationToTheCurrentStructureAndRows) {
         const QStringList categories = [&] {
             QStringList l;
             const Query t = db.select("SELECT TerKat FROM Terites ORDER BY TerKat");
-            for (int i = 0; i < t.size(); ++i) l << t.text(i, "TerKat");
+            for (int i = 0; i < t.size(); ++i)
+                l << t.text(i, "TerKat");
             return l;
         }();
         const QString text01 = one(db, "SELECT Leiras FROM Terites WHERE TerKat='01'");
@@ -205,7 +220,8 @@ TEST(StructureUpgrade, BringsEachOlderGenerationToTheCurrentStructureAndRows) {
         // Categories: the complete list; texts rewritten where the step ran.
         QStringList now;
         const Query t = db.select("SELECT TerKat FROM Terites ORDER BY TerKat");
-        for (int i = 0; i < t.size(); ++i) now << t.text(i, "TerKat");
+        for (int i = 0; i < t.size(); ++i)
+            now << t.text(i, "TerKat");
         EXPECT_EQ(now, categories);
         if (gen >= 2) {
             EXPECT_EQ(one(db, "SELECT Leiras FROM Terites WHERE TerKat='01'"), text01);
@@ -217,26 +233,32 @@ TEST(StructureUpgrade, BringsEachOlderGenerationToTheCurrentStructureAndRows) {
             EXPECT_EQ(one(db, "SELECT Leiras FROM TajTipus WHERE Tipus='7'"), "Ismeretlen beteg");
             EXPECT_EQ(one(db, "SELECT Leiras FROM TajTipus WHERE Tipus='1'"), "TAJ szám");
             EXPECT_EQ(one(db, "SELECT Leiras FROM TajTipus WHERE Tipus='9'"),
-                      "Személyazonosító  a  menekült,  menedékes  és  oltalmazott  státusz  kérelmezését megelőzően "
+                      "Személyazonosító  a  menekült,  menedékes  és  oltalmazott  státusz  kérelmezését "
+                      "megelőzően "
                       "nyújtott ellátás során ");
             if (gen == 2) {
                 EXPECT_EQ(one(db, "SELECT group_concat(DISTINCT tipus) FROM TALVElog"), "OJ");
             }
         }
         if (gen == 3) {
-            const Query b = db.select("SELECT terkat, terkat2 FROM Betegtorzs WHERE Nev LIKE 'Régi %' ORDER BY terkat");
+            const Query b =
+                db.select("SELECT terkat, terkat2 FROM Betegtorzs WHERE Nev LIKE 'Régi %' ORDER BY terkat");
             QStringList pairs;
-            for (int i = 0; i < b.size(); ++i) pairs << b.text(i, "terkat") + "=" + b.text(i, "terkat2");
+            for (int i = 0; i < b.size(); ++i)
+                pairs << b.text(i, "terkat") + "=" + b.text(i, "terkat2");
             EXPECT_EQ(pairs.join(' '), "1=01 7=08 8=09 14=7I 16=7R 20=0F 21=");
             // The country table moves the hidden bar; the group is shown at 10 % first and hidden
             // at the end.
-            const auto shown = std::find_if(progress.begin(), progress.end(), [](auto& e) { return e.second; });
+            const auto shown =
+                std::find_if(progress.begin(), progress.end(), [](auto& e) { return e.second; });
             ASSERT_NE(shown, progress.end());
             EXPECT_EQ(*shown, std::make_pair(10, true));
             EXPECT_EQ(progress.first(), std::make_pair(3, false));
             EXPECT_EQ(progress.last().second, false);
             for (int p : {12, 20, 50, 100})
-                EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [&](auto& e) { return e.first == p; })) << p;
+                EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [&](auto& e) {
+                    return e.first == p;
+                })) << p;
         }
         EXPECT_EQ(one(db, "SELECT count(*) FROM NEKtipus"), "13");
         EXPECT_EQ(one(db, "SELECT count(*) FROM NEKtipus WHERE Kod='EUCARD'"), "2");
@@ -245,16 +267,19 @@ TEST(StructureUpgrade, BringsEachOlderGenerationToTheCurrentStructureAndRows) {
                   "Nem sikerült az online ellenőrzés - nem sikerült kapcsolódni a szolgáltató szerverhez");
         // Countries rebuilt, GFR added again; patients moved to DEU.
         EXPECT_EQ(one(db, "SELECT count(*) FROM Allampolgar"), "252");
-        EXPECT_EQ(one(db, "SELECT group_concat(kod) FROM (SELECT kod FROM Allampolgar WHERE ORSZAG='Németország' ORDER BY kod)"),
+        EXPECT_EQ(one(db, "SELECT group_concat(kod) FROM (SELECT kod FROM Allampolgar WHERE "
+                          "ORSZAG='Németország' ORDER BY kod)"),
                   "DEU,GFR");
         EXPECT_EQ(one(db, "SELECT count(*) FROM Betegtorzs WHERE allampolg='GFR'"), "0");
         EXPECT_EQ(one(db, "SELECT count(*) FROM Betegtorzs WHERE allampolg='DEU'"), "1");
-        EXPECT_EQ(one(db, "SELECT count(*) || '/' || group_concat(kod) FROM Vizitdij"), "6/01,02,03,04,05,06");
+        EXPECT_EQ(one(db, "SELECT count(*) || '/' || group_concat(kod) FROM Vizitdij"),
+                  "6/01,02,03,04,05,06");
         EXPECT_EQ(one(db, "SELECT count(*) FROM VizitdijFM WHERE kod='06'"), "0");
         EXPECT_EQ(one(db, "SELECT group_concat(Idoszak || '=' || Ft) FROM Ftpont"),
                   "2007.10=2.8950593,2007.11=2.9020618,2007.12=2.5609093");
         // Rows of rebuilt tables kept; surgeries without a key.
-        EXPECT_EQ(one(db, "SELECT nev || '/' || ifnull(oraszam, '') FROM Rendelo"), gen == 3 ? "Rendelő/" : "Rendelő/30.0");
+        EXPECT_EQ(one(db, "SELECT nev || '/' || ifnull(oraszam, '') FROM Rendelo"),
+                  gen == 3 ? "Rendelő/" : "Rendelő/30.0");
         EXPECT_EQ(one(db, "SELECT count(*) FROM sqlite_master WHERE type='index' AND tbl_name='Rendelo' "
                           "AND (sql IS NULL OR sql LIKE '%UNIQUE%')"),
                   "0"); // a plain lookup index on kod may stay, no key
@@ -277,15 +302,19 @@ TEST(StructureUpgrade, GuardsOnTheCurrentStructure) {
     };
     const Case cases[] = {
         // The test is on the category, so a database with 0W keeps lacking the document types.
-        {"0W without NEKtipus", "DROP TABLE NEKtipus", "SELECT count(*) FROM sqlite_master WHERE name='NEKtipus'", "0"},
+        {"0W without NEKtipus", "DROP TABLE NEKtipus",
+         "SELECT count(*) FROM sqlite_master WHERE name='NEKtipus'", "0"},
         {"two 7I rows",
          "UPDATE Terites SET Leiras='Időskorú 60 év feletti' WHERE TerKat='7I';"
          "INSERT INTO Terites (TerKat, Leiras) VALUES ('7I', 'Időskorú 60 év feletti')",
-         "SELECT group_concat(Leiras, '|') FROM (SELECT Leiras FROM Terites WHERE TerKat IN ('7I','7R') ORDER BY TerKat, Leiras)",
-         "Időskorú 60 év feletti|Időskorú 60 év feletti|Rokkantsági vagy rehabilitációs ellátásban részesülő személy"},
+         "SELECT group_concat(Leiras, '|') FROM (SELECT Leiras FROM Terites WHERE TerKat IN ('7I','7R') "
+         "ORDER BY TerKat, Leiras)",
+         "Időskorú 60 év feletti|Időskorú 60 év feletti|Rokkantsági vagy rehabilitációs ellátásban részesülő "
+         "személy"},
         {"VizitdijFM with 7 rows", "INSERT INTO VizitdijFM (kod, nev) VALUES ('06', 'a'), ('07', 'b')",
          "SELECT count(*) FROM VizitdijFM", "7"},
-        {"descriptions emptied", "UPDATE FOGBEAV SET LEIRAS='régi'", "SELECT count(*) FROM FOGBEAV WHERE LEIRAS<>''", "0"},
+        {"descriptions emptied", "UPDATE FOGBEAV SET LEIRAS='régi'",
+         "SELECT count(*) FROM FOGBEAV WHERE LEIRAS<>''", "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,6 @@
+#include "fixtures.h"
 #include "patients/identifiers.h"
 #include "patients/patientsave.h"
-#include "fixtures.h"
 #include "testhome.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ TEST(TajValid, CheckDigitRuleOnTheUntrimmedText) {
         bool valid;
     };
     const Case cases[] = {
-        {"123456788", "1", true},  // 188 mod 10 = 8
+        {"123456788", "1", true}, // 188 mod 10 = 8
         {"123456782", "1", false},
         {"123456781", "1", false},
         {"111111110", "1", true},
@@ -27,16 +27,18 @@ TEST(TajValid, CheckDigitRuleOnTheUntrimmedText) {
         {"123456788 ", "1", true}, // trailing space trimmed for the length only
         {" 123456782", "1", true}, // positions from the untrimmed text: 9th character is '8'
         {" 123456788", "1", true},
-        {"A23456785", "1", true},  // non-digit at an odd position skipped
+        {"A23456785", "1", true}, // non-digit at an odd position skipped
         {"A23456788", "1", false},
-        {"1A3456783", "1", true},  // non-digit at an even position ends the sum (3)
+        {"1A3456783", "1", true}, // non-digit at an even position ends the sum
+                                  // (3)
         {"1A3456788", "1", false},
         {"", "3", true},
         {"bármi", "3", true},
         {"123456781", "0", true},
         {"123456781", "", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(TajValid(QString::fromUtf8(c.taj), c.type), c.valid) << c.taj << " / " << c.type;
+    for (const Case& c : cases)
+        EXPECT_EQ(TajValid(QString::fromUtf8(c.taj), c.type), c.valid) << c.taj << " / " << c.type;
 }
 
 TEST(TajTypes, NineItemsWithoutType8) {

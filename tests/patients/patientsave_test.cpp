@@ -1,8 +1,8 @@
 #include "data/appstate.h"
 #include "data/ui.h"
+#include "fixtures.h"
 #include "patients/identifiers.h"
 #include "patients/patientsave.h"
-#include "fixtures.h"
 #include "testhome.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,8 @@ TEST(PatientSave, ChecksInOrderWithTheirMessages) {
     test::TestHome home;
     AppState::instance().currentUser = "dr";
     AppState::instance().sharingMode = "1";
-    const qlonglong other = test::insertPatient(home.db(), {.taj = "123456788", .nev = "Már Van", .user = "masik"});
+    const qlonglong other =
+        test::insertPatient(home.db(), {.taj = "123456788", .nev = "Már Van", .user = "masik"});
 
     struct Case {
         const char* name;
@@ -38,24 +39,62 @@ TEST(PatientSave, ChecksInOrderWithTheirMessages) {
         PatientField field;
     };
     const Case cases[] = {
-        {"other user's row in mode 1", [&](PatientEdit& e) { e.modify = true; e.id = other; e.rowUser = "masik"; e.tajTypePos = 12; },
+        {"other user's row in mode 1",
+         [&](PatientEdit& e) {
+             e.modify = true;
+             e.id = other;
+             e.rowUser = "masik";
+             e.tajTypePos = 12;
+         },
          "Másik felhasználó adatai nem módosíthatók!", PatientField::None},
-        {"type outside the list", [](PatientEdit& e) { e.tajTypePos = 9; e.taj = "123456788"; },
+        {"type outside the list",
+         [](PatientEdit& e) {
+             e.tajTypePos = 9;
+             e.taj = "123456788";
+         },
          "Nem megfelelő TAJ-típus!", PatientField::TajType},
-        {"duplicate before the check digit", [](PatientEdit& e) { e.taj = "123456788"; e.nev = ""; },
+        {"duplicate before the check digit",
+         [](PatientEdit& e) {
+             e.taj = "123456788";
+             e.nev = "";
+         },
          "Már létező TAJ szám! 123456788: Már Van", PatientField::Taj},
-        {"check digit", [](PatientEdit& e) { e.taj = "123456781"; e.allampolg = ""; },
+        {"check digit",
+         [](PatientEdit& e) {
+             e.taj = "123456781";
+             e.allampolg = "";
+         },
          "Hibásan kitöltött TAJ-szám mező!  123456781", PatientField::Taj},
-        {"citizenship", [](PatientEdit& e) { e.allampolg = " "; e.nev = ""; }, "Kitöltendő beviteli mező: állampolgárság",
-         PatientField::Citizenship},
-        {"name", [](PatientEdit& e) { e.nev = ""; e.szuldatum = QDate(1900, 1, 1); }, "Kitöltendő beviteli mező: beteg neve",
-         PatientField::Name},
-        {"birth date", [](PatientEdit& e) { e.szuldatum = QDate(1900, 1, 1); e.nemPos = 0; },
+        {"citizenship",
+         [](PatientEdit& e) {
+             e.allampolg = " ";
+             e.nev = "";
+         },
+         "Kitöltendő beviteli mező: állampolgárság", PatientField::Citizenship},
+        {"name",
+         [](PatientEdit& e) {
+             e.nev = "";
+             e.szuldatum = QDate(1900, 1, 1);
+         },
+         "Kitöltendő beviteli mező: beteg neve", PatientField::Name},
+        {"birth date",
+         [](PatientEdit& e) {
+             e.szuldatum = QDate(1900, 1, 1);
+             e.nemPos = 0;
+         },
          "Kitöltendő beviteli mező: születési dátum", PatientField::BirthDate},
-        {"birth date to come", [](PatientEdit& e) { e.szuldatum = Clock::today().addDays(1); e.nemPos = 0; },
+        {"birth date to come",
+         [](PatientEdit& e) {
+             e.szuldatum = Clock::today().addDays(1);
+             e.nemPos = 0;
+         },
          "Hibásan kitöltött születési dátum mező: a dátum a jövőbe esik!", PatientField::BirthDate},
-        {"sex", [](PatientEdit& e) { e.nemPos = 0; e.szuldatum = Clock::today(); }, "Kitöltendő beviteli mező: nem",
-         PatientField::Sex},
+        {"sex",
+         [](PatientEdit& e) {
+             e.nemPos = 0;
+             e.szuldatum = Clock::today();
+         },
+         "Kitöltendő beviteli mező: nem", PatientField::Sex},
     };
     for (const Case& c : cases) {
         PatientEdit e = goodPatient();
@@ -84,9 +123,12 @@ TEST(PatientSave, SharingModesDecideWhetherAnotherUsersPatientChanges) {
         e.rowUser = "masik";
         e.nev = QStringLiteral("Mód %1").arg(mode);
         EXPECT_TRUE(savePatient(e, home.db()).saved) << mode;
-        EXPECT_EQ(home.db().scalar("SELECT Nev FROM Betegtorzs WHERE Azonosito=:id", {{"id", id}}).toString(), e.nev);
+        EXPECT_EQ(home.db().scalar("SELECT Nev FROM Betegtorzs WHERE Azonosito=:id", {{"id", id}}).toString(),
+                  e.nev);
         // The recording user stays the one who created the row.
-        EXPECT_EQ(home.db().scalar("SELECT user FROM Betegtorzs WHERE Azonosito=:id", {{"id", id}}).toString(), "masik");
+        EXPECT_EQ(
+            home.db().scalar("SELECT user FROM Betegtorzs WHERE Azonosito=:id", {{"id", id}}).toString(),
+            "masik");
     }
 }
 
@@ -94,8 +136,8 @@ TEST(PatientSave, WritesEveryGivenFieldAndEmptiesUngivenTeeth) {
     test::TestHome home;
     AppState::instance().currentUser = "asszisztens";
     PatientEdit e = goodPatient();
-    e.fields = {{"irszam", "1111"}, {"Varos", "Budapest"}, {"csaladiall", 2}, {"fog3", "1"}, {"b_asztma", 1},
-                {"megj", "O'Brien; -- nem SQL"}};
+    e.fields = {{"irszam", "1111"}, {"Varos", "Budapest"}, {"csaladiall", 2},
+                {"fog3", "1"},      {"b_asztma", 1},       {"megj", "O'Brien; -- nem SQL"}};
     const PatientSaveResult r = savePatient(e, home.db());
     ASSERT_TRUE(r.saved);
     Query q = home.db().select("SELECT * FROM Betegtorzs WHERE Azonosito=:id", {{"id", r.id}});
@@ -120,7 +162,8 @@ TEST(PatientSave, WritesEveryGivenFieldAndEmptiesUngivenTeeth) {
     m.fields = {{"fog4", "3"}};
     m.terkat2 = "";
     ASSERT_TRUE(savePatient(m, home.db()).saved);
-    q = home.db().select("SELECT fog3, fog4, fog5, terkat2, varos FROM Betegtorzs WHERE Azonosito=:id", {{"id", r.id}});
+    q = home.db().select("SELECT fog3, fog4, fog5, terkat2, varos FROM Betegtorzs WHERE Azonosito=:id",
+                         {{"id", r.id}});
     EXPECT_TRUE(q.field("fog3").isNull());
     EXPECT_EQ(q.str("fog4"), "3");
     EXPECT_TRUE(q.field("fog5").isNull());
@@ -148,13 +191,15 @@ TEST(PatientSave, GeneratedIdentifierAndCategory0EWithoutName) {
         ASSERT_TRUE(r.saved);
         EXPECT_EQ(r.taj, "000000001"); // no type-0 patient: both get the first number
         ASSERT_EQ(ui::script().shown.size(), 1);
-        EXPECT_EQ(ui::script().shown[0].text, "A TAJ-szám mezőbe a következő generált érték került: 000000001");
+        EXPECT_EQ(ui::script().shown[0].text,
+                  "A TAJ-szám mezőbe a következő generált érték került: 000000001");
         EXPECT_EQ(ui::script().shown[0].caption, "TAJ szám mező bevitel");
         EXPECT_EQ(ui::script().shown[0].kind, mkWarning);
     }
     EXPECT_EQ(hookCalls, 2);
     newPatientHooks().clear();
-    EXPECT_EQ(home.db().scalar("SELECT count(*) FROM Betegtorzs WHERE TAJ='000000001' AND TajTip='7'").toInt(), 2);
+    EXPECT_EQ(
+        home.db().scalar("SELECT count(*) FROM Betegtorzs WHERE TAJ='000000001' AND TajTip='7'").toInt(), 2);
 }
 
 TEST(PatientCategory, FollowsTheBirthDate) {
@@ -167,12 +212,13 @@ TEST(PatientCategory, FollowsTheBirthDate) {
         {today.addYears(-10), "7G"},
         {today.addYears(-40), "01"},
         {today.addYears(-70), "7I"},
-        {today.addYears(-18).addDays(1), "7G"}, // the day before the 18th birthday
-        {today.addYears(-18), "01"},            // the 18th birthday
-        {today.addYears(-62), "01"},            // the 62nd birthday
+        {today.addYears(-18).addDays(1), "7G"},  // the day before the 18th birthday
+        {today.addYears(-18), "01"},             // the 18th birthday
+        {today.addYears(-62), "01"},             // the 62nd birthday
         {today.addYears(-62).addDays(-1), "7I"}, // the day after it
     };
-    for (const Case& c : cases) EXPECT_EQ(categoryForAge(c.birth, today), c.category) << c.birth.toString().toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(categoryForAge(c.birth, today), c.category) << c.birth.toString().toStdString();
 }
 
 TEST(PatientCategory, Question7KOnlyWhenNotAlready7K) {

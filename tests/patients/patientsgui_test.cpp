@@ -6,11 +6,11 @@
 #include "data/ini.h"
 #include "data/ui.h"
 #include "fixtures.h"
+#include "guitest.h"
 #include "patients/karbantart.h"
 #include "patients/patientpage.h"
 #include "patients/patientsave.h"
 #include "patients/toothchartwidget.h"
-#include "guitest.h"
 #include "testhome.h"
 
 #include <QCheckBox>

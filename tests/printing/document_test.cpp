@@ -31,17 +31,19 @@ const char* const kGrouped = R"(<?xml version="1.0" encoding="UTF-8"?>
 Query groupedData(int rows) {
     QVector<QVector<QVariant>> data;
     for (int i = 0; i < rows; ++i)
-        data.append({i < rows / 2 ? QStringLiteral("A") : QStringLiteral("B"), QStringLiteral("Őrző Ügyfél %1").arg(i),
-                     double(i), QStringLiteral("20261110"), i == 0 ? QVariant(1) : QVariant(0)});
-    return Query({QStringLiteral("csoport"), QStringLiteral("nev"), QStringLiteral("pont"), QStringLiteral("datum"),
-                  QStringLiteral("hiany")},
+        data.append({i < rows / 2 ? QStringLiteral("A") : QStringLiteral("B"),
+                     QStringLiteral("Őrző Ügyfél %1").arg(i), double(i), QStringLiteral("20261110"),
+                     i == 0 ? QVariant(1) : QVariant(0)});
+    return Query({QStringLiteral("csoport"), QStringLiteral("nev"), QStringLiteral("pont"),
+                  QStringLiteral("datum"), QStringLiteral("hiany")},
                  data);
 }
 
 QStringList texts(const Document& d) {
     QStringList out;
     for (const Page& p : d.pages)
-        for (const TextItem& t : p.texts) out << t.text;
+        for (const TextItem& t : p.texts)
+            out << t.text;
     return out;
 }
 
@@ -50,7 +52,8 @@ QStringList texts(const Document& d) {
 TEST(ReportLayout, GroupsSumsAndPageNumbersOverSeveralPages) {
     ReportDef def;
     ASSERT_TRUE(parseDefinition(kGrouped, &def));
-    const Document doc = renderReport(def, groupedData(120), makeParams({{QStringLiteral("intnev"), QStringLiteral("Fogász Kft.")}}),
+    const Document doc = renderReport(def, groupedData(120),
+                                      makeParams({{QStringLiteral("intnev"), QStringLiteral("Fogász Kft.")}}),
                                       estimateMeasure());
     ASSERT_GT(doc.pages.size(), 2);
     const QStringList all = texts(doc);
@@ -60,21 +63,24 @@ TEST(ReportLayout, GroupsSumsAndPageNumbersOverSeveralPages) {
     EXPECT_EQ(all.count(QStringLiteral("Fogász Kft.")), n); // the page header on every page
     EXPECT_TRUE(all.contains(QStringLiteral("Összesítő – 120 tétel")));
     EXPECT_TRUE(all.contains(QStringLiteral("Csoport A (60)")));
-    EXPECT_TRUE(all.contains(QStringLiteral("Részösszeg: %1").arg(59 * 60 / 2)));           // 0..59
+    EXPECT_TRUE(all.contains(QStringLiteral("Részösszeg: %1").arg(59 * 60 / 2)));                 // 0..59
     EXPECT_TRUE(all.contains(QStringLiteral("Részösszeg: %1").arg(119 * 120 / 2 - 59 * 60 / 2))); // 60..119
     EXPECT_TRUE(all.contains(QStringLiteral("Mindösszesen: %1").arg(119 * 120 / 2)));
     EXPECT_TRUE(all.contains(QStringLiteral("2026.11.10.")));
     EXPECT_EQ(all.count(QStringLiteral("van")), 119); // hidden where the condition holds
     // Nothing is drawn below the page footer's top or off the page.
     for (const Page& p : doc.pages)
-        for (const TextItem& t : p.texts) EXPECT_LT(t.y + t.h, doc.pageHeight - 5);
+        for (const TextItem& t : p.texts)
+            EXPECT_LT(t.y + t.h, doc.pageHeight - 5);
 }
 
 TEST(ReportLayout, WrapsLongTextsAndCutsOverlongWords) {
     ReportDef def;
     ASSERT_TRUE(parseDefinition(R"(<report><detail><text x="0" y="0" w="30" wrap="1">{t}</text>
-        <text x="40" y="0" w="20">{t}</text><line x="0" y="*" w="60"/></detail></report>)", &def));
-    const QString text = QStringLiteral("Gyökérkezelés ideiglenes tömése fogszuvasodás miatt ÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁ");
+        <text x="40" y="0" w="20">{t}</text><line x="0" y="*" w="60"/></detail></report>)",
+                                &def));
+    const QString text =
+        QStringLiteral("Gyökérkezelés ideiglenes tömése fogszuvasodás miatt ÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁÁ");
     const Document doc = renderReport(def, Query({QStringLiteral("t")}, {{text}}), {}, estimateMeasure());
     QStringList wrapped;
     QString elided;
@@ -92,7 +98,8 @@ TEST(ReportLayout, WrapsLongTextsAndCutsOverlongWords) {
     // The rule under the band stands below the last wrapped line.
     ASSERT_EQ(doc.pages[0].lines.size(), 1);
     double bottom = 0;
-    for (const TextItem& t : doc.pages[0].texts) bottom = std::max(bottom, t.y + t.h);
+    for (const TextItem& t : doc.pages[0].texts)
+        bottom = std::max(bottom, t.y + t.h);
     EXPECT_NEAR(doc.pages[0].lines[0].y1, bottom, 0.01);
 }
 
@@ -163,9 +170,14 @@ TEST(ReportValues, FormatsAsTheLayoutsAskFor) {
         const char* format;
         const char* expected;
     } cases[] = {
-        {QStringLiteral("20261110"), "date", "2026.11.10."}, {QStringLiteral("2026.11.10."), "date", "2026.11.10."},
-        {150.0, "", "150"},  {2.5, "", "2.5"},           {QStringLiteral("299.6"), "int", "300"},
-        {QVariant(), "int", ""}, {QStringLiteral("abc"), "int", "abc"}, {QStringLiteral("ő"), "upper", "Ő"},
+        {QStringLiteral("20261110"), "date", "2026.11.10."},
+        {QStringLiteral("2026.11.10."), "date", "2026.11.10."},
+        {150.0, "", "150"},
+        {2.5, "", "2.5"},
+        {QStringLiteral("299.6"), "int", "300"},
+        {QVariant(), "int", ""},
+        {QStringLiteral("abc"), "int", "abc"},
+        {QStringLiteral("ő"), "upper", "Ő"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(formatValue(c.value, QLatin1String(c.format)), QString::fromUtf8(c.expected)) << c.expected;

@@ -13,19 +13,23 @@ using test::JelentesRow;
 namespace {
 
 // A code valid for category "01" only, at every level, fields set on top.
-void code(Database& db, const QString& kod, std::initializer_list<std::pair<const char*, QVariant>> fields = {}) {
+void code(Database& db, const QString& kod,
+          std::initializer_list<std::pair<const char*, QVariant>> fields = {}) {
     test::insertCode(db, {kod});
     QString others;
-    for (int i = 2; i <= 31; ++i) others += QStringLiteral(", t%1=NULL").arg(i);
+    for (int i = 2; i <= 31; ++i)
+        others += QStringLiteral(", t%1=NULL").arg(i);
     db.exec(QStringLiteral("UPDATE FOGBEAV SET t1='01'%1 WHERE KOD=:k").arg(others), {{"k", kod}});
     for (const auto& [f, v] : fields)
-        db.exec(QStringLiteral("UPDATE FOGBEAV SET %1=:v WHERE KOD=:k").arg(QLatin1String(f)), {{"v", v}, {"k", kod}});
+        db.exec(QStringLiteral("UPDATE FOGBEAV SET %1=:v WHERE KOD=:k").arg(QLatin1String(f)),
+                {{"v", v}, {"k", kod}});
 }
 
 // "TEVKOD: message" for every finding, in order.
 QStringList run(Database& db, bool watch = false) {
     QStringList out;
-    for (const ErrorFinding& f : runErrorList(db, {watch})) out << f.beavkod + QStringLiteral(": ") + f.hibanev;
+    for (const ErrorFinding& f : runErrorList(db, {watch}))
+        out << f.beavkod + QStringLiteral(": ") + f.hibanev;
     return out;
 }
 
@@ -53,12 +57,16 @@ TEST(ErrorList, EachRuleFindsItsFaultAndOnlyThat) {
              r.tevdb = "3";
          },
          {"TA111: Érvénytelen beavatkozás kód!"}},
-        {"valid on its last day", [](Database& db, JelentesRow& r) {
+        {"valid on its last day",
+         [](Database& db, JelentesRow& r) {
              code(db, "TA111", {{"ERV", "2013.01.02."}});
              r.kedat = "20130102";
-         }, {}},
+         },
+         {}},
         {"empty validity counts as invalid",
-         [](Database& db, JelentesRow&) { code(db, "TA111", {{"ERV", ""}}); },
+         [](Database& db, JelentesRow&) {
+             code(db, "TA111", {{"ERV", ""}});
+         },
          {"TA111: Érvénytelen beavatkozás kód!"}},
         {"service level not billable",
          [](Database& db, JelentesRow&) {
@@ -84,10 +92,12 @@ TEST(ErrorList, EachRuleFindsItsFaultAndOnlyThat) {
              r.terkat = "03";
          },
          {"TA111: A tev. kódhoz nem elszámolható térítés!'TA111'-'03'"}},
-        {"category in t24", [](Database& db, JelentesRow& r) {
+        {"category in t24",
+         [](Database& db, JelentesRow& r) {
              code(db, "TA111", {{"t24", "02"}});
              r.terkat = "02";
-         }, {}},
+         },
+         {}},
         {"settlement 30 after 2007.07.15",
          [](Database& db, JelentesRow& r) {
              code(db, "TA111");
@@ -95,11 +105,13 @@ TEST(ErrorList, EachRuleFindsItsFaultAndOnlyThat) {
              r.kedat = "20070715";
          },
          {"TA111: 2007.07.15-től nem használható elszámolási nyilatkozat kód! : 30"}},
-        {"settlement 40 before it", [](Database& db, JelentesRow& r) {
+        {"settlement 40 before it",
+         [](Database& db, JelentesRow& r) {
              code(db, "TA111");
              r.elsznyil = "40";
              r.kedat = "20070714";
-         }, {}},
+         },
+         {}},
         {"insurance watch on: other day, not logged",
          [](Database& db, JelentesRow&) { code(db, "TA111"); },
          {"TA111: Eltérő jogviszony ellenőrzés - eset felvétel dátum!", "TA111: Nem ellenőrzött jogviszony!"},
@@ -121,35 +133,49 @@ TEST(ErrorList, EachRuleFindsItsFaultAndOnlyThat) {
          },
          {},
          true},
-        {"insurance watch off", [](Database& db, JelentesRow&) { code(db, "TA111"); }, {}, false, "202611091015"},
+        {"insurance watch off",
+         [](Database& db, JelentesRow&) { code(db, "TA111"); },
+         {},
+         false,
+         "202611091015"},
         {"age over 62 in category 01",
          [](Database& db, JelentesRow& r) {
              code(db, "TA111");
              r.szul = "19641109";
          },
          {"TA111: Ellentmondó életkor-térítési kat. életkor (év): 1964.11.09. térítés: 01"}},
-        {"62 on the very day is not yet over", [](Database& db, JelentesRow& r) {
+        {"62 on the very day is not yet over",
+         [](Database& db, JelentesRow& r) {
              code(db, "TA111");
              r.szul = "19641110";
-         }, {}},
-        {"age rule skipped for a date that is none", [](Database& db, JelentesRow& r) {
+         },
+         {}},
+        {"age rule skipped for a date that is none",
+         [](Database& db, JelentesRow& r) {
              code(db, "TA111");
              r.szul = "19641399";
-         }, {}},
-        {"MAX1", [](Database& db, JelentesRow& r) {
+         },
+         {}},
+        {"MAX1",
+         [](Database& db, JelentesRow& r) {
              code(db, "TA111", {{"MAX1", 2}});
              r.tevdb = "3";
-         }, {"TA111: Mennyiségi korlát túllépése!"}},
-        {"TA020 diagnosis", [](Database& db, JelentesRow& r) {
+         },
+         {"TA111: Mennyiségi korlát túllépése!"}},
+        {"TA020 diagnosis",
+         [](Database& db, JelentesRow& r) {
              code(db, "TA020");
              r.tevkod = "TA020";
              r.bno = "K0210";
-         }, {"TA020: BNO kötelezően: K1020 vagy K0760 vagy G5010 vagy M8690!"}},
-        {"TA020 with K0760", [](Database& db, JelentesRow& r) {
+         },
+         {"TA020: BNO kötelezően: K1020 vagy K0760 vagy G5010 vagy M8690!"}},
+        {"TA020 with K0760",
+         [](Database& db, JelentesRow& r) {
              code(db, "TA020");
              r.tevkod = "TA020";
              r.bno = "K0760";
-         }, {}},
+         },
+         {}},
     };
     for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,7 +236,8 @@ TEST(ErrorList, ToothMarkingByJelAndFog) {
         r.kffj = c.kffj;
         test::insertJelentes(db, r);
         const QStringList expected =
-            *c.expected ? QStringList{QStringLiteral("TA111: ") + QString::fromUtf8(c.expected)} : QStringList{};
+            *c.expected ? QStringList{QStringLiteral("TA111: ") + QString::fromUtf8(c.expected)}
+                        : QStringList{};
         EXPECT_EQ(run(db), expected);
     }
 }
@@ -264,7 +291,8 @@ TEST(ErrorList, RepeatLimitCountsBothVisitsWithinTheWindow) {
     test::insertSurgery(db, "123456789", "Fogászat");
     code(db, "TA111", {{"ik_honap", 6}, {"ik_nap", 0}, {"ik_menny", 1}, {"ik_tanev", 0}});
     code(db, "TA112", {{"ik_nap", 10}, {"ik_menny", 1}});
-    code(db, "TA113", {{"ik_honap", 6}, {"ik_menny", 1}, {"ik_tanev", 1}}); // school-year limits are not checked here
+    code(db, "TA113",
+         {{"ik_honap", 6}, {"ik_menny", 1}, {"ik_tanev", 1}}); // school-year limits are not checked here
     const struct {
         const char* date;
         const char* code;
@@ -286,7 +314,8 @@ TEST(ErrorList, RepeatLimitCountsBothVisitsWithinTheWindow) {
                                     "TA111: Időkorláton belüli mennyiségi korlát túllépése!"}));
 
     // The tooth narrows the count: on another tooth the earlier visit does not count.
-    db.exec("UPDATE VegzettBeav SET Fogszam='26' WHERE BeavKod='TA111' AND EsetID=(SELECT min(EsetID) FROM Eset)");
+    db.exec("UPDATE VegzettBeav SET Fogszam='26' WHERE BeavKod='TA111' AND EsetID=(SELECT min(EsetID) FROM "
+            "Eset)");
     EXPECT_EQ(run(db), QStringList{});
 }
 

@@ -3,6 +3,7 @@
 #include "data/codepage.h"
 #include "data/ini.h"
 #include "fixtures.h"
+#include "guitest.h"
 #include "print_driver.h"
 #include "printing/printframe.h"
 #include "printing/prints.h"
@@ -10,7 +11,6 @@
 #include "reporting/listdata.h"
 #include "reporting/qebjel.h"
 #include "reporting/reportfile.h"
-#include "guitest.h"
 #include "testhome.h"
 
 #include <QCheckBox>
@@ -50,15 +50,19 @@ QString rtfText(const QByteArray& rtf) {
             } else if (n == '\\' || n == '{' || n == '}') {
                 out += QLatin1Char(n);
                 ++i;
-            } else if (n == 'u' && i + 2 < rtf.size() && (std::isdigit(uchar(rtf[i + 2])) || rtf[i + 2] == '-')) {
+            } else if (n == 'u' && i + 2 < rtf.size() &&
+                       (std::isdigit(uchar(rtf[i + 2])) || rtf[i + 2] == '-')) {
                 int j = i + 2;
-                while (j < rtf.size() && (std::isdigit(uchar(rtf[j])) || rtf[j] == '-')) ++j;
+                while (j < rtf.size() && (std::isdigit(uchar(rtf[j])) || rtf[j] == '-'))
+                    ++j;
                 out += QChar(char16_t(rtf.mid(i + 2, j - i - 2).toInt()));
                 i = j; // the replacement '?'
             } else {
                 int j = i + 1;
-                while (j < rtf.size() && std::isalpha(uchar(rtf[j]))) ++j;
-                while (j < rtf.size() && (std::isdigit(uchar(rtf[j])) || rtf[j] == '-')) ++j;
+                while (j < rtf.size() && std::isalpha(uchar(rtf[j])))
+                    ++j;
+                while (j < rtf.size() && (std::isdigit(uchar(rtf[j])) || rtf[j] == '-'))
+                    ++j;
                 if (j < rtf.size() && rtf[j] == ' ') ++j;
                 i = j - 1;
                 out += QLatin1Char(' ');
@@ -95,7 +99,9 @@ QString readAs(const QString& path, FileFormat f) {
     return decodeTxt(b);
 }
 
-QString squeeze(QString s) { return s.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" ")); }
+QString squeeze(QString s) {
+    return s.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+}
 
 // A small surgery: one patient with a case of two procedures, the master rows the prints name.
 struct Surgery {
@@ -108,10 +114,19 @@ struct Surgery {
         p.szuldatum = QStringLiteral("1961.02.28.");
         beteg = test::insertPatient(db, p);
         test::setFields(db, "Betegtorzs", "Azonosito", beteg,
-                        {{"irszam", "9021"}, {"varos", "Győr"}, {"utca", "Árpád út 12."}, {"nem", 2},
-                         {"b_sziv", 1}, {"b_asztma", 1}, {"megj", "Penicillin-érzékeny"}, {"FirstName", "Júlia"},
-                         {"LastName", "Szűcs"}, {"bizt_azon", "DE-778812"}, {"kartya_dat", "2027.03.31."},
-                         {"kbizt_nev", "AOK Bayern"}, {"allampolg", "DEU"}});
+                        {{"irszam", "9021"},
+                         {"varos", "Győr"},
+                         {"utca", "Árpád út 12."},
+                         {"nem", 2},
+                         {"b_sziv", 1},
+                         {"b_asztma", 1},
+                         {"megj", "Penicillin-érzékeny"},
+                         {"FirstName", "Júlia"},
+                         {"LastName", "Szűcs"},
+                         {"bizt_azon", "DE-778812"},
+                         {"kartya_dat", "2027.03.31."},
+                         {"kbizt_nev", "AOK Bayern"},
+                         {"allampolg", "DEU"}});
         test::insertSurgery(db, "123456789", "Fő utcai fogászat");
         test::insertDoctor(db, "12345", "Dr. Kőműves Ágnes");
         // Our own rows replace the shipped ones of the same codes.
@@ -164,30 +179,59 @@ TEST_F(Prints, EveryLayoutCarriesItsDataAndHungarianLettersIntoEveryFormat) {
     const QString inst = QStringLiteral("Győri Fogászati Kft.");
     const PrintCase cases[] = {
         {"patient sheet",
-         [](const Surgery& s) { gui::openWindow(names::kPrintPatientSheet, nullptr, int(s.beteg)); return true; },
+         [](const Surgery& s) {
+             gui::openWindow(names::kPrintPatientSheet, nullptr, int(s.beteg));
+             return true;
+         },
          {inst, "Betegadatlap", "Őri Ödönné", "123456788", "1961.02.28.", "9021 Győr, Árpád út 12.", "Nő",
           "Szívbetegségek, Asztma", "Penicillin-érzékeny"}},
         {"patient history",
-         [](const Surgery& s) { gui::openWindow(names::kPrintPatientHistory, nullptr, int(s.beteg)); return true; },
+         [](const Surgery& s) {
+             gui::openWindow(names::kPrintPatientHistory, nullptr, int(s.beteg));
+             return true;
+         },
          {inst, "Kórtörténet", "Őri Ödönné", "9021 Győr, Árpád út 12.", "2026.11.12.", "2026.11.10.", "TA111",
-          "Tömés két felszínen",
-          "Dentinszuvasodás", "MOD", "300", "Érzéstelenítés", "Kontroll két hét múlva"}},
+          "Tömés két felszínen", "Dentinszuvasodás", "MOD", "300", "Érzéstelenítés",
+          "Kontroll két hét múlva"}},
         {"case sheet",
-         [](const Surgery& s) { gui::openWindow(names::kPrintCaseSheet, nullptr, int(s.eset)); return true; },
-         {inst, "Esetfelvételi lap", "Őri Ödönné", "9021 Győr, Árpád út 12.", "Fő utcai fogászat", "Dr. Kőműves Ágnes",
-          "Tömés két felszínen",
-          "K0210", "Dentinszuvasodás", "340", "Kontroll két hét múlva", "4711"}},
+         [](const Surgery& s) {
+             gui::openWindow(names::kPrintCaseSheet, nullptr, int(s.eset));
+             return true;
+         },
+         {inst, "Esetfelvételi lap", "Őri Ödönné", "9021 Győr, Árpád út 12.", "Fő utcai fogászat",
+          "Dr. Kőműves Ágnes", "Tömés két felszínen", "K0210", "Dentinszuvasodás", "340",
+          "Kontroll két hét múlva", "4711"}},
         {"E-form sheet",
-         [](const Surgery& s) { gui::openWindow(names::kPrintEForm, nullptr, int(s.esetEU)); return true; },
-         {"Szűcs", "Júlia", "28.02.1961", "31.03.2027", "DE-778812", "AOK Bayern", "E112", "2026.11.12.", "4712"}},
-        {"surgeries", [](const Surgery&) { return printMasterList(nullptr, 1); }, {"Rendelők", "Fő utcai fogászat", "123456789"}},
-        {"referrers", [](const Surgery&) { return printMasterList(nullptr, 2); }, {"Szájsebészet Ügyelet", "Pécs"}},
-        {"doctors", [](const Surgery&) { return printMasterList(nullptr, 3); }, {"Orvosok", "Dr. Kőműves Ágnes"}},
-        {"codes", [](const Surgery&) { return printMasterList(nullptr, 4); }, {"Beavatkozás kódok", "Érzéstelenítés", "2099.12.31."}},
-        {"categories", [](const Surgery&) { return printMasterList(nullptr, 5); }, {"Térítési kategóriák", "Társadalombiztosítás"}},
-        {"diagnoses", [](const Surgery&) { return printMasterList(nullptr, 6); }, {"BNO kódok", "Dentinszuvasodás"}},
-        {"countries", [](const Surgery&) { return printMasterList(nullptr, 7); }, {"Állampolgárság", "Magyarország"}},
-        {"post codes", [](const Surgery&) { return printMasterList(nullptr, 8); }, {"Irányítószámok", "9021", "Győr"}},
+         [](const Surgery& s) {
+             gui::openWindow(names::kPrintEForm, nullptr, int(s.esetEU));
+             return true;
+         },
+         {"Szűcs", "Júlia", "28.02.1961", "31.03.2027", "DE-778812", "AOK Bayern", "E112", "2026.11.12.",
+          "4712"}},
+        {"surgeries",
+         [](const Surgery&) { return printMasterList(nullptr, 1); },
+         {"Rendelők", "Fő utcai fogászat", "123456789"}},
+        {"referrers",
+         [](const Surgery&) { return printMasterList(nullptr, 2); },
+         {"Szájsebészet Ügyelet", "Pécs"}},
+        {"doctors",
+         [](const Surgery&) { return printMasterList(nullptr, 3); },
+         {"Orvosok", "Dr. Kőműves Ágnes"}},
+        {"codes",
+         [](const Surgery&) { return printMasterList(nullptr, 4); },
+         {"Beavatkozás kódok", "Érzéstelenítés", "2099.12.31."}},
+        {"categories",
+         [](const Surgery&) { return printMasterList(nullptr, 5); },
+         {"Térítési kategóriák", "Társadalombiztosítás"}},
+        {"diagnoses",
+         [](const Surgery&) { return printMasterList(nullptr, 6); },
+         {"BNO kódok", "Dentinszuvasodás"}},
+        {"countries",
+         [](const Surgery&) { return printMasterList(nullptr, 7); },
+         {"Állampolgárság", "Magyarország"}},
+        {"post codes",
+         [](const Surgery&) { return printMasterList(nullptr, 8); },
+         {"Irányítószámok", "9021", "Győr"}},
     };
     const FileFormat formats[] = {FileFormat::Pdf, FileFormat::Html, FileFormat::Text, FileFormat::Rtf};
     for (const PrintCase& c : cases) {
@@ -203,7 +247,8 @@ TEST_F(Prints, EveryLayoutCarriesItsDataAndHungarianLettersIntoEveryFormat) {
             EXPECT_EQ(drv.options, 1);
             const QString text = squeeze(readAs(path, f));
             ASSERT_FALSE(text.isEmpty());
-            for (const QString& e : c.expected) EXPECT_TRUE(text.contains(e)) << e.toStdString();
+            for (const QString& e : c.expected)
+                EXPECT_TRUE(text.contains(e)) << e.toStdString();
         }
     }
     EXPECT_TRUE(ui::script().shown.isEmpty()) << ui::script().shown.value(0).text.toStdString();
@@ -266,7 +311,8 @@ TEST_F(PrintOptions, FileNameRulesDestinationsAndCopies) {
     EXPECT_EQ(dlg.settings().destination, Destination::File);
     EXPECT_EQ(dlg.settings().fileName, home.file(QStringLiteral("havi lista.rtf")));
     EXPECT_EQ(withExtension(QStringLiteral("/x/lista.v1"), FileFormat::Pdf), QStringLiteral("/x/lista.v1"));
-    EXPECT_EQ(withExtension(QStringLiteral("/x.d/lista"), FileFormat::Snapshot), QStringLiteral("/x.d/lista.ndr"));
+    EXPECT_EQ(withExtension(QStringLiteral("/x.d/lista"), FileFormat::Snapshot),
+              QStringLiteral("/x.d/lista.ndr"));
 
     // A report that asks for the file and forbids the preview.
     PrintSettings onlyFile;
@@ -278,9 +324,10 @@ TEST_F(PrintOptions, FileNameRulesDestinationsAndCopies) {
     EXPECT_FALSE(fileDlg.rbPreview->isEnabled());
     EXPECT_FALSE(fileDlg.rbPrinter->isEnabled());
     QStringList names;
-    for (int i = 0; i < fileDlg.cmbFormat->count(); ++i) names << fileDlg.cmbFormat->itemText(i);
-    EXPECT_EQ(names.mid(1), (QStringList{"Native Printer Output (PRN)", "Adobe Acrobat (PDF)", "Web Page (HTML)",
-                                          "Plain Text (TXT)", "Rich Text Format (RTF)"}));
+    for (int i = 0; i < fileDlg.cmbFormat->count(); ++i)
+        names << fileDlg.cmbFormat->itemText(i);
+    EXPECT_EQ(names.mid(1), (QStringList{"Native Printer Output (PRN)", "Adobe Acrobat (PDF)",
+                                         "Web Page (HTML)", "Plain Text (TXT)", "Rich Text Format (RTF)"}));
 }
 
 TEST_F(Preview, KeysAndButtonsTurnThePages) {
@@ -350,7 +397,8 @@ TEST_F(KiseroPrint, ThePrintedListLeavesItsFourFilesForTheCopyStep) {
         // Cancelling the print leaves nothing behind.
         PrintDriver drv;
         drv.cancel = true;
-        EXPECT_FALSE(Kisero(nullptr, report::ReportType::Performance, id, QStringLiteral("Győri Fogászati Kft."),
+        EXPECT_FALSE(Kisero(nullptr, report::ReportType::Performance, id,
+                            QStringLiteral("Győri Fogászati Kft."),
                             QStringLiteral("2026.11.01. - 2026.11.30.")));
         EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
     }
@@ -361,8 +409,10 @@ TEST_F(KiseroPrint, ThePrintedListLeavesItsFourFilesForTheCopyStep) {
     EXPECT_EQ(drv.previews, 1);
     QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(files, (QStringList{"FKJK51711.html", "FKJK51711.pdf", "FKJK51711.rtf", "FKJK51711.txt"}));
-    for (const auto& [ext, f] : {std::pair{".pdf", FileFormat::Pdf}, {".html", FileFormat::Html},
-                                 {".txt", FileFormat::Text}, {".rtf", FileFormat::Rtf}}) {
+    for (const auto& [ext, f] : {std::pair{".pdf", FileFormat::Pdf},
+                                 {".html", FileFormat::Html},
+                                 {".txt", FileFormat::Text},
+                                 {".rtf", FileFormat::Rtf}}) {
         SCOPED_TRACE(ext);
         const QString text = squeeze(readAs(folder + QStringLiteral("/FKJK51711") + QLatin1String(ext), f));
         for (const char* e : {"Kísérőjegyzék", "Győri Fogászati Kft.", "K517", "2026.11.01. - 2026.11.30.",
@@ -392,7 +442,8 @@ TEST_F(KiseroPrint, InternationalListCountsTheZeroECasesOfThePeriod) {
     EXPECT_TRUE(Kisero(nullptr, report::ReportType::International, id, QStringLiteral("Győri Fogászati Kft."),
                        QStringLiteral("2026.11.01. - 2026.11.30."), QStringLiteral("2026.11.01."),
                        QStringLiteral("2026.11.30.")));
-    const QString text = squeeze(readAs(report::listFolder(id.month) + QStringLiteral("/FKJK51711.txt"), FileFormat::Text));
+    const QString text =
+        squeeze(readAs(report::listFolder(id.month) + QStringLiteral("/FKJK51711.txt"), FileFormat::Text));
     EXPECT_TRUE(text.contains(QStringLiteral("Kísérőjegyzék - 0E térítési kategória jelentése")));
     EXPECT_TRUE(text.contains(QStringLiteral("123456789 Fő utcai fogászat 1"))) << text.toStdString();
     EXPECT_FALSE(QFile::exists(report::listSnapshotPath(id)));
@@ -405,9 +456,9 @@ TEST_F(KiseroPrint, InternationalListCountsTheZeroECasesOfThePeriod) {
     blocker.close();
     ui::script().shown.clear();
     const int before = drv.options;
-    EXPECT_FALSE(Kisero(nullptr, report::ReportType::International, id, QStringLiteral("Győri Fogászati Kft."),
-                        QStringLiteral("2026.11.01. - 2026.11.30."), QStringLiteral("2026.11.01."),
-                        QStringLiteral("2026.11.30.")));
+    EXPECT_FALSE(Kisero(nullptr, report::ReportType::International, id,
+                        QStringLiteral("Győri Fogászati Kft."), QStringLiteral("2026.11.01. - 2026.11.30."),
+                        QStringLiteral("2026.11.01."), QStringLiteral("2026.11.30.")));
     EXPECT_EQ(drv.options, before);
     ASSERT_EQ(ui::script().shown.size(), 1);
     EXPECT_EQ(ui::script().shown[0].text, QStringLiteral("File megnyitási hiba!"));
@@ -430,7 +481,8 @@ TEST_F(HibalistaPrint, NoticeCheckAndPrintedFindings) {
         EXPECT_EQ(drv.options, 0);
         ASSERT_EQ(ui::script().shown.size(), 2);
         EXPECT_EQ(ui::script().shown[0].caption, QStringLiteral("Hibalista"));
-        EXPECT_TRUE(ui::script().shown[0].text.startsWith(QStringLiteral("Figyelem! Ez a hibalita csak tájékoztató")));
+        EXPECT_TRUE(ui::script().shown[0].text.startsWith(
+            QStringLiteral("Figyelem! Ez a hibalita csak tájékoztató")));
         EXPECT_EQ(ui::script().shown[1].text, QStringLiteral("Az ellenőrzés nem talált hibát!"));
         EXPECT_EQ(ui::script().shown[1].caption, QStringLiteral("Hibaellenőrzés"));
         EXPECT_FALSE(bar.isVisible());
@@ -458,7 +510,8 @@ TEST_F(ReportWindow, ItsListAndErrorListButtonsReachThePrints) {
     db.exec("INSERT INTO Intezet (kod, nev, talve_u) VALUES ('K517', 'Mosoly Fogászat Kft.', 'tu')");
     test::insertDoctor(db, "12345", "Dr. Fog Elek");
     test::insertSurgery(db, "123456789", "Fogászat Kispest");
-    if (db.scalar("SELECT count(*) FROM Terites WHERE TerKat='01'").toInt() == 0) test::insertCategory(db, "01", "Normál");
+    if (db.scalar("SELECT count(*) FROM Terites WHERE TerKat='01'").toInt() == 0)
+        test::insertCategory(db, "01", "Normál");
     test::insertCode(db, {QStringLiteral("TA111"), 100});
     test::CaseRow c;
     c.betegId = test::insertPatient(db);
@@ -480,7 +533,8 @@ TEST_F(ReportWindow, ItsListAndErrorListButtonsReachThePrints) {
         EXPECT_EQ(drv.previews, 1);
     }
     const QString base = home.file(QStringLiteral("Jelentesek/202611/Kisero/FKJK51711"));
-    for (const char* ext : {".pdf", ".html", ".txt", ".rtf"}) EXPECT_TRUE(QFile::exists(base + ext)) << ext;
+    for (const char* ext : {".pdf", ".html", ".txt", ".rtf"})
+        EXPECT_TRUE(QFile::exists(base + ext)) << ext;
     const QString txt = squeeze(readAs(base + QStringLiteral(".txt"), FileFormat::Text));
     EXPECT_TRUE(txt.contains(QStringLiteral("Mosoly Fogászat Kft."))) << txt.toStdString();
     EXPECT_TRUE(txt.contains(QStringLiteral("2026.11.01"))) << txt.toStdString();
@@ -494,5 +548,6 @@ TEST_F(ReportWindow, ItsListAndErrorListButtonsReachThePrints) {
     EXPECT_EQ(ui::script().shown[0].caption, QStringLiteral("Hibalista"));
     EXPECT_FALSE(w.ProgressBar1->isVisible());
     // Either the clean message or the printed list follows the notice.
-    EXPECT_TRUE(drv.options == 1 || ui::script().shown.last().text == QStringLiteral("Az ellenőrzés nem talált hibát!"));
+    EXPECT_TRUE(drv.options == 1 ||
+                ui::script().shown.last().text == QStringLiteral("Az ellenőrzés nem talált hibát!"));
 }

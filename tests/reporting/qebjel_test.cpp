@@ -2,9 +2,9 @@
 #include "data/ini.h"
 #include "data/ui.h"
 #include "fixtures.h"
+#include "guitest.h"
 #include "report_fixtures.h"
 #include "reporting/qebjel.h"
-#include "guitest.h"
 #include "testhome.h"
 
 #include <QCheckBox>
@@ -33,7 +33,8 @@ Surgery buildSurgery(Database& db) {
     insertDoctor(db, "12345", "Dr Fog Elek");
     insertDoctor(db, "22222", "Dr Más Orvos");
     insertSurgery(db, "123456789", "Fogászat Kispest");
-    if (db.scalar("SELECT count(*) FROM Terites WHERE TerKat='01'").toInt() == 0) insertCategory(db, "01", "Normál");
+    if (db.scalar("SELECT count(*) FROM Terites WHERE TerKat='01'").toInt() == 0)
+        insertCategory(db, "01", "Normál");
     insertCode(db, {"TA111", 100});
     const qlonglong patient = insertPatient(db);
     CaseRow c;
@@ -106,8 +107,9 @@ TEST_F(ReportWindow, CollectListWriteStampAndCopy) {
     EXPECT_EQ(QFile(local).size(), 124 * 3); // quantity 2 gives two records, plus the correction case
     EXPECT_TRUE(QFile::exists(target.filePath("FK51711.txt")));
     EXPECT_EQ(AppState::instance().lastReportFile.isEmpty(), false);
-    EXPECT_EQ(home.db().scalar("SELECT korr_j_datum FROM Eset WHERE EsetID=:e", {{"e", s.correction}}).toString(),
-              "2026.12.13.");
+    EXPECT_EQ(
+        home.db().scalar("SELECT korr_j_datum FROM Eset WHERE EsetID=:e", {{"e", s.correction}}).toString(),
+        "2026.12.13.");
     EXPECT_TRUE(w.Memo1->toPlainText().startsWith("A jelentés file elérési útja: "));
 
     // A date change clears the results.
@@ -125,7 +127,8 @@ TEST_F(ReportWindow, RefusedParametersStopWithTheirMessages) {
     EXPECT_EQ(w.cmbIntezet->currentIndex(), 0);
     w.btnProcessClick();
     ASSERT_FALSE(ui::script().shown.isEmpty());
-    EXPECT_EQ(ui::script().shown.last().text, "Az intézetnév megadása kötelező! (ld. Törzsadatok/intézet adatok)");
+    EXPECT_EQ(ui::script().shown.last().text,
+              "Az intézetnév megadása kötelező! (ld. Törzsadatok/intézet adatok)");
     EXPECT_FALSE(w.edIntnev->styleSheet().isEmpty());
     w.cmbIntezet->setCurrentIndex(1);
     Q_EMIT w.cmbIntezet->activated(1);

@@ -13,7 +13,8 @@ qlonglong addCase(Database& db, qlonglong patient, const QString& date, const QS
     return insertCase(db, c);
 }
 
-zk::ProcRow procRow(const QString& kod, const QString& tooth, const QString& surface, int qty, const QString& bno) {
+zk::ProcRow procRow(const QString& kod, const QString& tooth, const QString& surface, int qty,
+                    const QString& bno) {
     zk::ProcRow r;
     r.kod = kod;
     r.bno = bno;
@@ -30,9 +31,10 @@ void addFullCode(Database& db, const FullCode& c) {
     base.szint = c.szint;
     insertCode(db, base);
     static const char* kiz[] = {"KIZARO1", "KIZARO2", "KIZARO3", "KIZARO4", "Kizaro5", "Kizaro6"};
-    Params p{{"k", c.kod}, {"jel", c.jel}, {"max1", c.max1}, {"h", c.ikHonap}, {"n", c.ikNap}, {"m", c.ikMenny},
-             {"t", c.ikTanev}, {"bno", c.bno}};
-    QString sets = QStringLiteral("Jel=:jel, MAX1=:max1, ik_honap=:h, ik_nap=:n, ik_menny=:m, ik_tanev=:t, BNO=:bno");
+    Params p{{"k", c.kod},   {"jel", c.jel},   {"max1", c.max1}, {"h", c.ikHonap},
+             {"n", c.ikNap}, {"m", c.ikMenny}, {"t", c.ikTanev}, {"bno", c.bno}};
+    QString sets =
+        QStringLiteral("Jel=:jel, MAX1=:max1, ik_honap=:h, ik_nap=:n, ik_menny=:m, ik_tanev=:t, BNO=:bno");
     for (int i = 0; i < 6; ++i) {
         sets += QStringLiteral(", %1=:z%2").arg(QLatin1String(kiz[i])).arg(i);
         p.push_back({QStringLiteral("z%1").arg(i), i < c.kizaro.size() ? c.kizaro[i] : QString()});
@@ -46,12 +48,15 @@ void addSurgery(Database& db, const QString& kod, const QString& ellszint, int k
 }
 
 void addDoctor(Database& db, const QString& kod) {
-    db.exec(QStringLiteral("INSERT INTO Orvosok (kod, nev) VALUES (:k, :n)"), {{"k", kod}, {"n", QStringLiteral("Dr. ") + kod}});
+    db.exec(QStringLiteral("INSERT INTO Orvosok (kod, nev) VALUES (:k, :n)"),
+            {{"k", kod}, {"n", QStringLiteral("Dr. ") + kod}});
 }
 
 void addCategory(Database& db, const QString& terkat) {
-    if (!db.select(QStringLiteral("SELECT TerKat FROM Terites WHERE TerKat=:k"), {{"k", terkat}}).isEmpty()) return;
-    db.exec(QStringLiteral("INSERT INTO Terites (TerKat, Leiras) VALUES (:k, :l)"), {{"k", terkat}, {"l", QStringLiteral("Kategória ") + terkat}});
+    if (!db.select(QStringLiteral("SELECT TerKat FROM Terites WHERE TerKat=:k"), {{"k", terkat}}).isEmpty())
+        return;
+    db.exec(QStringLiteral("INSERT INTO Terites (TerKat, Leiras) VALUES (:k, :l)"),
+            {{"k", terkat}, {"l", QStringLiteral("Kategória ") + terkat}});
 }
 
 } // namespace zk::test

@@ -11,7 +11,9 @@
 
 // Readable QString values in test failure output.
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace zk::test {
@@ -21,14 +23,14 @@ qlonglong addCase(Database& db, qlonglong patient, const QString& date, const QS
 
 // A row of the case procedure list with the fields a test sets.
 zk::ProcRow procRow(const QString& kod, const QString& tooth = {}, const QString& surface = {}, int qty = 1,
-                const QString& bno = {});
+                    const QString& bno = {});
 
 // A FOGBEAV row with the attributes the row checks read; the rest as insertCode gives it.
 struct FullCode {
     QString kod;
     QString jel;
     int max1 = 0;
-    QStringList kizaro;   // KIZARO1 ... Kizaro6 in order
+    QStringList kizaro; // KIZARO1 ... Kizaro6 in order
     int ikHonap = 0, ikNap = 0, ikMenny = 0, ikTanev = 0;
     QString erv = QStringLiteral("2099.12.31.");
     QString szint = QStringLiteral("ASTE");

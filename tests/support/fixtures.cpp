@@ -3,27 +3,52 @@
 namespace zk::test {
 
 qlonglong insertPatient(Database& db, const PatientRow& p) {
-    db.exec(QStringLiteral("INSERT INTO Betegtorzs (TAJ, TajTip, Nev, szuldatum, nem, allampolg, user, terkat2, torolve) "
-                           "VALUES (:taj, :tip, :nev, :szul, :nem, :all, :user, :ter, :tor)"),
-            {{"taj", p.taj}, {"tip", p.tajTip}, {"nev", p.nev}, {"szul", p.szuldatum}, {"nem", p.nem},
-             {"all", p.allampolg}, {"user", p.user}, {"ter", p.terkat2}, {"tor", p.torolve ? 1 : 0}});
+    db.exec(
+        QStringLiteral(
+            "INSERT INTO Betegtorzs (TAJ, TajTip, Nev, szuldatum, nem, allampolg, user, terkat2, torolve) "
+            "VALUES (:taj, :tip, :nev, :szul, :nem, :all, :user, :ter, :tor)"),
+        {{"taj", p.taj},
+         {"tip", p.tajTip},
+         {"nev", p.nev},
+         {"szul", p.szuldatum},
+         {"nem", p.nem},
+         {"all", p.allampolg},
+         {"user", p.user},
+         {"ter", p.terkat2},
+         {"tor", p.torolve ? 1 : 0}});
     return db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
 }
 
 qlonglong insertCase(Database& db, const CaseRow& c) {
-    db.exec(QStringLiteral("INSERT INTO Eset (BetegID, FelvDatum, FelvIdo, Orvoskod, RendeloKod, KuldoKod, TAJ, TajTipus, "
-                           "Terites, Naplo, kotetszam, user, korr) VALUES (:b, :d, :i, :o, :r, :k, :taj, :tt, :ter, :n, "
-                           ":kot, :u, :korr)"),
-            {{"b", c.betegId}, {"d", c.felvDatum}, {"i", c.felvIdo}, {"o", c.orvoskod}, {"r", c.rendeloKod},
-             {"k", c.kuldoKod}, {"taj", c.taj}, {"tt", c.tajTipus}, {"ter", c.terites}, {"n", c.naplo},
-             {"kot", c.kotetszam}, {"u", c.user}, {"korr", c.korr ? 1 : 0}});
+    db.exec(
+        QStringLiteral(
+            "INSERT INTO Eset (BetegID, FelvDatum, FelvIdo, Orvoskod, RendeloKod, KuldoKod, TAJ, TajTipus, "
+            "Terites, Naplo, kotetszam, user, korr) VALUES (:b, :d, :i, :o, :r, :k, :taj, :tt, :ter, :n, "
+            ":kot, :u, :korr)"),
+        {{"b", c.betegId},
+         {"d", c.felvDatum},
+         {"i", c.felvIdo},
+         {"o", c.orvoskod},
+         {"r", c.rendeloKod},
+         {"k", c.kuldoKod},
+         {"taj", c.taj},
+         {"tt", c.tajTipus},
+         {"ter", c.terites},
+         {"n", c.naplo},
+         {"kot", c.kotetszam},
+         {"u", c.user},
+         {"korr", c.korr ? 1 : 0}});
     return db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
 }
 
 qlonglong insertProc(Database& db, const ProcRow& p) {
     db.exec(QStringLiteral("INSERT INTO VegzettBeav (EsetID, BeavKod, BNO, Fogszam, Felszin, Mennyiseg) "
                            "VALUES (:e, :k, :bno, :f, :fel, :m)"),
-            {{"e", p.esetId}, {"k", p.beavKod}, {"bno", p.bno}, {"f", p.fogszam}, {"fel", p.felszin},
+            {{"e", p.esetId},
+             {"k", p.beavKod},
+             {"bno", p.bno},
+             {"f", p.fogszam},
+             {"fel", p.felszin},
              {"m", p.mennyiseg}});
     return db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
 }
