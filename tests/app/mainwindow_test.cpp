@@ -397,7 +397,8 @@ TEST_F(WindowNames, EveryNameUsedIsRegistered) {
                                     "kConversion",
                                     "kStepMinido",
                                     "kStepMinidoRefresh",
-                                    "kStepPorvalixExport"};
+                                    "kStepPorvalixExport",
+                                    "kStepInspectionExport"};
     const QString src = QStringLiteral(ZELKOR_SOURCE_DIR "/src");
     QFile header(src + "/app/names.h");
     ASSERT_TRUE(header.open(QIODevice::ReadOnly));
