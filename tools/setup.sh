@@ -3,6 +3,7 @@
 #   tools/setup.sh run    install packages, build, lay out a fresh home (./home) and start the program
 #   tools/setup.sh test   install packages, build, run every test (also the sanitizer build)
 #   tools/setup.sh deps | build
+# The tests run against a throw-away PostgreSQL cluster too (tools/pgtest.sh), started and removed here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -76,9 +77,26 @@ run() {
     exec build/bin/zelkor --home "$home"
 }
 
+# A throw-away PostgreSQL cluster for the tests: its connection goes into the environment
+# (ZELKOR_PG_*), and it is stopped and removed when the set-up ends.
+PG_TEST_DIR=
+start_test_cluster() {
+    local env
+    PG_TEST_DIR=$(mktemp -d "${TMPDIR:-/tmp}/zelkor-pg.XXXXXX")
+    trap 'bash "$ROOT/tools/pgtest.sh" stop "$PG_TEST_DIR"' EXIT
+    trap 'exit 130' INT TERM
+    env=$(bash tools/pgtest.sh start "$PG_TEST_DIR") || return 1
+    eval "$env"
+    echo "== PostgreSQL test cluster on 127.0.0.1:$ZELKOR_PG_PORT"
+}
+
 test_all() {
     deps
     local rc=0
+    start_test_cluster || {
+        echo "== the PostgreSQL test cluster did not start" >&2
+        rc=1
+    }
     echo "== formatting"
     check_format || rc=1
     echo "== build"
