@@ -1,0 +1,44 @@
+// Test helper: a workstation on the PostgreSQL test server (ZELKOR_PG_*, database given) that holds the
+// presence lock in the given mode until a line arrives on standard input. Prints "ok", or "fail" and
+// the reason.
+#include "data/pglock.h"
+#include "pgserver.h"
+
+#include <QCoreApplication>
+
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc != 3) return 2;
+    auto server = zk::test::pgServerFromEnv();
+    if (!server) {
+        std::printf("fail %s\n", zk::test::kNoPgServer);
+        return 1;
+    }
+    server->database = QString::fromLocal8Bit(argv[1]);
+    QString error;
+    PGconn* conn = zk::test::pgConnect(*server, &error);
+    if (!conn) {
+        std::printf("fail %s\n", error.toUtf8().constData());
+        return 1;
+    }
+    try {
+        zk::pg::takePresenceLock(conn, std::string(argv[2]) == "exclusive" ? zk::Database::Mode::Exclusive
+                                                                           : zk::Database::Mode::Shared);
+    } catch (const zk::DbError& e) {
+        std::printf("fail %s\n", e.text().toUtf8().constData());
+        PQfinish(conn);
+        return 1;
+    }
+    std::printf("ok\n");
+    std::fflush(stdout);
+    std::string line;
+    std::getline(std::cin, line);
+    PQfinish(conn);
+    return 0;
+}
