@@ -2,6 +2,8 @@
 # ZelKor set-up on Debian 12.
 #   tools/setup.sh run    install packages, build, lay out a fresh home (./home) and start the program
 #   tools/setup.sh test   install packages, build, run every test (also the sanitizer build)
+#   tools/setup.sh postgres [HOME]   the home (default ./home) on this machine's PostgreSQL server: cluster,
+#                                    TLS, role and database; its data copied over (tools/pgpractice.sh)
 #   tools/setup.sh deps | build
 # The tests run against a throw-away PostgreSQL cluster too (tools/pgtest.sh), started and removed here.
 set -euo pipefail
@@ -112,7 +114,8 @@ test_all() {
 case "${1:-}" in
     deps) deps ;;
     build) deps; build ;;
+    postgres) deps; build; bash tools/pgpractice.sh "$(realpath -m "${2:-${ZELKOR_HOME:-$ROOT/home}}")" ;;
     run) run ;;
     test) test_all ;;
-    *) echo "usage: $0 run|test|deps|build" >&2; exit 2 ;;
+    *) echo "usage: $0 run|test|deps|build|postgres [HOME]" >&2; exit 2 ;;
 esac

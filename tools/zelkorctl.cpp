@@ -16,6 +16,9 @@
 //   zelkorctl [--home DIR] backup DIR              archive the home into DIR/Zelkor_mentes; prints the path
 //   zelkorctl [--home DIR] restore ARCHIVE DIR     unpack an archive into DIR (never the home itself)
 //   zelkorctl [--home DIR] compact                 compact the database file
+//   zelkorctl [--home DIR] setting SECTION KEY     write a setting of Zelkor.ini, its value one line of
+//                                                  standard input (so that a password stays off the command
+//                                                  line)
 //   zelkorctl [--home DIR] merge --cel DIR FILE...   join performance report files into DIR (named
 //       as the last FILE); prints the joined file's path, then the accompanying list
 // Exit codes: 0 done, 1 failed, 2 wrong use, 3 a workstation holds the database (backup, compact).
@@ -48,7 +51,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: zelkorctl [--home DIR] init | sql STATEMENT | passwd USER | user add|passwd USER"
                  " | rekey [--stdin] | report OPTIONS | backup DIR | restore ARCHIVE DIR | compact"
-                 " | merge --cel DIR FILE...\n");
+                 " | merge --cel DIR FILE... | setting SECTION KEY [--print]\n");
     return 2;
 }
 
@@ -316,6 +319,16 @@ int cmdMerge(const QStringList& args) {
     return 0;
 }
 
+int cmdSetting(const QString& section, const QString& key) {
+    const QString value = QTextStream(stdin).readLine();
+    QString error;
+    if (!IniWriteChecked(section, key, value, &error)) {
+        std::fprintf(stderr, "zelkorctl: %s\n", qPrintable(error));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -350,6 +363,11 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("restore") && args.size() == 4) return cmdRestore(args[2], args[3]);
         if (cmd == QLatin1String("compact") && args.size() == 2) return cmdCompact();
         if (cmd == QLatin1String("merge")) return cmdMerge(args.mid(2));
+        if (cmd == QLatin1String("setting") && args.size() == 4) return cmdSetting(args[2], args[3]);
+        if (cmd == QLatin1String("setting") && args.size() == 5 && args[4] == QLatin1String("--print")) {
+            std::printf("%s\n", qPrintable(IniRead(args[2], args[3])));
+            return 0;
+        }
     } catch (const DbError& e) {
         std::fprintf(stderr, "zelkorctl: %s\n", e.what());
         return 1;

@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# A practice's database on this machine's PostgreSQL server (run by `tools/setup.sh postgres HOME`, as root
+# or through sudo): the Debian cluster (created and started when missing), TLS with a certificate authority
+# of its own, a role with a generated password and a database it owns; the connection settings go into
+# the home's Zelkor.ini (readable by its owner only) and the home's data is copied over with
+# `zelkorctl migrate --to postgresql`, which switches the home to the server once the copy is complete.
+#
+# Environment (optional):
+#   ZELKOR_PG_ROLE / ZELKOR_PG_DB   role and database name (default: zelkor)
+#   ZELKOR_PG_LISTEN                addresses the server listens on (default: localhost); '*' for the network
+#   ZELKOR_PG_ALLOW                 a network the workstations connect from, e.g. 192.168.1.0/24 (TLS only)
+# The password is never printed: it is written into the home's settings only. Run again, it keeps the
+# role's password while the home still holds it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+HOME_DIR=${1:?usage: pgpractice.sh HOME}
+ROLE=${ZELKOR_PG_ROLE:-zelkor}
+DB=${ZELKOR_PG_DB:-zelkor}
+LISTEN=${ZELKOR_PG_LISTEN:-localhost}
+ALLOW=${ZELKOR_PG_ALLOW:-}
+CTL="$ROOT/build/bin/zelkorctl"
+
+die() {
+    echo "pgpractice: $*" >&2
+    exit 1
+}
+as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+as_postgres() { as_root runuser -u postgres -- "$@"; }
+
+[[ $ROLE =~ ^[a-z_][a-z0-9_]{0,62}$ ]] || die "role name not usable: $ROLE"
+[[ $DB =~ ^[a-z_][a-z0-9_]{0,62}$ ]] || die "database name not usable: $DB"
+[ -x "$CTL" ] || die "build/bin/zelkorctl is missing (tools/setup.sh build)"
+
+# Settings of the home (section Database); the password reaches zelkorctl on standard input.
+setting() { printf '%s\n' "$2" | "$CTL" --home "$HOME_DIR" setting Database "$1"; }
+current_setting() { "$CTL" --home "$HOME_DIR" setting Database "$1" --print 2>/dev/null || true; }
+
+ver=$(ls /usr/lib/postgresql 2>/dev/null | sort -V | tail -n 1)
+[ -n "$ver" ] || die "the PostgreSQL server is not installed (package postgresql)"
+conf=/etc/postgresql/$ver/main
+if ! as_root test -d "$conf"; then
+    echo "== creating the PostgreSQL cluster $ver/main"
+    as_root pg_createcluster "$ver" main >/dev/null
+fi
+
+# The server's certificate, signed by an authority of the practice's own; workstations verify the
+# server with its certificate (verify-full), so the names they use must be in it.
+tls=$conf/zelkor
+if ! as_root test -f "$tls/server.crt"; then
+    echo "== making the server certificate"
+    as_root install -d -m 0750 -o postgres -g postgres "$tls"
+    names="DNS:localhost,IP:127.0.0.1,DNS:$(hostname)"
+    fqdn=$(hostname -f 2>/dev/null || true)
+    [ -n "$fqdn" ] && [ "$fqdn" != "$(hostname)" ] && names="$names,DNS:$fqdn"
+    for ip in $(hostname -I 2>/dev/null || true); do names="$names,IP:$ip"; done
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    openssl req -x509 -newkey rsa:3072 -nodes -days 3650 -subj "/CN=ZelKor practice CA" \
+        -keyout "$work/ca.key" -out "$work/ca.crt" -addext "basicConstraints=critical,CA:TRUE" \
+        -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
+    openssl req -newkey rsa:3072 -nodes -subj "/CN=$(hostname)" -keyout "$work/server.key" \
+        -out "$work/server.csr" 2>/dev/null
+    printf 'subjectAltName=%s\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' "$names" >"$work/ext"
+    openssl x509 -req -in "$work/server.csr" -CA "$work/ca.crt" -CAkey "$work/ca.key" -CAcreateserial \
+        -days 3650 -extfile "$work/ext" -out "$work/server.crt" 2>/dev/null
+    as_root install -m 0600 -o postgres -g postgres "$work/server.key" "$tls/server.key"
+    as_root install -m 0644 -o postgres -g postgres "$work/server.crt" "$tls/server.crt"
+    as_root install -m 0644 -o postgres -g postgres "$work/ca.crt" "$tls/ca.crt"
+    # The authority's key signs a new server certificate when the server's names change.
+    as_root install -m 0600 -o root -g root "$work/ca.key" "$tls/ca.key"
+fi
+
+as_root install -d -m 0755 -o postgres -g postgres "$conf/conf.d"
+as_root tee "$conf/conf.d/zelkor.conf" >/dev/null <<EOF
+# ZelKor practice database (tools/pgpractice.sh)
+listen_addresses = '$LISTEN'
+ssl = on
+ssl_cert_file = '$tls/server.crt'
+ssl_key_file = '$tls/server.key'
+password_encryption = 'scram-sha-256'
+EOF
+if ! as_root grep -q "^include_dir = 'conf.d'" "$conf/postgresql.conf"; then
+    echo "include_dir = 'conf.d'" | as_root tee -a "$conf/postgresql.conf" >/dev/null
+fi
+# Only the practice's role reaches its database, and only over TLS with a password: these lines go
+# before the cluster's own (the first matching line decides).
+hba=$conf/pg_hba.conf
+rules="hostnossl $DB all all reject
+hostssl $DB $ROLE 127.0.0.1/32 scram-sha-256
+hostssl $DB $ROLE ::1/128 scram-sha-256"
+[ -z "$ALLOW" ] || rules="$rules
+hostssl $DB $ROLE $ALLOW scram-sha-256"
+rules="$rules
+hostssl $DB all all reject"
+new_hba=$(mktemp)
+if ! as_root grep -qxF "# zelkor $DB begin" "$hba"; then
+    {
+        echo "# zelkor $DB begin"
+        echo "$rules"
+        echo "# zelkor $DB end"
+        as_root cat "$hba"
+    } >"$new_hba"
+else
+    # Replace the block written before (the allowed network may have changed).
+    as_root awk -v b="# zelkor $DB begin" -v e="# zelkor $DB end" -v r="$rules" '
+        $0 == b { print; print r; skip = 1; next }
+        $0 == e { skip = 0 }
+        !skip' "$hba" >"$new_hba"
+fi
+as_root install -m 0640 -o postgres -g postgres "$new_hba" "$hba"
+rm -f "$new_hba"
+
+if as_root pg_ctlcluster "$ver" main status >/dev/null 2>&1; then
+    as_root pg_ctlcluster "$ver" main restart
+else
+    as_root pg_ctlcluster "$ver" main start
+fi
+port=$(as_root pg_conftool -s "$ver" main show port 2>/dev/null || echo 5432)
+
+"$CTL" --home "$HOME_DIR" init >/dev/null
+cp_ca="$HOME_DIR/Data/pg-ca.crt"
+as_root cat "$tls/ca.crt" >"$cp_ca"
+chmod 0600 "$cp_ca"
+
+# A new password unless the role exists and the home already holds one.
+role_exists=$(as_postgres psql -XAtq -d postgres -c "SELECT 1 FROM pg_roles WHERE rolname = '$ROLE'")
+pw=
+if [ "$role_exists" != 1 ] || [ -z "$(current_setting pgpassword)" ]; then
+    pw=$(openssl rand -base64 48 | tr -dc 'A-Za-z0-9' | head -c 32)
+fi
+echo "== role $ROLE and database $DB"
+{
+    echo "\\set role '$ROLE'"
+    echo "\\set db '$DB'"
+    [ -z "$pw" ] || echo "\\set pw '$pw'"
+    cat <<'EOF'
+SELECT format('CREATE ROLE %I LOGIN', :'role') WHERE NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = :'role') \gexec
+\if :{?pw}
+SELECT format('ALTER ROLE %I LOGIN PASSWORD %L', :'role', :'pw') \gexec
+\endif
+SELECT format('CREATE DATABASE %I OWNER %I ENCODING ''UTF8'' TEMPLATE template0', :'db', :'role')
+    WHERE NOT EXISTS (SELECT 1 FROM pg_database WHERE datname = :'db') \gexec
+SELECT format('REVOKE ALL ON DATABASE %I FROM PUBLIC', :'db') \gexec
+EOF
+} | as_postgres psql -X -q -v ON_ERROR_STOP=1 -d postgres >/dev/null
+
+setting pghost localhost
+setting pgport "$port"
+setting pgdatabase "$DB"
+setting pguser "$ROLE"
+[ -z "$pw" ] || setting pgpassword "$pw"
+setting pgsslmode verify-full
+setting pgcafile "$cp_ca"
+
+if [ "$(current_setting engine)" = postgresql ]; then
+    echo "== the home already works on the server"
+else
+    echo "== copying the home's data to the server"
+    "$CTL" --home "$HOME_DIR" migrate --to postgresql
+fi
+echo "== done: $HOME_DIR works on PostgreSQL $ver (localhost:$port, database $DB)."
+echo "   Other workstations: copy the [Database] pg* lines of $HOME_DIR/Zelkor.ini and $cp_ca."
