@@ -13,6 +13,7 @@ void registerPatientWindows();
 void registerReportingWindows();
 void registerInsuranceWindows();
 void registerEreportWindows();
+void registerEvesstatWindow();
 
 void registerAllWindows() {
     registerCodeTableSteps();
@@ -23,6 +24,7 @@ void registerAllWindows() {
     registerMaintenance();
     registerInsuranceWindows();
     registerEreportWindows();
+    registerEvesstatWindow();
 }
 
 } // namespace zk

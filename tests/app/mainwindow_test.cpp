@@ -388,7 +388,6 @@ TEST_F(MainWindow, UnbuiltWindowsSayTheyAreNotAvailable) {
 // ones listed here whose window is still to be built (they show the "not available" message).
 TEST_F(WindowNames, EveryNameUsedIsRegistered) {
     const QSet<QString> notBuiltYet{"kStat",
-                                    "kEvesstat",
                                     "kMinido",
                                     "kSzures",
                                     "kKepek",
