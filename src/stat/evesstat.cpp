@@ -104,7 +104,7 @@ TfrmEvesstat::TfrmEvesstat(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Éves/havi statisztika paraméterek"));
     setFixedSize(750, 549);
     auto* top = new QVBoxLayout(this);
-    top->setContentsMargins(8, 6, 8, 8);
+    top->setContentsMargins(4, 6, 4, 8);
     top->setSpacing(6);
 
     try {
@@ -117,12 +117,15 @@ TfrmEvesstat::TfrmEvesstat(QWidget* parent) : QDialog(parent) {
     GroupBoxCodes = new QGroupBox(QStringLiteral("Beavatkozás kódok"), this);
     GroupBoxCodes->setObjectName(QStringLiteral("GroupBoxCodes"));
     auto* codesLayout = new QVBoxLayout(GroupBoxCodes);
-    codesLayout->setContentsMargins(2, 2, 2, 2);
+    codesLayout->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(GroupBoxCodes);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* codesArea = new QWidget(scroll);
-    int left = 6, topPos = 4;
+    // Rows of 18 buttons 40 pixels apart; the first column sits at 2 so that a row fits beside
+    // the scroll bar.
+    const int firstLeft = 2;
+    int left = firstLeft, topPos = 4;
     for (const stat::CodeInfo& c : m_model.codes()) {
         QPushButton* b = codeSizedButton(codesArea, QStringLiteral("btn") + c.kod, 25);
         b->setText(c.kod);
@@ -132,11 +135,11 @@ TfrmEvesstat::TfrmEvesstat(QWidget* parent) : QDialog(parent) {
         m_codeButtons.insert(c.kod, b);
         left += 40;
         if (left > 700) {
-            left = 6;
+            left = firstLeft;
             topPos += 27;
         }
     }
-    codesArea->setFixedSize(726, topPos + (left == 6 ? 0 : 27) + 2);
+    codesArea->setFixedSize(720, topPos + (left == firstLeft ? 0 : 27) + 2);
     scroll->setWidget(codesArea);
     codesLayout->addWidget(scroll);
     top->addWidget(GroupBoxCodes, 1);

@@ -195,8 +195,11 @@ TEST_F(EvesstatWindow, PrintsTheSummaryForm) {
     p.start("pdftotext", {"-layout", "-enc", "UTF-8", driver.file, "-"});
     ASSERT_TRUE(p.waitForFinished(30000));
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    // The title wraps on the page.
     EXPECT_TRUE(
-        text.contains("FOGÁSZATI SZAKRENDELÉSEK ÖSSZESÍTŐ HAVI (ÉVES) JELENTÉSE 2026.11.01. - 2026.11.30."))
+        QString(text)
+            .replace(QRegularExpression("\\s+"), " ")
+            .contains("FOGÁSZATI SZAKRENDELÉSEK ÖSSZESÍTŐ HAVI (ÉVES) JELENTÉSE 2026.11.01. - 2026.11.30."))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression("Adatszolgáltató: +Fogászat Kispest")));
     EXPECT_TRUE(text.contains(QRegularExpression("Rendelő-kód: +123456789")));
