@@ -402,7 +402,7 @@ TEST_F(WindowNames, EveryNameUsedIsRegistered) {
     QFile header(src + "/app/names.h");
     ASSERT_TRUE(header.open(QIODevice::ReadOnly));
     QHash<QString, QString> values;
-    const QRegularExpression def(R"re(inline const QString (k\w+) = QStringLiteral\("([^"]+)"\))re");
+    const QRegularExpression def(R"re(inline const QString (k\w+) =\s*QStringLiteral\("([^"]+)"\))re");
     for (auto it = def.globalMatch(QString::fromUtf8(header.readAll())); it.hasNext();) {
         const auto m = it.next();
         values.insert(m.captured(1), m.captured(2));

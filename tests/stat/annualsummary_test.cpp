@@ -1,4 +1,5 @@
 // The annual summary: assigning codes to fields, storing the assignment, and the printed counts.
+#include "annualsummary_fixtures.h"
 #include "data/appstate.h"
 #include "fixtures.h"
 #include "report_fixtures.h"
@@ -14,15 +15,6 @@ using stat::SummaryAssignment;
 
 namespace {
 
-QStringList slotsOf(std::initializer_list<const char*> codes) {
-    QStringList s;
-    for (const char* c : codes)
-        s << QString::fromLatin1(c);
-    while (s.size() < stat::kSlotsPerField)
-        s << QString();
-    return s;
-}
-
 SummaryAssignment withCodes(std::initializer_list<const char*> codes) {
     SummaryAssignment a;
     for (const char* c : codes)
@@ -33,11 +25,6 @@ SummaryAssignment withCodes(std::initializer_list<const char*> codes) {
 void setFields(Database& db, const QString& kod, int evesstat, int evesstat7g) {
     db.exec("UPDATE Fogbeav SET Evesstat=:a, Evesstat_7G=:g WHERE kod=:k",
             {{"a", evesstat}, {"g", evesstat7g}, {"k", kod}});
-}
-
-std::pair<int, int> storedFields(Database& db, const QString& kod) {
-    const Query q = db.select("SELECT Evesstat, Evesstat_7G FROM Fogbeav WHERE kod=:k", {{"k", kod}});
-    return {q.value(0, 0).toInt(), q.value(0, 1).toInt()};
 }
 
 } // namespace

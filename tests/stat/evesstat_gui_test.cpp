@@ -1,4 +1,5 @@
 // The annual summary's settings window driven headless, and the printed summary read back from PDF.
+#include "annualsummary_fixtures.h"
 #include "app/guiactions.h"
 #include "app/names.h"
 #include "data/ui.h"
@@ -47,20 +48,6 @@ QStringList slotTexts(const TfrmEvesstat& w, int field) {
     for (int s = 0; s < stat::kSlotsPerField; ++s)
         t << w.slotButton(field, s)->text();
     return t;
-}
-
-QStringList slotsOf(std::initializer_list<const char*> codes) {
-    QStringList s;
-    for (const char* c : codes)
-        s << QString::fromLatin1(c);
-    while (s.size() < stat::kSlotsPerField)
-        s << QString();
-    return s;
-}
-
-std::pair<int, int> storedFields(Database& db, const QString& kod) {
-    const Query q = db.select("SELECT Evesstat, Evesstat_7G FROM Fogbeav WHERE kod=:k", {{"k", kod}});
-    return {q.value(0, 0).toInt(), q.value(0, 1).toInt()};
 }
 
 void smallCodeTable(Database& db) {
