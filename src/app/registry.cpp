@@ -14,6 +14,7 @@ void registerReportingWindows();
 void registerInsuranceWindows();
 void registerEreportWindows();
 void registerEvesstatWindow();
+void registerStatWindows();
 
 void registerAllWindows() {
     registerCodeTableSteps();
@@ -25,6 +26,7 @@ void registerAllWindows() {
     registerInsuranceWindows();
     registerEreportWindows();
     registerEvesstatWindow();
+    registerStatWindows();
 }
 
 } // namespace zk

@@ -1,0 +1,7 @@
+list(APPEND ZELKOR_CORE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/statsql.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/daytable.cpp
+)
+list(APPEND ZELKOR_GUI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/stat.cpp
+)
