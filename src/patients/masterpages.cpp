@@ -561,6 +561,10 @@ TIntezetPage::TIntezetPage(TfrmKarbantart* frame)
           {QStringLiteral("kod"), QStringLiteral("nev"), QStringLiteral("cim"), QStringLiteral("adoszam")},
           {QStringLiteral("Intézet kód"), QStringLiteral("Név"), QStringLiteral("Cím"),
            QStringLiteral("Adószám")}) {
+    // Name and address are the long ones; the tax number fits in what is left.
+    grid()->setColumnWidth(0, 90);
+    grid()->setColumnWidth(1, 320);
+    grid()->setColumnWidth(2, 360);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid(), 1);
     auto* row = new QHBoxLayout;
