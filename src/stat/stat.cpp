@@ -12,6 +12,7 @@
 #include "reporting/collect.h"
 #include "reporting/paramwidgets.h"
 #include "stat/daytable.h"
+#include "stat/evesstat.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -333,10 +334,12 @@ void TfrmStat::BuildSqlString() {
 }
 
 bool TfrmStat::annualSummaryAvailable() const {
-    return false;
+    return true;
 }
 
-void TfrmStat::runAnnualSummary(const stat::StatParams&) {}
+void TfrmStat::runAnnualSummary(const stat::StatParams& p) {
+    Evesossz(this, {dottedDate(p.start), dottedDate(p.end), p.surgeries, p.doctors}, ProgressBar1);
+}
 
 bool TfrmStat::minimumTimeAvailable() const {
     return false;

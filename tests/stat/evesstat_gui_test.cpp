@@ -2,12 +2,15 @@
 #include "annualsummary_fixtures.h"
 #include "app/guiactions.h"
 #include "app/names.h"
+#include "data/ini.h"
 #include "data/ui.h"
 #include "fixtures.h"
 #include "guitest.h"
 #include "print_driver.h"
 #include "report_fixtures.h"
 #include "stat/evesstat.h"
+#include "stat/stat.h"
+#include "stat/statsql.h"
 #include "testhome.h"
 
 #include <QApplication>
@@ -150,11 +153,14 @@ TEST_F(EvesstatWindow, OpensByNameAndWarnsOfAssignmentsItCannotShow) {
         << ui::script().shown[0].text.toStdString();
 }
 
-TEST_F(EvesstatWindow, PrintsTheSummaryForm) {
+// Statistic 3 of the statistics window, run with its period, its one surgery and its doctor.
+TEST_F(EvesstatWindow, StatisticsWindowPrintsTheSummaryForm) {
     TestHome home;
     Database& db = home.db();
     db.exec("UPDATE Fogbeav SET Evesstat=0, Evesstat_7G=0");
     insertSurgery(db, "123456789", "Fogászat Kispest");
+    insertSurgery(db, "987654321", "Fogászat Újpest");
+    insertDoctor(db, "12345", "Dr Fog Elek");
     insertCode(db, {"TA001"});
     insertCode(db, {"TA002"});
     db.exec("UPDATE Fogbeav SET Evesstat=3 WHERE kod='TA001'");
@@ -168,15 +174,18 @@ TEST_F(EvesstatWindow, PrintsTheSummaryForm) {
         insertProc(db, {id, "TA001", {}, {}, {}, 3});
         insertProc(db, {id, "TA002"});
     }
+    IniWrite("Database", "defaultOrvos", "12345");
+    IniWrite("Database", "defaultRendelo", "123456789");
 
+    TfrmStat w;
+    w.chooseStatistic(stat::kAnnual);
+    ASSERT_TRUE(w.btnStart->isEnabled());
     PrintDriver driver;
     driver.file = home.file("eves.pdf");
-    QProgressBar bar;
-    bar.setVisible(false);
-    Evesossz(nullptr, {"2026.11.01.", "2026.11.30.", {"123456789"}, {"12345"}}, &bar);
+    w.btnStart->click();
     EXPECT_EQ(driver.options, 1);
-    EXPECT_EQ(bar.value(), stat::kSummarySteps);
-    EXPECT_TRUE(bar.isHidden());
+    EXPECT_EQ(w.ProgressBar1->value(), stat::kSummarySteps);
+    EXPECT_TRUE(w.ProgressBar1->isHidden());
 
     QProcess p;
     p.start("pdftotext", {"-layout", "-enc", "UTF-8", driver.file, "-"});
