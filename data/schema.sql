@@ -484,6 +484,8 @@ CREATE INDEX ix_Eset_BetegID ON Eset (BetegID, FelvDatum);
 CREATE INDEX ix_Eset_Rendelo_Datum ON Eset (RendeloKod, FelvDatum);
 CREATE INDEX ix_Eset_FelvDatum ON Eset (FelvDatum);
 CREATE INDEX ix_VegzettBeav_EsetID ON VegzettBeav (EsetID);
+CREATE INDEX ix_Eset_Rendelo_Orvos ON Eset (RendeloKod, Orvoskod, FelvDatum, FelvIdo);
+CREATE INDEX ix_VegzettBeav_EsetID_Kod ON VegzettBeav (EsetID, BeavKod, Mennyiseg);
 CREATE INDEX ix_FOGBEAV_KOD ON FOGBEAV (KOD);
 CREATE INDEX ix_BNOtorzs_Kod ON BNOtorzs (Kod);
 CREATE INDEX ix_IRSZ2_Irszam ON IRSZ2 (Irszam);

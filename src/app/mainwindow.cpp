@@ -112,9 +112,8 @@ TfrmFo::TfrmFo(const QStringList& args, QWidget* parent) : QMainWindow(parent), 
     timer_minido = new QTimer(this);
     timer_minido->setObjectName(QStringLiteral("timer_minido"));
     timer_minido->setInterval(100);
-    connect(timer_minido, &QTimer::timeout, this, [this] {
-        if (!gui::runStep(names::kStepMinido, this, false)) timer_minido->stop();
-    });
+    timer_minido->setSingleShot(true);
+    connect(timer_minido, &QTimer::timeout, this, [this] { gui::runStep(names::kStepMinido, this, false); });
     timer_mail = new QTimer(this);
     timer_mail->setObjectName(QStringLiteral("timer_mail"));
     timer_mail->setInterval(90000);

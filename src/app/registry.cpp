@@ -15,6 +15,7 @@ void registerInsuranceWindows();
 void registerEreportWindows();
 void registerEvesstatWindow();
 void registerStatWindows();
+void registerMinidoWindows();
 
 void registerAllWindows() {
     registerCodeTableSteps();
@@ -27,6 +28,7 @@ void registerAllWindows() {
     registerEreportWindows();
     registerEvesstatWindow();
     registerStatWindows();
+    registerMinidoWindows();
 }
 
 } // namespace zk

@@ -454,6 +454,12 @@ void Upgrade::run() {
         insertRows(db(), QStringLiteral("Ftpont"), shipped(QStringLiteral("Ftpont.tsv")));
         t.commit();
     }
+    // A doctor's month of cases and procedures read from the indexes alone (the minimum-time
+    // gauge reads it at every start and after every case window).
+    ExecSql(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_Eset_Rendelo_Orvos ON Eset (RendeloKod, Orvoskod, "
+                           "FelvDatum, FelvIdo)"));
+    ExecSql(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS ix_VegzettBeav_EsetID_Kod ON VegzettBeav (EsetID, BeavKod, Mennyiseg)"));
     // The t21 generation, then the refreshes deferred until their fields existed, newest
     // last so that their values stand; the point refreshes follow the category refresh R1
     // whose values trigger them.
