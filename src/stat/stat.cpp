@@ -13,6 +13,7 @@
 #include "reporting/paramwidgets.h"
 #include "stat/daytable.h"
 #include "stat/evesstat.h"
+#include "stat/minimumtime.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -327,8 +328,7 @@ void TfrmStat::BuildSqlString() {
     } else if (runnable && s == kAnnual) {
         runnable = annualSummaryAvailable();
     } else if (runnable && s == kMinimumTime) {
-        runnable = minimumTimeAvailable();
-        if (runnable) computeMinimumTime(p);
+        runnable = minimumTimeAvailable() && computeMinimumTime(p);
     }
     btnStart->setEnabled(runnable);
 }
@@ -341,13 +341,29 @@ void TfrmStat::runAnnualSummary(const stat::StatParams& p) {
     Evesossz(this, {dottedDate(p.start), dottedDate(p.end), p.surgeries, p.doctors}, ProgressBar1);
 }
 
+// Neither for the administrator nor while the database is held exclusively.
 bool TfrmStat::minimumTimeAvailable() const {
-    return false;
+    const Database& db = Database::main();
+    return AppState::instance().currentUser != QLatin1String("admin") && db.isOpen() && !db.isExclusive();
 }
 
-void TfrmStat::computeMinimumTime(const stat::StatParams&) {}
+bool TfrmStat::computeMinimumTime(const stat::StatParams& p) {
+    QStringList quoted;
+    for (const QString& d : p.doctors)
+        quoted << u'"' + d + u'"';
+    try {
+        return stat::Minido({dottedDate(p.start), dottedDate(p.end), u'(' + quoted.join(u',') + u')',
+                             p.surgeries.value(0)})
+            .has_value();
+    } catch (const DbError&) {
+        MyMessage(kQueryFailedText, mkError, mbOk, kQueryCaption);
+        return false;
+    }
+}
 
-void TfrmStat::runMinimumTime() {}
+void TfrmStat::runMinimumTime() {
+    gui::openWindow(names::kMinido, this);
+}
 
 bool TfrmStat::runStatement(const stat::StatStatement& st, Query* out) {
     try {

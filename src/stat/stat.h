@@ -58,12 +58,11 @@ class TfrmStat : public QDialog {
     bool runStatement(const stat::StatStatement& st, Query* out);
 
     // The annual summary (statistic 3) and the minimum times (statistic 6) run in their own units;
-    // these are the places where the window hands them its choices. Until a unit is wired in, its
-    // statistic stays disabled.
+    // these are the places where the window hands them its choices.
     bool annualSummaryAvailable() const;
     void runAnnualSummary(const stat::StatParams& p);
     bool minimumTimeAvailable() const;
-    void computeMinimumTime(const stat::StatParams& p); // while the statement is built
+    bool computeMinimumTime(const stat::StatParams& p); // while the statement is built; false on failure
     void runMinimumTime();
 
     stat::StatStatement m_statement;

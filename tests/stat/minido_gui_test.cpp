@@ -7,12 +7,16 @@
 #include "guitest.h"
 #include "stat/minido.h"
 #include "stat/minimumtime.h"
+#include "stat/stat.h"
+#include "stat/statsql.h"
 #include "testhome.h"
 
+#include <QDateEdit>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -104,6 +108,35 @@ TEST_F(Minido, WindowShowsTheFiguresOfTheLastComputation) {
     EXPECT_EQ(w.edMinido->text(), "0");
     EXPECT_EQ(w.edHaviPerc->text(), "0");
     EXPECT_TRUE(w.lblSzazalek->isHidden());
+}
+
+// Statistic "Minimum-idők": computed for the window's period, doctors and first surgery while it
+// is chosen, and the minimum-time window opened when it runs.
+TEST_F(Minido, StatisticComputesForTheWindowsChoicesAndOpensTheWindow) {
+    TestHome home;
+    month(home.db(), 2607);
+    home.db().exec("INSERT INTO Orvosok (kod, nev) VALUES ('12345', 'Dr Fog Elek')");
+    int opened = 0;
+    overrideWindow(names::kMinido, [&](QWidget*, int) { ++opened; });
+    TfrmStat w;
+    w.dtpKezdo->setDate(QDate(2026, 12, 1));
+    w.dtpZaro->setDate(QDate(2026, 12, 31));
+    w.chooseStatistic(stat::kMinimumTime);
+    EXPECT_TRUE(w.btnStart->isEnabled());
+    EXPECT_EQ(stat::lastMinidoResult().first, "2026.12.01.");
+    EXPECT_EQ(stat::lastMinidoResult().doctors, QStringList{"12345"});
+    EXPECT_EQ(stat::lastMinidoResult().totalMinutes, 2607);
+    w.btnStart->click();
+    EXPECT_EQ(opened, 1);
+
+    w.dtpKezdo->setDate(QDate(2026, 11, 1));
+    w.dtpZaro->setDate(QDate(2026, 11, 30));
+    EXPECT_EQ(stat::lastMinidoResult().totalMinutes, 0);
+    // Not for the administrator.
+    AppState::instance().currentUser = "admin";
+    w.dtpZaro->setDate(QDate(2026, 11, 29));
+    EXPECT_FALSE(w.btnStart->isEnabled());
+    EXPECT_TRUE(ui::script().shown.isEmpty());
 }
 
 TEST_F(Minido, InspectionExportSavesInTheProgramFolderAndOpensTheWorkbook) {
