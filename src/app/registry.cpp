@@ -16,6 +16,7 @@ void registerEreportWindows();
 void registerEvesstatWindow();
 void registerStatWindows();
 void registerMinidoWindows();
+void registerCareCompanions();
 
 void registerAllWindows() {
     registerCodeTableSteps();
@@ -29,6 +30,7 @@ void registerAllWindows() {
     registerEvesstatWindow();
     registerStatWindows();
     registerMinidoWindows();
+    registerCareCompanions();
 }
 
 } // namespace zk

@@ -82,13 +82,7 @@ QLineEdit* lineEdit(const QString& name, bool readOnly = false, int maxLength = 
     return e;
 }
 
-QPushButton* button(const QString& name, const QString& caption, const QString& hint = QString()) {
-    auto* b = new QPushButton(caption);
-    b->setObjectName(name);
-    if (!hint.isEmpty()) b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
-}
+using care::button;
 
 QComboBox* combo(const QString& name, const QStringList& items = {}) {
     auto* c = new QComboBox;
@@ -1237,12 +1231,11 @@ void TfrmEset::sortRegister(int column) {
 // ---- modes ----
 
 void TfrmEset::markRed(QWidget* w, bool red) {
-    w->setProperty("marked", red);
-    w->setStyleSheet(red ? QStringLiteral("background: #ff6060;") : QString());
+    care::markRed(w, red);
 }
 
 bool TfrmEset::isMarked(const QWidget* w) {
-    return w->property("marked").toBool();
+    return care::isMarked(w);
 }
 
 void TfrmEset::setBrowseMode() {

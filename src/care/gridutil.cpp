@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTreeWidget>
 
@@ -45,6 +46,23 @@ void showColumns(QTableView* view, SqlTableModel* model, const QStringList& colu
         if (c >= 0) h->moveSection(h->visualIndex(c), visual++);
     }
     view->resizeColumnsToContents();
+}
+
+QPushButton* button(const QString& name, const QString& caption, const QString& hint) {
+    auto* b = new QPushButton(caption);
+    b->setObjectName(name);
+    if (!hint.isEmpty()) b->setToolTip(hint);
+    b->setAutoDefault(false);
+    return b;
+}
+
+void markRed(QWidget* w, bool red) {
+    w->setProperty("marked", red);
+    w->setStyleSheet(red ? QStringLiteral("background: #ff6060;") : QString());
+}
+
+bool isMarked(const QWidget* w) {
+    return w->property("marked").toBool();
 }
 
 int findPrefix(const Query& q, const QString& column, const QString& text) {

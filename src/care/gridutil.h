@@ -10,8 +10,10 @@
 class QAbstractItemModel;
 class QHBoxLayout;
 class QLineEdit;
+class QPushButton;
 class QTableView;
 class QTreeWidget;
+class QWidget;
 
 namespace zk::care {
 
@@ -30,6 +32,11 @@ void connectSearch(QLineEdit* box, QTableView* view, SqlTableModel* model, const
 // "label box label box" above a list.
 QHBoxLayout* searchBar(const QString& codeCaption, QLineEdit* code, const QString& nameCaption,
                        QLineEdit* name);
+// A push button that Enter in the window does not press by itself.
+QPushButton* button(const QString& name, const QString& caption, const QString& hint = QString());
+// An input the user must put right: red until the next check clears it.
+void markRed(QWidget* w, bool red);
+bool isMarked(const QWidget* w);
 // An entry list without tree decoration.
 QTreeWidget* entryList(const QString& name, const QStringList& headers);
 

@@ -19,13 +19,7 @@
 namespace zk {
 
 namespace {
-QPushButton* button(const QString& name, const QString& caption, const QString& hint = QString()) {
-    auto* b = new QPushButton(caption);
-    b->setObjectName(name);
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
-}
+using care::button;
 
 void showOnly(QTableView* v, SqlTableModel* m, int shown, const QStringList& captions) {
     for (int c = 0; c < m->columnCount(); ++c)

@@ -1,0 +1,8 @@
+list(APPEND ZELKOR_CORE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/pictures.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/screening.cpp
+)
+list(APPEND ZELKOR_GUI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/kepek.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/szures.cpp
+)
