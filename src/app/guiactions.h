@@ -26,6 +26,8 @@ struct CaseContext {
     QString paymentCategory;  // Eset.Terites
     QString surgeryCode;      // Eset.RendeloKod
     QString doctorCode;       // Eset.Orvoskod
+    QString logNumber;        // Eset.Naplo as the case window shows it
+    QString formTypeEntry;    // the chosen entry of the E-adatlap form types ("" = none)
     QString caption;          // caption asked for by the opener (screening, prescription)
     QString diagnosisText;    // referral: the trimmed case remark
     QString prescriptionHtml; // prescription: the rich text of the prescription box

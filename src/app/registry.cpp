@@ -17,6 +17,7 @@ void registerEvesstatWindow();
 void registerStatWindows();
 void registerMinidoWindows();
 void registerCareCompanions();
+void registerCasePrintWindows();
 
 void registerAllWindows() {
     registerCodeTableSteps();
@@ -31,6 +32,7 @@ void registerAllWindows() {
     registerStatWindows();
     registerMinidoWindows();
     registerCareCompanions();
+    registerCasePrintWindows();
 }
 
 } // namespace zk

@@ -1036,6 +1036,8 @@ gui::CaseContext TfrmEset::caseContext() const {
     c.paymentCategory = care::categoryCode(cmbTerites->currentText());
     c.surgeryCode = care::surgeryCode(cmbRendelo->currentText());
     c.doctorCode = care::doctorCode(cmbOrvos->currentText());
+    c.logNumber = edNaplo->text().trimmed();
+    if (cmbNyomt->currentIndex() > 0) c.formTypeEntry = cmbNyomt->currentText();
     c.diagnosisText = memoMegj->toPlainText().trimmed();
     c.prescriptionHtml = memoRecept->toHtml();
     return c;

@@ -141,8 +141,10 @@ void installFontMeasure() {
 namespace {
 
 QPageLayout pageLayoutOf(const Document& doc) {
-    return QPageLayout(QPageSize(QPageSize::A4),
-                       doc.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait,
+    // The paper is the document's own (A4 or A5), matched to the standard size.
+    const QPageSize paper(QSizeF(qMin(doc.pageWidth, doc.pageHeight), qMax(doc.pageWidth, doc.pageHeight)),
+                          QPageSize::Millimeter);
+    return QPageLayout(paper, doc.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 

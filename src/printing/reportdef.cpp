@@ -91,8 +91,15 @@ bool parseDefinition(const QByteArray& xml, ReportDef* def, QString* error) {
     d.name = ra.value(QLatin1String("name")).toString();
     d.title = ra.value(QLatin1String("title")).toString();
     d.landscape = ra.value(QLatin1String("orientation")).toString() == QLatin1String("landscape");
-    const double pageW = d.landscape ? 297 : 210;
-    const double contentW = pageW - d.marginLeft - d.marginRight;
+    const QString paper = ra.value(QLatin1String("paper")).toString();
+    if (paper.compare(QLatin1String("A5"), Qt::CaseInsensitive) == 0) {
+        d.paperWidth = 148;
+        d.paperHeight = 210;
+    } else if (!paper.isEmpty() && paper.compare(QLatin1String("A4"), Qt::CaseInsensitive) != 0) {
+        if (error) *error = QStringLiteral("Ismeretlen papírméret a nyomtatási mintában: ") + paper;
+        return false;
+    }
+    const double contentW = d.pageWidth() - d.marginLeft - d.marginRight;
     while (!x.hasError() && x.readNextStartElement()) {
         const auto n = x.name();
         if (n == QLatin1String("pageHeader"))
@@ -457,8 +464,8 @@ struct Layout {
     }
 
     void run() {
-        pageW = def.landscape ? 297 : 210;
-        pageH = def.landscape ? 210 : 297;
+        pageW = def.pageWidth();
+        pageH = def.pageHeight();
         doc.pageWidth = pageW;
         doc.pageHeight = pageH;
         doc.title = def.title;

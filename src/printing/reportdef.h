@@ -50,6 +50,9 @@ struct ReportDef {
     QString name;
     QString title;
     bool landscape = false;
+    double paperWidth = 210, paperHeight = 297; // portrait sizes; paper="A5" gives 148 x 210
+    double pageWidth() const { return landscape ? paperHeight : paperWidth; }
+    double pageHeight() const { return landscape ? paperWidth : paperHeight; }
     double marginLeft = 15, marginRight = 12, marginTop = 12, marginBottom = 12;
     BandDef pageHeader, reportHeader, detail, summary, pageFooter, noData;
     QVector<GroupDef> groups;

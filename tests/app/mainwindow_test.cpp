@@ -387,7 +387,7 @@ TEST_F(MainWindow, UnbuiltWindowsSayTheyAreNotAvailable) {
 // Every window, print and step name the sources use is registered by some subsystem, except the
 // ones listed here whose window is still to be built (they show the "not available" message).
 TEST_F(WindowNames, EveryNameUsedIsRegistered) {
-    const QSet<QString> notBuiltYet{"kRecept", "kBeutalo", "kConversion", "kStepPorvalixExport"};
+    const QSet<QString> notBuiltYet{"kConversion", "kStepPorvalixExport"};
     const QString src = QStringLiteral(ZELKOR_SOURCE_DIR "/src");
     QFile header(src + "/app/names.h");
     ASSERT_TRUE(header.open(QIODevice::ReadOnly));

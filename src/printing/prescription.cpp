@@ -1,0 +1,161 @@
+#include "printing/prescription.h"
+
+#include "data/rutin.h"
+
+namespace zk::recept {
+
+const QVector<Category>& categories() {
+    static const QVector<Category> list{
+        {QStringLiteral("Általános"), 45, 59, 47, 17},
+        {QStringLiteral("egyedi"), 95, 108, 97, 30},
+        {QStringLiteral("HM"), 144, 157, 141, 43},
+        {QStringLiteral("Köz-gyógy"), 194, 207, 190, 59},
+        {QStringLiteral("Üzemi baleset"), 243, 256, 240, 72},
+        {QStringLiteral("EÜ. rend."), 292, 306, 288, 86},
+        {QStringLiteral("EÜ. tér. köt."), 342, 354, 338, 99},
+        {QStringLiteral("Teljes ár"), 390, 403, 386, 113},
+    };
+    return list;
+}
+
+int categoryAt(int x, int y) {
+    if (y < kSpotTop || y > kSpotBottom) return -1;
+    const auto& list = categories();
+    for (int i = 0; i < list.size(); ++i)
+        if (x >= list[i].spotLeft && x <= list[i].spotRight) return i;
+    return -1;
+}
+
+bool notSubstitutableAt(int x, int y) {
+    return x >= kSubstLeft && x <= kSubstRight && y >= kSubstTop && y <= kSubstBottom;
+}
+
+QString dateDigits(const QString& dotted) {
+    return dotted.mid(0, 4) + dotted.mid(5, 2) + dotted.mid(8, 2);
+}
+
+bool foreignCategory(const QString& paymentCategory) {
+    return paymentCategory.startsWith(QLatin1String("0E"));
+}
+
+QString enyField(const QString& citizenship, const QString& formTypeEntry) {
+    return citizenship.trimmed().leftJustified(3, QLatin1Char(' ')) + formTypeEntry.left(5);
+}
+
+QString euField(const QString& citizenship, const QString& insuranceId) {
+    return citizenship.trimmed().leftJustified(3, QLatin1Char(' ')) + QLatin1Char(' ') + insuranceId;
+}
+
+Header loadHeader(qlonglong patientId, const QString& paymentCategory, const QString& formTypeEntry,
+                  const QDate& today) {
+    Header h;
+    h.date = today.toString(QStringLiteral("yyyy.MM.dd."));
+    const Query q = OpenSqlParam(QStringLiteral("SELECT Nev, irszam, varos, utca, TAJ, szuldatum, allampolg, "
+                                                "bizt_azon FROM Betegtorzs WHERE Azonosito=:id"),
+                                 QStringLiteral("id"), patientId);
+    if (q.isEmpty()) return h;
+    h.name = q.text(0, QStringLiteral("Nev"));
+    QStringList address;
+    for (const char* f : {"irszam", "varos", "utca"}) {
+        const QString part = q.text(0, QString::fromLatin1(f)).trimmed();
+        if (!part.isEmpty()) address << part;
+    }
+    h.address = address.join(QLatin1Char(' '));
+    h.taj = q.text(0, QStringLiteral("TAJ"));
+    h.birthDigits = dateDigits(q.text(0, QStringLiteral("szuldatum")));
+    if (foreignCategory(paymentCategory)) {
+        const QString citizenship = q.text(0, QStringLiteral("allampolg"));
+        h.eny = enyField(citizenship, formTypeEntry);
+        h.eu = euField(citizenship, q.text(0, QStringLiteral("bizt_azon")));
+    }
+    return h;
+}
+
+QStringList diagnosisEntries() {
+    QStringList out{kNoDiagnosis};
+    const Query q = OpenSql(QStringLiteral("SELECT Kod, Nev FROM Bnotorzs WHERE torolve=0 ORDER BY kod"));
+    for (int r = 0; r < q.size(); ++r)
+        out << q.text(r, QStringLiteral("Kod")) + QLatin1Char(' ') + q.text(r, QStringLiteral("Nev"));
+    return out;
+}
+
+namespace {
+
+// Marks of the pre-printed form, in millimetres from the paper's edges before the indentation.
+constexpr double kDigitBox = 4;
+constexpr double kCrossBox = 4.9;
+constexpr double kPrintCrossY = 79.5;
+constexpr double kCrossSize = 18;
+constexpr double kBodyTop = 100, kBodyColumn = 9, kLineStep = 6, kTabStep = 6;
+
+struct Marks {
+    QVector<Mark> out;
+    double indent = 0;
+    void text(double y, double x, const QString& s) {
+        Mark m;
+        m.x = indent + x;
+        m.y = y;
+        m.text = s;
+        out << m;
+    }
+    void centred(double h, double w, double y, double x, const QString& s, double size) {
+        Mark m;
+        m.x = indent + x;
+        m.y = y;
+        m.w = w;
+        m.h = h;
+        m.centred = true;
+        m.text = s;
+        m.size = size;
+        out << m;
+    }
+    void digits(double y, double x, const QString& s) {
+        for (int i = 0; i < s.size(); ++i)
+            centred(kDigitBox, kDigitBox, y, x + i * kDigitBox, s.mid(i, 1), 10);
+    }
+};
+
+} // namespace
+
+QVector<Mark> layout(const Form& form) {
+    Marks m;
+    m.indent = qBound(0, form.indent, kMaxIndent);
+    const Header& h = form.header;
+    if (!form.noHeader) {
+        m.text(42.5, 8, h.name);
+        m.text(47.5, 8, h.address);
+        m.digits(42.5, 81.5, h.birthDigits);
+        m.digits(53, 81.5, h.eny);
+        m.digits(61.5, 37, h.eu);
+        m.digits(71, 6.5, h.taj);
+        if (!form.diagnosis.isEmpty()) m.digits(71, 44, form.diagnosis.left(5));
+        m.digits(71, 65, QString(h.date).remove(QLatin1Char('.')));
+    }
+    const auto& cats = categories();
+    if (form.category >= 0 && form.category < cats.size())
+        m.centred(kCrossBox, kCrossBox, kPrintCrossY, cats[form.category].printX, QStringLiteral("X"),
+                  kCrossSize);
+    if (form.notSubstitutable) m.centred(kCrossBox, kCrossBox, 70, 105, QStringLiteral("X"), kCrossSize);
+
+    double y = kBodyTop, column = kBodyColumn;
+    for (const BodyChar& c : form.body) {
+        if (c.ch == QLatin1Char('\n')) continue;
+        if (c.ch == QLatin1Char('\r')) {
+            y += kLineStep;
+            column = kBodyColumn;
+            continue;
+        }
+        const bool tab = c.ch == QLatin1Char('\t');
+        m.text(y, column, tab ? QString(9, QLatin1Char(' ')) : QString(c.ch));
+        Mark& last = m.out.last();
+        last.family = c.family;
+        last.size = c.size;
+        last.bold = c.bold;
+        last.italic = c.italic;
+        last.underline = c.underline;
+        column += tab ? kTabStep : (c.ch == QLatin1Char(' ') ? 1 : 2);
+    }
+    return m.out;
+}
+
+} // namespace zk::recept
