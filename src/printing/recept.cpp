@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -36,7 +37,7 @@ namespace {
 
 const QString kIniSection = QStringLiteral("Egyeb");
 const QString kIniIndent = QStringLiteral("balmargo");
-constexpr int kPictureW = 440, kPictureH = 300;
+constexpr int kPictureW = 440, kPictureH = 322;
 
 } // namespace
 
@@ -106,18 +107,15 @@ void TReceptKep::paintEvent(QPaintEvent*) {
     p.drawText(QRect(kSubstLeft - 120, kSubstTop, 114, kSubstBottom - kSubstTop),
                Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Nem helyettesíthető"));
     p.drawRect(QRect(kSubstLeft, kSubstTop, kSubstRight - kSubstLeft, kSubstBottom - kSubstTop));
-    // Category boxes with their names above.
+    // Category boxes with their names below, every other one a row lower so that they do not touch.
     const auto& cats = categories();
     for (int i = 0; i < cats.size(); ++i) {
         const Category& c = cats[i];
         p.drawRect(QRect(c.spotLeft, kSpotTop, c.spotRight - c.spotLeft, kSpotBottom - kSpotTop));
-        p.save();
-        p.translate(c.spotLeft + 2, kSpotTop - 4);
-        p.rotate(-35);
-        p.drawText(QPoint(0, 0), c.name);
-        p.restore();
+        const int centre = (c.spotLeft + c.spotRight) / 2, top = kSpotBottom + 3 + (i % 2) * 12;
+        p.drawText(QRect(centre - 50, top, 100, 12), Qt::AlignHCenter | Qt::AlignTop, c.name);
     }
-    p.drawLine(10, 292, kPictureW - 10, 292);
+    p.drawLine(10, kPictureH - 8, kPictureW - 10, kPictureH - 8);
     const auto drawCross = [&](int x, int y) {
         p.setPen(QPen(cross, 2.5));
         p.drawLine(x + 2, y + 2, x + 16, y + 16);
@@ -384,12 +382,15 @@ void TfrmRecept::btnNyomtatasClick() {
 void TfrmRecept::btnElonezetClick() {
     const QString path = AppState::instance().homePath(QStringLiteral("recept_elonezet.pdf"));
     ui::BusyCursor busy;
-    if (!recept::writePdf(form(), path)) {
+    if (!recept::writePdf(form(), path) ||
+        !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         MyMessage(QStringLiteral("A file nem hozható létre: ") + QDir::toNativeSeparators(path), mkError,
                   mbOk, QStringLiteral("Hiba a file létrehozásakor!"));
         return;
     }
-    OpenDocument(path);
+    if (!OpenDocument(path))
+        MyMessage(QStringLiteral("A recept képe nem nyitható meg: ") + QDir::toNativeSeparators(path),
+                  mkWarning, mbOk, QStringLiteral("Előnézet"));
 }
 
 void registerPrescriptionWindows() {

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -301,6 +302,9 @@ TEST_F(PrescriptionWindow, NoHeaderHidesTheFieldsAndThePreviewShowsOnlyMarksAndB
     });
     gui::openWindow(names::kRecept, nullptr, gui::OpenArgs{0, c});
     ASSERT_EQ(ui::script().documents.size(), 1);
+    // The patient's data stay readable to the home's owner only.
+    EXPECT_EQ(
+        QFile::permissions(ui::script().documents[0]) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
     // Characters only: how pdftotext groups the body's characters into words does not matter.
     QString chars = readPdf(ui::script().documents[0]).texts().join("");
     std::sort(chars.begin(), chars.end());
