@@ -5,11 +5,13 @@
 #include "data/rutin.h"
 #include "data/ui.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace zk {
@@ -199,7 +201,10 @@ void TfrmKepek::last() {
 void TfrmKepek::btnHozzaadClick() {
     if (m_patientId <= 0) return;
     QString chosen;
-    if (!ui::openFile(QStringLiteral("Kép hozzáadása"), QString(),
+    // The chooser starts among the user's pictures, where scans and camera copies usually land.
+    QString start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (start.isEmpty() || !QFileInfo(start).isDir()) start = QDir::homePath();
+    if (!ui::openFile(QStringLiteral("Kép hozzáadása"), start,
                       QStringLiteral("Képek (*.jpg *.jpeg *.png *.bmp *.gif *.tif *.tiff);;Minden fájl (*)"),
                       &chosen))
         return;
