@@ -2,7 +2,6 @@
 
 #include "app/mainwindow.h"
 #include "app/zoom.h"
-#include "data/rutin.h"
 #include "data/ui.h"
 #include "stat/minimumtime.h"
 
@@ -90,9 +89,7 @@ TfrmMinido::TfrmMinido(QWidget* parent) : QDialog(parent) {
     installZoomMenu(this);
 
     const stat::MinidoResult& r = stat::lastMinidoResult();
-    const Query q =
-        OpenSql(QStringLiteral("SELECT oraszam FROM Rendelo WHERE kod=:kod"), {{"kod", r.surgery}});
-    const double oraszam = q.isEmpty() ? 0 : q.value(0, 0).toDouble();
+    const double oraszam = r.surgeryFound ? r.oraszam : 0;
     if (oraszam <= 0) return; // unknown surgery or no contracted hours: the initial zeros
     const double monthly = std::round(stat::monthlyMinutes(oraszam));
     edOraszam->setText(number(oraszam, oraszam == std::floor(oraszam) ? 0 : 2));

@@ -15,17 +15,17 @@ namespace {
 
 // The work table of the connection: the period's procedure rows with their marks and times.
 const QString kWorkTable = QStringLiteral(
-    "CREATE TEMP TABLE IF NOT EXISTS minido_MA (EsetID INTEGER, BeavKod TEXT(5), mennyiseg INTEGER, "
-    "jeloles TEXT(10), minido INTEGER, Tminido INTEGER, betegid INTEGER, rendelokod TEXT(9), "
-    "felvdatum TEXT(11), felvido TEXT(5), esetszam INTEGER)");
-// Every procedure row with its code's mark and time. The period, surgery and doctors are bound
-// in the statement that reads it.
-const QString kBaseView = QStringLiteral(
-    "CREATE TEMP VIEW IF NOT EXISTS minido_alap AS SELECT Eset.ESETID, Eset.RendeloKod, Eset.FelvDatum, "
-    "Eset.FelvIdo, Eset.Orvoskod, VegzettBeav.BeavKod, FOGBEAV.jeloles AS jeloles, FOGBEAV.MinIdo, "
-    "VegzettBeav.Mennyiseg, VegzettBeav.mennyiseg*FOGBEAV.minido AS Tminido "
+    "CREATE TEMP TABLE IF NOT EXISTS minido_MA (EsetID INTEGER, BeavKod VARCHAR(5), mennyiseg INTEGER, "
+    "jeloles VARCHAR(10), minido INTEGER, Tminido INTEGER, betegid INTEGER, rendelokod VARCHAR(9), "
+    "felvdatum VARCHAR(11), felvido VARCHAR(5), esetszam INTEGER)");
+// Every procedure row of the period, surgery and doctors with its code's mark and time.
+const QString kFillWorkTable = QStringLiteral(
+    "INSERT INTO minido_MA (EsetID, RendeloKod, FelvDatum, FelvIdo, BeavKod, jeloles, minido, mennyiseg, "
+    "Tminido) SELECT Eset.ESETID, Eset.RendeloKod, Eset.FelvDatum, Eset.FelvIdo, VegzettBeav.BeavKod, "
+    "FOGBEAV.jeloles, FOGBEAV.MinIdo, VegzettBeav.Mennyiseg, VegzettBeav.mennyiseg*FOGBEAV.minido "
     "FROM (Eset INNER JOIN VegzettBeav ON Eset.EsetID=VegzettBeav.EsetID) "
-    "INNER JOIN FOGBEAV ON VegzettBeav.BeavKod=FOGBEAV.KOD");
+    "INNER JOIN FOGBEAV ON VegzettBeav.BeavKod=FOGBEAV.KOD "
+    "WHERE Eset.Felvdatum BETWEEN :first AND :last AND Eset.Rendelokod=:rendelo AND Eset.Orvoskod IN ");
 
 // A sum read as a whole number of minutes (ties to even).
 qint64 whole(double v) {
@@ -140,8 +140,9 @@ MinidoResult computeMinimumTime(Database& db, const MinidoInput& in, const QDate
     r.doctors = codesOfList(doctors);
     r.surgery = codesOfList(surgery).value(0);
 
-    const Query s =
-        db.select(QStringLiteral("SELECT oraszam FROM Rendelo WHERE kod=:kod"), {{"kod", r.surgery}});
+    // A code may stand in a deleted and a current row: the current one counts.
+    const Query s = db.select(QStringLiteral("SELECT oraszam FROM Rendelo WHERE kod=:kod ORDER BY torolve"),
+                              {{"kod", r.surgery}});
     r.surgeryFound = !s.isEmpty();
     if (r.surgeryFound) {
         r.oraszam = s.value(0, 0).toDouble();
@@ -155,7 +156,6 @@ MinidoResult computeMinimumTime(Database& db, const MinidoInput& in, const QDate
     }
 
     db.exec(kWorkTable);
-    db.exec(kBaseView);
     Params p{{QStringLiteral("first"), r.first},
              {QStringLiteral("last"), r.last},
              {QStringLiteral("rendelo"), r.surgery}};
@@ -163,14 +163,7 @@ MinidoResult computeMinimumTime(Database& db, const MinidoInput& in, const QDate
     {
         Transaction t(db);
         db.exec(QStringLiteral("DELETE FROM minido_MA"));
-        db.exec(
-            QStringLiteral("INSERT INTO minido_MA (EsetID, RendeloKod, FelvDatum, FelvIdo, BeavKod, jeloles, "
-                           "minido, mennyiseg, Tminido) SELECT ESETID, RendeloKod, FelvDatum, FelvIdo, "
-                           "BeavKod, jeloles, MinIdo, Mennyiseg, Tminido FROM minido_alap "
-                           "WHERE Felvdatum BETWEEN :first AND :last AND Rendelokod=:rendelo "
-                           "AND Orvoskod IN ") +
-                doctorList,
-            p);
+        db.exec(kFillWorkTable + doctorList, p);
         t.commit();
     }
     r.sums = sumWorkTable(db);
