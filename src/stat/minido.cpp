@@ -40,7 +40,9 @@ QString number(double v, int decimals) {
 QString gaugeStyle(int percent) {
     const int p = std::clamp(percent, 0, 100);
     const QColor c = QColor::fromHsv(120 - p * 120 / 100, 200, 200);
-    return QStringLiteral("QProgressBar::chunk { background-color: %1; }").arg(c.name());
+    return QStringLiteral("QProgressBar { border: 1px solid #8c8c8c; border-radius: 2px; background: white; "
+                          "color: black; text-align: center; } QProgressBar::chunk { background-color: %1; }")
+        .arg(c.name());
 }
 
 } // namespace
@@ -84,6 +86,8 @@ TfrmMinido::TfrmMinido(QWidget* parent) : QDialog(parent) {
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* close = buttons->addButton(QStringLiteral("&Bezár"), QDialogButtonBox::RejectRole);
     close->setObjectName(QStringLiteral("btnClose"));
+    close->setDefault(true);
+    close->setFocus();
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     top->addWidget(buttons);
     installZoomMenu(this);
