@@ -1,6 +1,7 @@
 #include "app/crashlog.h"
 
 #include "data/appstate.h"
+#include "data/ini.h"
 #include "data/rutin.h"
 
 #include <QFile>
@@ -15,7 +16,8 @@ QString crashLogPath() {
 QString maskSecrets(const QString& text) {
     QString out = text;
     const AppState& s = AppState::instance();
-    for (const QString& secret : {s.loginPassword, s.talvePassword, s.proxyPassword, DatabasePassword()})
+    for (const QString& secret : {s.loginPassword, s.talvePassword, s.proxyPassword, DatabasePassword(),
+                                  IniRead(QStringLiteral("Database"), QStringLiteral("password"))})
         if (secret.size() >= 3) out.replace(secret, QStringLiteral("***"));
     // Anything that looks like a password assignment in a message.
     static const QRegularExpression kv(QStringLiteral("((?:pass(?:word)?|jelszo|pwd|key)\\s*[=:]\\s*)\\S+"),

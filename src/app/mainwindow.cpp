@@ -345,7 +345,7 @@ void TfrmFo::FormActivate() {
         const QString path = db.path();
         db.close();
         try {
-            db.open(path, DatabasePassword(), Database::Mode::Exclusive);
+            OpenHomeDatabase(db, path, Database::Mode::Exclusive);
         } catch (const DbError&) {
         }
         if (!db.isOpen()) {
@@ -533,7 +533,7 @@ bool TfrmFo::exclusiveReopen() {
     db.close();
     QString reason;
     try {
-        db.open(path, DatabasePassword(), Database::Mode::Exclusive);
+        OpenHomeDatabase(db, path, Database::Mode::Exclusive);
         return true;
     } catch (const DbError& e) {
         reason = QStringLiteral("\n\n") + e.text();
@@ -541,7 +541,7 @@ bool TfrmFo::exclusiveReopen() {
     MyMessage(QStringLiteral("Az adatbázis kizárólagos megnyitása nem sikerült!") + reason, mkError, mbOk,
               QStringLiteral("Sikertelen megnyitási művelet!"));
     try {
-        db.open(path, DatabasePassword(), Database::Mode::Shared);
+        OpenHomeDatabase(db, path, Database::Mode::Shared);
     } catch (const DbError&) {
     }
     return false;

@@ -72,11 +72,13 @@ OpenOutcome openProgramDatabase(const QString& user, QString* error) {
     Database& db = Database::main();
     const QString path = configuredDatabasePath();
     db.close();
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return OpenOutcome::Missing;
-    FinishPendingRekey(path);
+    if (!ServerConfigured()) {
+        if (path.isEmpty() || !QFileInfo(path).isFile()) return OpenOutcome::Missing;
+        FinishPendingRekey(path);
+    }
     try {
-        db.open(path, DatabasePassword(),
-                user == QLatin1String("admin") ? Database::Mode::Exclusive : Database::Mode::Shared);
+        OpenHomeDatabase(db, path,
+                         user == QLatin1String("admin") ? Database::Mode::Exclusive : Database::Mode::Shared);
         return OpenOutcome::Opened;
     } catch (const DbError& e) {
         if (error) *error = e.text();

@@ -299,7 +299,7 @@ class Saver {
         db.exec(
             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(u','), holders.join(u',')),
             p);
-        return db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+        return db.lastInsertId();
     }
     void updateRow(const QString& table, const QVector<std::pair<QString, QVariant>>& f, const QString& key,
                    qlonglong id) {

@@ -1,11 +1,12 @@
 #include "data/db.h"
 
-#include <QCollator>
+#include "data/dbengine.h"
+#include "data/schemaops.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -41,129 +42,10 @@ QVariant Query::field(const QString& col) const {
     return value(m_pos, col);
 }
 
-// ---------------------------------------------------------------- helpers
-
-namespace {
-
-QString sqliteText(const unsigned char* p) {
-    return p ? QString::fromUtf8(reinterpret_cast<const char*>(p)) : QString();
-}
-
-QVariant columnValue(sqlite3_stmt* st, int i) {
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(st, i)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(st, i));
-    case SQLITE_TEXT:
-        return QVariant(sqliteText(sqlite3_column_text(st, i)));
-    case SQLITE_BLOB: {
-        const int n = sqlite3_column_bytes(st, i);
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), n));
-    }
-    default:
-        return {};
-    }
-}
-
-QVariant valueArg(sqlite3_value* v) {
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_value_int64(v)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_value_double(v));
-    case SQLITE_TEXT:
-        return QVariant(sqliteText(sqlite3_value_text(v)));
-    case SQLITE_NULL:
-        return {};
-    default:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
-    }
-}
-
-void resultText(sqlite3_context* ctx, const QString& s) {
-    const QByteArray u = s.toUtf8();
-    sqlite3_result_text(ctx, u.constData(), u.size(), SQLITE_TRANSIENT);
-}
-
-// Jet-style helpers used in the program's SQL.
-void fnLeft(sqlite3_context* ctx, int, sqlite3_value** a) {
-    if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    resultText(ctx, valueArg(a[0]).toString().left(qMax(0, sqlite3_value_int(a[1]))));
-}
-void fnRight(sqlite3_context* ctx, int, sqlite3_value** a) {
-    if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    resultText(ctx, valueArg(a[0]).toString().right(qMax(0, sqlite3_value_int(a[1]))));
-}
-void fnMid(sqlite3_context* ctx, int argc, sqlite3_value** a) {
-    if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    const QString s = valueArg(a[0]).toString();
-    const int start = qMax(1, sqlite3_value_int(a[1]));
-    const int len = argc > 2 ? qMax(0, sqlite3_value_int(a[2])) : -1;
-    resultText(ctx, s.mid(start - 1, len));
-}
-void fnLen(sqlite3_context* ctx, int, sqlite3_value** a) {
-    if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    sqlite3_result_int(ctx, int(valueArg(a[0]).toString().size()));
-}
-void fnIif(sqlite3_context* ctx, int, sqlite3_value** a) {
-    const bool cond = sqlite3_value_type(a[0]) != SQLITE_NULL && sqlite3_value_double(a[0]) != 0.0;
-    sqlite3_result_value(ctx, a[cond ? 1 : 2]);
-}
-void fnNz(sqlite3_context* ctx, int argc, sqlite3_value** a) {
-    if (sqlite3_value_type(a[0]) != SQLITE_NULL) return sqlite3_result_value(ctx, a[0]);
-    if (argc > 1) return sqlite3_result_value(ctx, a[1]);
-    resultText(ctx, QString());
-}
-void fnUcase(sqlite3_context* ctx, int, sqlite3_value** a) {
-    if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    resultText(ctx, valueArg(a[0]).toString().toUpper());
-}
-void fnLcase(sqlite3_context* ctx, int, sqlite3_value** a) {
-    if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    resultText(ctx, valueArg(a[0]).toString().toLower());
-}
-void fnTrim(sqlite3_context* ctx, int, sqlite3_value** a) {
-    if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    resultText(ctx, valueArg(a[0]).toString().trimmed());
-}
-// Val(): the leading number of a text, 0 when there is none.
-void fnVal(sqlite3_context* ctx, int, sqlite3_value** a) {
-    static const QRegularExpression re(QStringLiteral("^\\s*([+-]?\\d+(?:\\.\\d+)?)"));
-    const auto m = re.match(valueArg(a[0]).toString());
-    if (!m.hasMatch()) return sqlite3_result_int(ctx, 0);
-    const QString n = m.captured(1);
-    if (n.contains(u'.')) return sqlite3_result_double(ctx, n.toDouble());
-    sqlite3_result_int64(ctx, n.toLongLong());
-}
-// Cstr(): text form of a value.
-void fnCstr(sqlite3_context* ctx, int, sqlite3_value** a) {
-    resultText(ctx, valueArg(a[0]).toString());
-}
-
-QCollator& huCollator() {
-    static QCollator c = [] {
-        QCollator col(QLocale(QLocale::Hungarian, QLocale::Hungary));
-        col.setCaseSensitivity(Qt::CaseInsensitive);
-        return col;
-    }();
-    return c;
-}
-// Hungarian order for names: ORDER BY Nev COLLATE HU
-int collateHu(void*, int la, const void* a, int lb, const void* b) {
-    const QString sa = QString::fromUtf8(static_cast<const char*>(a), la);
-    const QString sb = QString::fromUtf8(static_cast<const char*>(b), lb);
-    const int r = huCollator().compare(sa, sb);
-    if (r != 0) return r;
-    return sa.compare(sb); // keep the order total
-}
-
-} // namespace
-
 // Left( and Right( are keywords of the engine's join syntax; the program's statements use them as
 // the Jet text functions, so they are renamed where they are code: never inside a string literal,
 // a quoted or bracketed name ('…', "…", `…`, […]) or a comment (-- to the end of the line, /* … */).
-static QString translateJet(const QString& sql) {
+QString detail::translateJet(const QString& sql) {
     if (!sql.contains(QLatin1String("left"), Qt::CaseInsensitive) &&
         !sql.contains(QLatin1String("right"), Qt::CaseInsensitive))
         return sql;
@@ -220,64 +102,16 @@ static QString translateJet(const QString& sql) {
 // ---------------------------------------------------------------- Statement
 
 Statement::Statement(Database& db, const QString& sql) : m_db(db), m_sql(sql) {
-    if (!db.isOpen()) throw DbError(QStringLiteral("Az adatbázis nincs megnyitva."));
-    const QByteArray u = translateJet(sql).toUtf8();
-    const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db.handle(), u.constData(), u.size(), &m_stmt, &tail) != SQLITE_OK) db.raise(sql);
-    if (!m_stmt) throw DbError(QStringLiteral("Üres SQL utasítás."));
-    if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";") {
-        sqlite3_finalize(m_stmt);
-        m_stmt = nullptr;
-        throw DbError(QStringLiteral("Egy utasításban több SQL parancs: %1").arg(sql));
-    }
-    m_bound.fill(false, sqlite3_bind_parameter_count(m_stmt));
+    m_cursor = db.engineImpl().prepare(sql);
+    m_bound.fill(false, m_cursor->parameterCount());
 }
 
-Statement::~Statement() {
-    sqlite3_finalize(m_stmt);
-}
+Statement::~Statement() = default;
 
 void Statement::bind(const QString& name, const QVariant& v) {
-    const QByteArray key = (name.startsWith(u':') ? name : u':' + name).toUtf8();
-    const int idx = sqlite3_bind_parameter_index(m_stmt, key.constData());
+    const int idx = m_cursor->parameterIndex(name.startsWith(u':') ? name.mid(1) : name);
     if (idx == 0) throw DbError(QStringLiteral("Ismeretlen paraméter: %1").arg(name));
-    int rc;
-    if (v.isNull() || !v.isValid()) {
-        rc = sqlite3_bind_null(m_stmt, idx);
-    } else {
-        switch (v.typeId()) {
-        case QMetaType::Bool:
-            rc = sqlite3_bind_int(m_stmt, idx, v.toBool() ? 1 : 0);
-            break;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-            rc = sqlite3_bind_int64(m_stmt, idx, v.toLongLong());
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            rc = sqlite3_bind_double(m_stmt, idx, v.toDouble());
-            break;
-        case QMetaType::QByteArray: {
-            const QByteArray b = v.toByteArray();
-            rc = sqlite3_bind_blob(m_stmt, idx, b.constData(), b.size(), SQLITE_TRANSIENT);
-            break;
-        }
-        case QMetaType::QDate: {
-            const QByteArray t = dottedDate(v.toDate()).toUtf8();
-            rc = sqlite3_bind_text(m_stmt, idx, t.constData(), t.size(), SQLITE_TRANSIENT);
-            break;
-        }
-        default: {
-            const QByteArray t = v.toString().toUtf8();
-            rc = sqlite3_bind_text(m_stmt, idx, t.constData(), t.size(), SQLITE_TRANSIENT);
-        }
-        }
-    }
-    if (rc != SQLITE_OK) m_db.raise(m_sql);
+    m_cursor->bind(idx, v);
     m_bound[idx - 1] = true;
 }
 
@@ -288,40 +122,52 @@ void Statement::bind(const Params& params) {
 
 void Statement::checkBound() const {
     for (int i = 0; i < m_bound.size(); ++i)
-        if (!m_bound[i]) {
-            const char* n = sqlite3_bind_parameter_name(m_stmt, i + 1);
-            throw DbError(QStringLiteral("Hiányzó paraméter: %1").arg(QString::fromUtf8(n ? n : "?")));
-        }
+        if (!m_bound[i])
+            throw DbError(QStringLiteral("Hiányzó paraméter: %1").arg(m_cursor->parameterName(i + 1)));
 }
 
 bool Statement::step() {
     checkBound();
-    const int rc = sqlite3_step(m_stmt);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    sqlite3_reset(m_stmt);
-    m_db.raise(m_sql);
+    return m_cursor->step();
 }
 
 int Statement::execute() {
     while (step()) {
     }
-    const int n = sqlite3_changes(m_db.handle());
-    sqlite3_reset(m_stmt);
-    return n;
+    return m_cursor->finish();
 }
 
 void Statement::reset() {
-    sqlite3_reset(m_stmt);
+    m_cursor->reset();
 }
 int Statement::columnCount() const {
-    return sqlite3_column_count(m_stmt);
+    return m_cursor->columnCount();
 }
 QString Statement::columnName(int i) const {
-    return QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+    return m_cursor->columnName(i);
 }
 QVariant Statement::column(int i) const {
-    return columnValue(m_stmt, i);
+    return m_cursor->column(i);
+}
+
+// ---------------------------------------------------------------- ConnectionSettings
+
+bool ConnectionSettings::engineFromName(const QString& name, Engine* engine) {
+    const QString n = name.trimmed().toLower();
+    if (n.isEmpty() || n == QLatin1String("sqlcipher")) {
+        *engine = Engine::Sqlcipher;
+        return true;
+    }
+    if (n == QLatin1String("postgresql")) {
+        *engine = Engine::Postgresql;
+        return true;
+    }
+    return false;
+}
+
+QString ConnectionSettings::describe() const {
+    if (engine == Engine::Sqlcipher) return path;
+    return QStringLiteral("postgresql://%1@%2:%3/%4").arg(user, host, QString::number(port), database);
 }
 
 // ---------------------------------------------------------------- Database
@@ -337,9 +183,28 @@ Database& Database::main() {
 }
 
 void Database::raise(const QString& context) const {
-    const int code = m_db ? sqlite3_extended_errcode(m_db) : 0;
-    const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("nincs kapcsolat");
-    throw DbError(context.isEmpty() ? msg : QStringLiteral("%1\n%2").arg(msg, context), code);
+    if (m_engine) m_engine->raise(context);
+    const QString msg = QStringLiteral("nincs kapcsolat");
+    throw DbError(context.isEmpty() ? msg : QStringLiteral("%1\n%2").arg(msg, context));
+}
+
+detail::Engine& Database::engineImpl() const {
+    if (!m_engine) throw DbError(QStringLiteral("Az adatbázis nincs megnyitva."));
+    return *m_engine;
+}
+
+sqlite3* Database::handle() const {
+    return m_engine ? detail::sqliteHandle(*m_engine) : nullptr;
+}
+
+ConnectionSettings::Engine Database::engine() const {
+    return m_engine ? m_engine->kind() : ConnectionSettings::Engine::Sqlcipher;
+}
+
+void Database::requireFile(const char* what) const {
+    if (isOpen() && isServer())
+        throw DbError(
+            QStringLiteral("Ez a művelet csak adatbázisfájlon végezhető: %1").arg(QLatin1String(what)));
 }
 
 void Database::takePresenceLock(const QString& path, Mode mode) {
@@ -382,45 +247,13 @@ void Database::releasePresenceLock() {
     }
 }
 
-void Database::openHandle(const QString& path, const QString& key, bool create) {
-    const QByteArray p = QFile::encodeName(path);
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
-    if (sqlite3_open_v2(p.constData(), &m_db, flags, nullptr) != SQLITE_OK) {
-        const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        throw DbError(QStringLiteral("Az adatbázis nem nyitható meg: %1").arg(msg));
-    }
-    // Before the first read: a writer's lock is waited for, not taken for a wrong key.
-    sqlite3_busy_timeout(m_db, m_busyMs);
-#ifndef ZELKOR_PLAIN_SQLITE
-    const QByteArray k = key.toUtf8();
-    sqlite3_key(m_db, k.constData(), k.size());
-#endif
-    // A wrong key or a file that is no database shows at the first read.
-    const int rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
-            throw DbError(
-                QStringLiteral("Az adatbázis zárolva van: egy másik program éppen ír bele. Próbálja újra "
-                               "később."),
-                SQLITE_BUSY);
-        throw DbError(
-            QStringLiteral("Az adatbázis nem olvasható (hibás jelszó vagy nem adatbázis): %1").arg(msg),
-            SQLITE_NOTADB);
-    }
-    registerFunctions();
-}
-
-void Database::openConnection(const QString& path, const QString& key, Mode mode) {
-    openHandle(path, key, false);
-    if (mode == Mode::Exclusive) {
-        sqlite3_exec(m_db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+void Database::openConnection(const QString& path, const QString& key, Mode mode, bool create) {
+    m_engine = detail::openSqliteEngine(path, key, create, m_busyMs);
+    if (mode == Mode::Exclusive && !create) {
+        sqlite3* h = handle();
+        sqlite3_exec(h, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
         // Take the file lock now, not at the first write.
-        if (sqlite3_exec(m_db, "BEGIN IMMEDIATE; COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK) raise({});
+        if (sqlite3_exec(h, "BEGIN IMMEDIATE; COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK) raise({});
     }
 }
 
@@ -430,14 +263,23 @@ void Database::open(const QString& path, const QString& key, Mode mode) {
         throw DbError(QStringLiteral("Az adatbázis nem található: %1").arg(path), SQLITE_CANTOPEN);
     takePresenceLock(path, mode);
     try {
-        openConnection(path, key, mode);
+        openConnection(path, key, mode, false);
     } catch (...) {
-        if (m_db) sqlite3_close(m_db);
-        m_db = nullptr;
+        m_engine.reset();
         releasePresenceLock();
         throw;
     }
     m_path = path;
+    m_mode = mode;
+    m_depth = 0;
+}
+
+void Database::open(const ConnectionSettings& settings, Mode mode) {
+    if (settings.engine == ConnectionSettings::Engine::Sqlcipher)
+        return open(settings.path, settings.key, mode);
+    close();
+    m_engine = detail::openPostgresEngine(settings);
+    m_path = settings.describe();
     m_mode = mode;
     m_depth = 0;
 }
@@ -448,8 +290,9 @@ void Database::create(const QString& path, const QString& key) {
     takePresenceLock(path, Mode::Exclusive);
     try {
         createPrivateFile(path);
-        openHandle(path, key, true);
+        openConnection(path, key, Mode::Exclusive, true);
     } catch (...) {
+        m_engine.reset();
         QFile::remove(path);
         releasePresenceLock();
         throw;
@@ -479,7 +322,8 @@ int probeFile(const QString& path, const QString& key, const char* sql, QString*
         if (rc == SQLITE_OK) {
             rc = sqlite3_step(st);
             if (rc == SQLITE_ROW) {
-                if (first) *first = sqliteText(sqlite3_column_text(st, 0));
+                if (first)
+                    *first = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
                 rc = SQLITE_OK;
             } else if (rc == SQLITE_DONE) {
                 rc = SQLITE_OK;
@@ -528,8 +372,9 @@ bool Database::keyOpens(const QString& path, const QString& key) {
 }
 
 void Database::rewriteFile(const QString& newKey, const std::function<void()>& beforeReplace) {
+    requireFile("rewriteFile");
     if (!isExclusive()) throw DbError(QStringLiteral("Az adatbázis átírásához kizárólagos megnyitás kell."));
-    if (m_depth > 0 || !sqlite3_get_autocommit(m_db))
+    if (m_depth > 0 || !sqlite3_get_autocommit(handle()))
         throw DbError(QStringLiteral("Az adatbázis nem írható át folyamatban lévő tranzakció alatt."));
     if (newKey.isEmpty()) throw DbError(QStringLiteral("Az adatbázis kulcsa nem lehet üres."));
     const QString target = m_path;
@@ -566,14 +411,12 @@ void Database::rewriteFile(const QString& newKey, const std::function<void()>& b
                           .arg(QDir::toNativeSeparators(target), qt_error_string(err)));
     }
     // The handle still reads the old, now unlinked file; the presence lock stays held throughout.
-    sqlite3_close_v2(m_db);
-    m_db = nullptr;
+    m_engine.reset();
     try {
         syncPath(QFileInfo(target).absolutePath(), O_RDONLY | O_DIRECTORY);
-        openConnection(target, newKey, Mode::Exclusive);
+        openConnection(target, newKey, Mode::Exclusive, false);
     } catch (...) {
-        if (m_db) sqlite3_close(m_db);
-        m_db = nullptr;
+        m_engine.reset();
         releasePresenceLock();
         m_path.clear();
         throw;
@@ -581,10 +424,7 @@ void Database::rewriteFile(const QString& newKey, const std::function<void()>& b
 }
 
 void Database::close() {
-    if (m_db) {
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
-    }
+    m_engine.reset();
     releasePresenceLock();
     m_depth = 0;
     m_path.clear();
@@ -619,24 +459,19 @@ int Database::exec(const QString& sql, const Params& params) {
 }
 
 void Database::execScript(const QString& sql) {
-    if (!m_db) throw DbError(QStringLiteral("Az adatbázis nincs megnyitva."));
-    char* err = nullptr;
-    const QByteArray u = sql.toUtf8();
-    if (sqlite3_exec(m_db, u.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(err ? err : "?");
-        sqlite3_free(err);
-        throw DbError(msg);
-    }
+    engineImpl().execScript(sql);
+}
+
+qint64 Database::lastInsertId() {
+    return engineImpl().lastInsertId();
+}
+
+void Database::setProgressHandler(const std::function<void()>& fn) {
+    if (m_engine) m_engine->setProgressHandler(fn);
 }
 
 QStringList Database::tables() const {
-    QStringList out;
-    auto* self = const_cast<Database*>(this);
-    const Query q = self->select(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name "
-                                                "NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
-    for (int i = 0; i < q.size(); ++i)
-        out << q.value(i, 0).toString();
-    return out;
+    return engineImpl().tables();
 }
 
 bool Database::tableExists(const QString& table) const {
@@ -645,61 +480,76 @@ bool Database::tableExists(const QString& table) const {
     return false;
 }
 
+QVector<ColumnInfo> Database::columns(const QString& table) const {
+    for (const QString& t : tables())
+        if (t.compare(table, Qt::CaseInsensitive) == 0) return engineImpl().columns(t);
+    return {};
+}
+
 QStringList Database::fields(const QString& table) const {
     QStringList out;
-    if (!tableExists(table)) return out;
-    auto* self = const_cast<Database*>(this);
-    // PRAGMA takes no parameters; the name is checked against the catalogue above and quoted.
-    QString quoted = table;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    const Query q = self->select(QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted));
-    for (int i = 0; i < q.size(); ++i)
-        out << q.text(i, QStringLiteral("name"));
+    for (const ColumnInfo& c : columns(table))
+        out << c.name;
     return out;
 }
 
 QString Database::declaredType(const QString& table, const QString& field) const {
-    if (!tableExists(table)) return {};
-    auto* self = const_cast<Database*>(this);
-    QString quoted = table;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    const Query q = self->select(QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted));
-    for (int i = 0; i < q.size(); ++i)
-        if (q.text(i, QStringLiteral("name")).compare(field, Qt::CaseInsensitive) == 0)
-            return q.text(i, QStringLiteral("type"));
+    for (const ColumnInfo& c : columns(table))
+        if (c.name.compare(field, Qt::CaseInsensitive) == 0) return c.type;
     return {};
 }
 
+QStringList Database::indexes(const QString& table) const {
+    return engineImpl().indexes(table);
+}
+
+QString Database::indexSql(const QString& index) const {
+    return engineImpl().indexSql(index);
+}
+
 void Database::begin() {
-    if (m_depth == 0)
-        execScript(QStringLiteral("BEGIN IMMEDIATE"));
-    else
-        execScript(QStringLiteral("SAVEPOINT sp%1").arg(m_depth));
+    engineImpl().begin(m_depth);
     ++m_depth;
 }
 
 void Database::commit() {
     if (m_depth <= 0) return;
+    // A commit that fails leaves its level open, so that the caller's rollback undoes that level
+    // (the server refuses to release a savepoint after a failed statement until it is rolled back).
+    engineImpl().commit(m_depth - 1);
     --m_depth;
-    if (m_depth == 0)
-        execScript(QStringLiteral("COMMIT"));
-    else
-        execScript(QStringLiteral("RELEASE sp%1").arg(m_depth));
 }
 
 void Database::rollback() {
     if (m_depth <= 0) return;
     --m_depth;
-    if (m_depth == 0) {
-        if (!sqlite3_get_autocommit(m_db)) execScript(QStringLiteral("ROLLBACK"));
-    } else {
-        execScript(QStringLiteral("ROLLBACK TO sp%1; RELEASE sp%1").arg(m_depth));
-    }
+    engineImpl().rollback(m_depth);
 }
 
 void Database::attach(const QString& path, const QString& alias, const QString& key) {
     static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (!ident.match(alias).hasMatch()) throw DbError(QStringLiteral("Érvénytelen név: %1").arg(alias));
+    if (isServer()) {
+        // The server cannot read the file: its tables are copied into a schema of the alias's
+        // name, which detach drops. A schema left by an interrupted run is replaced.
+        Database source;
+        source.open(path, key, Mode::Shared);
+        exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(alias));
+        exec(QStringLiteral("CREATE SCHEMA %1").arg(alias));
+        try {
+            exec(QStringLiteral("SET search_path TO %1, public").arg(alias));
+            schema::copyDatabase(source, *this);
+            exec(QStringLiteral("RESET search_path"));
+        } catch (...) {
+            try {
+                exec(QStringLiteral("RESET search_path"));
+                detach(alias);
+            } catch (...) {
+            }
+            throw;
+        }
+        return;
+    }
     exec(QStringLiteral("ATTACH DATABASE :path AS %1 KEY :key").arg(alias), {{"path", path}, {"key", key}});
     // A file that is no database shows at the first read of its catalogue.
     try {
@@ -714,25 +564,11 @@ void Database::attach(const QString& path, const QString& alias, const QString& 
 }
 
 void Database::detach(const QString& alias) {
+    if (isServer()) {
+        exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(alias));
+        return;
+    }
     exec(QStringLiteral("DETACH DATABASE %1").arg(alias));
-}
-
-void Database::registerFunctions() {
-    struct Fn {
-        const char* name;
-        int argc;
-        void (*fn)(sqlite3_context*, int, sqlite3_value**);
-    };
-    static const Fn fns[] = {
-        {"jleft", 2, fnLeft},  {"jright", 2, fnRight}, {"mid", 2, fnMid},    {"mid", 3, fnMid},
-        {"len", 1, fnLen},     {"iif", 3, fnIif},      {"nz", 1, fnNz},      {"nz", 2, fnNz},
-        {"ucase", 1, fnUcase}, {"lcase", 1, fnLcase},  {"jtrim", 1, fnTrim}, {"val", 1, fnVal},
-        {"cstr", 1, fnCstr},
-    };
-    for (const Fn& f : fns)
-        sqlite3_create_function_v2(m_db, f.name, f.argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, f.fn,
-                                   nullptr, nullptr, nullptr);
-    sqlite3_create_collation_v2(m_db, "HU", SQLITE_UTF8, nullptr, collateHu, nullptr);
 }
 
 QString dottedDate(const QDate& d) {

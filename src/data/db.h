@@ -1,20 +1,27 @@
 #pragma once
-// Thin wrapper over the encrypted SQLite engine (SQLCipher): one connection, statements with
-// named :parameters, materialised result sets, and the presence lock that makes exclusive and
-// shared opening of one file work between processes and workstations.
+// The program's database layer: one connection, statements with named :parameters,
+// materialised result sets and savepoint transactions, on one of two engines: the encrypted
+// file (SQLCipher, with the presence lock that makes exclusive and shared opening of one file
+// work between processes and workstations) or a PostgreSQL server. Callers see one interface;
+// the engine-specific parts live behind detail::Engine.
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace zk {
+
+namespace detail {
+class Engine;
+class Cursor;
+} // namespace detail
 
 class DbError : public std::runtime_error {
   public:
@@ -30,6 +37,36 @@ class DbError : public std::runtime_error {
 
 // Named parameters; names are written without the leading colon.
 using Params = QVector<std::pair<QString, QVariant>>;
+
+// Where the database lives: the encrypted file (default) or a PostgreSQL server, always reached
+// over TLS with the server's certificate checked against caFile (sslmode verify-full).
+struct ConnectionSettings {
+    enum class Engine { Sqlcipher, Postgresql };
+    Engine engine = Engine::Sqlcipher;
+    QString path; // the file
+    QString key;  // its key
+    QString host;
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password; // never logged nor shown
+    QString caFile;
+    int connectTimeoutSec = 10;
+    // Engine name as the settings spell it ("sqlcipher", "postgresql"); false for another.
+    static bool engineFromName(const QString& name, Engine* engine);
+    // A readable description without the password or key.
+    QString describe() const;
+};
+
+// One field as the catalogue describes it.
+struct ColumnInfo {
+    QString name;
+    QString type; // declared type, as written when the field was made
+    bool notNull = false;
+    QVariant defaultValue; // SQL text of the default, null when none
+    int pk = 0;            // position in the primary key, 0 when not part of it
+    bool counter = false;  // the row's number, given by the engine when an insert leaves it out
+};
 
 // A result set held in memory, with a cursor like the record sets the windows navigate.
 class Query {
@@ -84,7 +121,7 @@ class Statement {
   private:
     void checkBound() const;
     Database& m_db;
-    sqlite3_stmt* m_stmt = nullptr;
+    std::unique_ptr<detail::Cursor> m_cursor;
     QString m_sql;
     QVector<bool> m_bound;
 };
@@ -102,26 +139,41 @@ class Database {
     // wrong or the file is no database, the file is locked by a writer, the presence lock is held
     // by another workstation or cannot be opened at all.
     void open(const QString& path, const QString& key, Mode mode);
+    // Opens the database the settings name: the file, or the server (connection, TLS, password,
+    // the program's functions and collation in place). Throws DbError.
+    void open(const ConnectionSettings& settings, Mode mode);
     // How long a statement waits for another connection's write lock (set before the first read).
     void setBusyTimeout(int ms) { m_busyMs = ms; }
     // Creates a new, empty encrypted file (fails when the file exists).
     void create(const QString& path, const QString& key);
     void close();
 
-    bool isOpen() const { return m_db != nullptr; }
+    bool isOpen() const { return m_engine != nullptr; }
     bool isExclusive() const { return isOpen() && m_mode == Mode::Exclusive; }
+    // The file; for a server a description of the connection (no password).
     QString path() const { return m_path; }
+    ConnectionSettings::Engine engine() const;
+    bool isServer() const { return engine() == ConnectionSettings::Engine::Postgresql; }
 
     Query select(const QString& sql, const Params& params = {});
     QVariant scalar(const QString& sql, const Params& params = {});
     int exec(const QString& sql, const Params& params = {}); // one statement; rows affected
     void execScript(const QString& sql);                     // several statements, no parameters
 
+    // Key of the row the last INSERT of this connection added to a table with a counter.
+    qint64 lastInsertId();
+    // Calls fn now and then while a long statement runs (null fn: no more calls).
+    void setProgressHandler(const std::function<void()>& fn);
+
     // Catalogue
     QStringList tables() const;                     // user tables, as spelt in the file
     bool tableExists(const QString& table) const;   // case-insensitive
     QStringList fields(const QString& table) const; // in their order
     QString declaredType(const QString& table, const QString& field) const; // "" when absent
+    QVector<ColumnInfo> columns(const QString& table) const;                // empty when absent
+    QStringList indexes(const QString& table) const;                        // names of the table's indexes
+    // The statement that makes the named index again; "" when there is none to replay (a key's).
+    QString indexSql(const QString& index) const;
 
     // Transactions: nested calls become savepoints, so a routine that runs its own short
     // transaction can be called inside a larger one.
@@ -146,21 +198,22 @@ class Database {
     void attach(const QString& path, const QString& alias, const QString& key = QString());
     void detach(const QString& alias);
 
-    sqlite3* handle() const { return m_db; }
+    // The file engine's handle; null on a server.
+    sqlite3* handle() const;
     [[noreturn]] void raise(const QString& context) const;
+    detail::Engine& engineImpl() const; // throws when closed
 
     // The program's one connection to its database file.
     static Database& main();
 
   private:
-    void openHandle(const QString& path, const QString& key, bool create);
-    void openConnection(const QString& path, const QString& key, Mode mode);
+    void openConnection(const QString& path, const QString& key, Mode mode, bool create);
     void takePresenceLock(const QString& path, Mode mode); // throws DbError
     static void createPrivateFile(const QString& path);
     void releasePresenceLock();
-    void registerFunctions();
+    void requireFile(const char* what) const;
 
-    sqlite3* m_db = nullptr;
+    std::unique_ptr<detail::Engine> m_engine;
     QString m_path;
     Mode m_mode = Mode::Shared;
     int m_lockFd = -1;

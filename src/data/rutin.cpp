@@ -279,6 +279,34 @@ QString DatabasePassword() {
     return configured.isEmpty() ? QString::fromLatin1(kDefaultDbPassword) : configured;
 }
 
+ConnectionSettings ConfiguredConnection(const QString& path) {
+    ConnectionSettings c;
+    const QString section = QStringLiteral("Database");
+    const QString engine = IniRead(section, QStringLiteral("engine"));
+    if (!ConnectionSettings::engineFromName(engine, &c.engine))
+        throw DbError(QStringLiteral("Ismeretlen adatbázismotor a beállításokban: %1").arg(engine));
+    c.path = path;
+    c.key = DatabasePassword();
+    c.host = IniRead(section, QStringLiteral("host"));
+    const QString port = IniRead(section, QStringLiteral("port"));
+    if (!port.isEmpty()) c.port = port.toInt();
+    c.database = IniRead(section, QStringLiteral("database"));
+    c.user = IniRead(section, QStringLiteral("user"));
+    c.password = IniRead(section, QStringLiteral("password"));
+    c.caFile = IniRead(section, QStringLiteral("cafile"));
+    return c;
+}
+
+bool ServerConfigured() {
+    ConnectionSettings::Engine e = ConnectionSettings::Engine::Sqlcipher;
+    return ConnectionSettings::engineFromName(IniRead(QStringLiteral("Database"), QStringLiteral("engine")), &e) &&
+           e == ConnectionSettings::Engine::Postgresql;
+}
+
+void OpenHomeDatabase(Database& db, const QString& path, Database::Mode mode) {
+    db.open(ConfiguredConnection(path), mode);
+}
+
 QString NewDatabaseKey() {
     if (sodium_init() < 0) throw DbError(QStringLiteral("A véletlenszám-forrás nem érhető el."));
     QByteArray raw(32, Qt::Uninitialized);

@@ -59,6 +59,14 @@ QUrl HelpUrl(int context);
 
 // The database key: a setting (Database/dbpassword) whose default is the program's fixed value.
 QString DatabasePassword();
+// Where the home's database lives, from the settings: Database/engine "sqlcipher" (default: the
+// file at path with DatabasePassword()) or "postgresql" (Database/host, port, database, user,
+// password, cafile). Throws DbError for an engine name it does not know.
+ConnectionSettings ConfiguredConnection(const QString& path);
+// True when the settings name the database server.
+bool ServerConfigured();
+// Opens the home's database as the settings say (the file at path, or the server). Throws DbError.
+void OpenHomeDatabase(Database& db, const QString& path, Database::Mode mode);
 // A new random database key (64 hexadecimal digits).
 QString NewDatabaseKey();
 // Re-encrypts the exclusively opened database with newKey and makes it the setting

@@ -15,7 +15,30 @@ QString master(const QString& schema) {
     return quoteIdent(schema) + QStringLiteral(".sqlite_master");
 }
 
+// The server keeps an attached database as a schema of the alias's name: its catalogue is read
+// with that schema first in the search path.
+template <class F> auto inSchema(Database& db, const QString& schema, F read) {
+    db.exec(QStringLiteral("SET search_path TO %1, public").arg(quoteIdent(schema)));
+    try {
+        auto result = read();
+        db.exec(QStringLiteral("RESET search_path"));
+        return result;
+    } catch (...) {
+        db.exec(QStringLiteral("RESET search_path"));
+        throw;
+    }
+}
+
+bool onMain(Database& db, const QString& schema) {
+    return schema == QLatin1String("main") || db.isServer();
+}
+
 bool autoincrement(Database& db, const QString& schema, const QString& table) {
+    if (onMain(db, schema)) {
+        for (const Column& c : columns(db, table, schema))
+            if (c.counter) return true;
+        return false;
+    }
     const QString sql =
         db.scalar(QStringLiteral("SELECT sql FROM %1 WHERE type='table' AND name=:t").arg(master(schema)),
                   {{"t", table}})
@@ -42,6 +65,13 @@ QString columnDef(const Column& c, const QString& type, bool keepConstraints) {
 } // namespace
 
 QString tableName(Database& db, const QString& table, const QString& schema) {
+    if (onMain(db, schema)) {
+        const QStringList tables =
+            schema == QLatin1String("main") ? db.tables() : inSchema(db, schema, [&] { return db.tables(); });
+        for (const QString& t : tables)
+            if (t.compare(table, Qt::CaseInsensitive) == 0) return t;
+        return {};
+    }
     return db
         .scalar(QStringLiteral("SELECT name FROM %1 WHERE type='table' AND name=:t COLLATE NOCASE")
                     .arg(master(schema)),
@@ -50,6 +80,8 @@ QString tableName(Database& db, const QString& table, const QString& schema) {
 }
 
 QVector<Column> columns(Database& db, const QString& table, const QString& schema) {
+    if (schema == QLatin1String("main")) return db.columns(table);
+    if (db.isServer()) return inSchema(db, schema, [&] { return db.columns(table); });
     QVector<Column> out;
     const QString name = tableName(db, table, schema);
     if (name.isEmpty()) return out;
@@ -85,10 +117,26 @@ bool isDouble(Database& db, const QString& table, const QString& field) {
            t == QLatin1String("DOUBLE PRECISION");
 }
 
+namespace {
+// The server changes a table in place; the engine keeps the declared types.
+void alterOnServer(Database& db, const QString& name, const QMap<QString, QString>& newTypes,
+                   const QStringList& dropFields, bool dropPrimaryKey) {
+    Transaction t(db);
+    if (dropPrimaryKey) db.exec(QStringLiteral("ALTER TABLE %1 DROP PRIMARY KEY").arg(quoteIdent(name)));
+    for (const QString& f : dropFields)
+        db.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(quoteIdent(name), quoteIdent(f)));
+    for (auto it = newTypes.begin(); it != newTypes.end(); ++it)
+        db.exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
+                    .arg(quoteIdent(name), quoteIdent(it.key()), it.value()));
+    t.commit();
+}
+} // namespace
+
 void rebuildTable(Database& db, const QString& table, const QMap<QString, QString>& newTypes,
                   const QStringList& dropFields, bool dropPrimaryKey) {
     const QString name = tableName(db, table);
     if (name.isEmpty()) throw DbError(QStringLiteral("Nincs ilyen tábla: %1").arg(table));
+    if (db.isServer()) return alterOnServer(db, name, newTypes, dropFields, dropPrimaryKey);
     const QVector<Column> cols = columns(db, name);
     const bool autoinc = autoincrement(db, QStringLiteral("main"), name);
     QMap<QString, QString> types;
@@ -120,14 +168,11 @@ void rebuildTable(Database& db, const QString& table, const QMap<QString, QStrin
 
     // Indexes of the old table go with it; their statements are replayed on the new one unless
     // they name a dropped field or are the dropped primary key.
-    const Query idx = db.select(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='index' AND "
-                                               "tbl_name=:t AND sql IS NOT NULL"),
-                                {{"t", name}});
     QStringList indexSql;
-    for (int i = 0; i < idx.size(); ++i) {
-        const QString iname = idx.text(i, QStringLiteral("name"));
+    for (const QString& iname : db.indexes(name)) {
         if (dropPrimaryKey && iname.compare(QLatin1String("PrimaryKey"), Qt::CaseInsensitive) == 0) continue;
-        const QString sql = idx.text(i, QStringLiteral("sql"));
+        const QString sql = db.indexSql(iname);
+        if (sql.isEmpty()) continue;
         bool usesDropped = false;
         for (const QString& f : dropFields)
             if (sql.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(f)),
@@ -146,6 +191,67 @@ void rebuildTable(Database& db, const QString& table, const QMap<QString, QStrin
     for (const QString& sql : indexSql)
         db.exec(sql);
     t.commit();
+}
+
+namespace {
+// A default as the other engine may read it: the server's "'x'::text" is the file's 'x'.
+QString portableDefault(const QVariant& value) {
+    static const QRegularExpression cast(QStringLiteral("^(.*)::[a-z ]+$"));
+    QString d = value.toString();
+    const auto m = cast.match(d);
+    return m.hasMatch() ? m.captured(1) : d;
+}
+} // namespace
+
+void copyDatabase(Database& from, Database& to, const std::function<void(int, int)>& progress) {
+    const QStringList tables = from.tables();
+    Transaction t(to);
+    for (int n = 0; n < tables.size(); ++n) {
+        const QString& table = tables[n];
+        if (progress) progress(n, int(tables.size()));
+        const QVector<Column> cols = from.columns(table);
+        int pkCount = 0;
+        for (const Column& c : cols)
+            if (c.pk > 0) ++pkCount;
+        QStringList defs, names, params, pkCols;
+        for (const Column& c : cols) {
+            QString def = quoteIdent(c.name);
+            if (plainType(c.type)) def += u' ' + c.type;
+            if (c.counter)
+                def += QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
+            else if (c.pk > 0 && pkCount == 1)
+                def += QStringLiteral(" PRIMARY KEY");
+            else if (c.pk > 0)
+                pkCols << quoteIdent(c.name);
+            if (c.notNull) def += QStringLiteral(" NOT NULL");
+            if (!c.defaultValue.isNull() && !c.counter)
+                def += QStringLiteral(" DEFAULT ") + portableDefault(c.defaultValue);
+            defs << def;
+            names << quoteIdent(c.name);
+            params << QStringLiteral(":p%1").arg(names.size());
+        }
+        if (!pkCols.isEmpty())
+            defs << QStringLiteral("PRIMARY KEY (%1)").arg(pkCols.join(QStringLiteral(", ")));
+        to.exec(
+            QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdent(table), defs.join(QStringLiteral(", "))));
+        for (const QString& index : from.indexes(table)) {
+            const QString sql = from.indexSql(index);
+            if (!sql.isEmpty()) to.exec(sql);
+        }
+        Statement read(
+            from,
+            QStringLiteral("SELECT %1 FROM %2").arg(names.join(QStringLiteral(", ")), quoteIdent(table)));
+        Statement write(to, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(quoteIdent(table), names.join(QStringLiteral(", ")),
+                                     params.join(QStringLiteral(", "))));
+        while (read.step()) {
+            for (int i = 0; i < names.size(); ++i)
+                write.bind(QStringLiteral("p%1").arg(i + 1), read.column(i));
+            write.execute();
+        }
+    }
+    t.commit();
+    if (progress) progress(int(tables.size()), int(tables.size()));
 }
 
 QString createStatementFrom(Database& db, const QString& schema, const QString& table) {

@@ -2,6 +2,8 @@ list(APPEND ZELKOR_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/appstate.cpp
     ${CMAKE_CURRENT_LIST_DIR}/codepage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/db.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/db_pg.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/db_sqlite.cpp
     ${CMAKE_CURRENT_LIST_DIR}/download.cpp
     ${CMAKE_CURRENT_LIST_DIR}/home.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ini.cpp

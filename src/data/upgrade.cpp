@@ -358,7 +358,7 @@ void Upgrade::run() {
         alterColumns(fogbeav, {{QStringLiteral("Jel"), text(2)}});
     // Marks.
     if (count(QStringLiteral(
-            "SELECT count(*) FROM FOGBEAV WHERE kod='FA002' AND trim(ifnull(jeloles,''))=''")) > 0) {
+            "SELECT count(*) FROM FOGBEAV WHERE kod='FA002' AND trim(coalesce(jeloles,''))=''")) > 0) {
         ExecSql(QStringLiteral(
             "UPDATE FOgbeav Set Jeloles='+' WHERE kod in('FA002','FA013','FA014','FA016','FA010','FA018',"
             "'FA019','FA220','FA221')"));
@@ -432,18 +432,14 @@ void Upgrade::run() {
     if (count(QStringLiteral("SELECT count(*) FROM TALVEhibakod")) == 0)
         insertShipped(QStringLiteral("TALVEhibakod.tsv"), QStringLiteral("TALVEhibakod"));
     // Surgeries have no primary key: a code may stand in a deleted and a current row.
-    if (count(QStringLiteral(
-                  "SELECT count(*) FROM sqlite_master WHERE type='index' AND tbl_name=:t COLLATE NOCASE"),
-              {{"t", QStringLiteral("Rendelo")}}) > 0) {
+    if (!db().indexes(QStringLiteral("Rendelo")).isEmpty()) {
         bool hasKey = false;
         for (const auto& c : schema::columns(db(), QStringLiteral("Rendelo")))
             hasKey = hasKey || c.pk > 0;
         if (hasKey)
             schema::rebuildTable(db(), QStringLiteral("Rendelo"), {}, {}, true);
-        else if (count(QStringLiteral(
-                           "SELECT count(*) FROM sqlite_master WHERE type='index' AND name='PrimaryKey' "
-                           "AND tbl_name=:t COLLATE NOCASE"),
-                       {{"t", QStringLiteral("Rendelo")}}) > 0)
+        else if (db().indexes(QStringLiteral("Rendelo"))
+                     .contains(QStringLiteral("PrimaryKey"), Qt::CaseInsensitive))
             ExecSql(QStringLiteral("DROP INDEX \"PrimaryKey\""));
     }
     // Point value in forints.

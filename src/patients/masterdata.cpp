@@ -66,7 +66,7 @@ qlonglong writeRow(Database& db, const QString& table, qlonglong rid, const QVar
         db.exec(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
                     .arg(table, names.join(u','), marks.join(u',')),
                 params);
-        return db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+        return db.lastInsertId();
     }
     params.append({QStringLiteral("rid"), rid});
     db.exec(QStringLiteral("UPDATE \"%1\" SET %2 WHERE rowid=:rid").arg(table, sets.join(u',')), params);

@@ -113,7 +113,7 @@ PatientSaveResult savePatient(const PatientEdit& e, Database& db) {
             db.exec(QStringLiteral("INSERT INTO Betegtorzs (%1) VALUES (%2)")
                         .arg(names.join(u','), holders.join(u',')),
                     params);
-            res.id = db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+            res.id = db.lastInsertId();
         }
         tr.commit();
         res.taj = taj;

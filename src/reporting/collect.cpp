@@ -3,8 +3,6 @@
 #include "data/appstate.h"
 #include "data/ui.h"
 
-#include <sqlcipher/sqlite3.h>
-
 namespace zk::report {
 
 namespace {
@@ -30,7 +28,7 @@ QString recordColumns(bool stornoReduced) {
     return QStringLiteral(
                "Eset.EsetID AS esetid, substr(Eset.felvdatum,1,4)||substr(Eset.felvdatum,6,2) AS idoszak, "
                "Eset.Rendelokod AS szekod, Eset.Orvoskod AS orvkod, "
-               "ifnull(CAST(Eset.kotetszam AS TEXT),'')||CAST(Eset.naplo AS TEXT) AS naplos, ") +
+               "coalesce(CAST(Eset.kotetszam AS TEXT),'')||CAST(Eset.naplo AS TEXT) AS naplos, ") +
            ymd(QStringLiteral("Eset.felvdatum")) + QStringLiteral(" AS kedat, ") +
            QStringLiteral("substr(Eset.felvido,1,2)||substr(Eset.felvido,4,2) AS keido, ") +
            v(QStringLiteral("Eset.Kuldokod")) + QStringLiteral(" AS kukod, ") +
@@ -169,17 +167,13 @@ namespace {
 class BusyProgress {
   public:
     BusyProgress(Database& db, const Progress& progress) : m_db(db), m_progress(progress) {
-        if (m_progress) sqlite3_progress_handler(m_db.handle(), 20000, &BusyProgress::tick, this);
+        if (m_progress) m_db.setProgressHandler([this] { m_progress(0, 0); });
     }
     ~BusyProgress() {
-        if (m_progress) sqlite3_progress_handler(m_db.handle(), 0, nullptr, nullptr);
+        if (m_progress) m_db.setProgressHandler({});
     }
 
   private:
-    static int tick(void* self) {
-        static_cast<BusyProgress*>(self)->m_progress(0, 0);
-        return 0;
-    }
     Database& m_db;
     Progress m_progress;
 };

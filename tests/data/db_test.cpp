@@ -1,6 +1,7 @@
 #include "data/db.h"
 #include "data/ini.h"
 #include "data/rutin.h"
+#include "data/schemaops.h"
 #include "data/sqlmodel.h"
 #include "data/ui.h"
 #include "testhome.h"
@@ -14,12 +15,14 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <gtest/gtest.h>
 
 using namespace zk;
 
 TEST(Database, FileIsEncryptedAndNeedsTheKey) {
+    ZK_FILE_ENGINE_ONLY();
     test::TestHome home(false);
     QFile f(home.dbPath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -161,6 +164,11 @@ EJEL: IDOSZAK TEXT(6), NY_AZON TEXT(6), MH_AZON TEXT(9), ELLF_AZON TEXT(2), ELLA
                 << (table + "." + want[i]).toStdString();
     }
     // The one declared key, and none on Rendelo.
+    for (const ColumnInfo& c : home.db().columns("BeutaloTXT"))
+        EXPECT_EQ(c.pk > 0 && c.counter, c.name == "ID") << c.name.toStdString();
+    for (const ColumnInfo& c : home.db().columns("Rendelo"))
+        EXPECT_EQ(c.pk, 0) << c.name.toStdString();
+    if (test::onServer()) return;
     const QString beutalo =
         home.db().scalar("SELECT sql FROM sqlite_master WHERE name='BeutaloTXT'").toString();
     EXPECT_TRUE(beutalo.contains("BeutaloTXT_PK"));
@@ -199,6 +207,7 @@ bool canOpen(const QString& path, Database::Mode mode) {
 } // namespace
 
 TEST(Database, ExclusiveAndSharedOpeningBetweenProcesses) {
+    ZK_FILE_ENGINE_ONLY();
     test::TestHome home(false);
     const QString path = home.dbPath();
     {
@@ -237,6 +246,7 @@ int runCtl(const QString& home, const QStringList& args, QString* out = nullptr)
 } // namespace
 
 TEST(Database, BusyLockedAndUnopenableFilesSayWhy) {
+    ZK_FILE_ENGINE_ONLY();
     test::TestHome home(false);
     const QString path = home.dbPath();
     const auto openError = [&](Database::Mode mode) -> QString {
@@ -285,6 +295,7 @@ TEST(Database, BusyLockedAndUnopenableFilesSayWhy) {
 }
 
 TEST(Database, RekeyReplacesTheKeyAndKeepsTheData) {
+    ZK_FILE_ENGINE_ONLY();
     test::TestHome home(false);
     const QString oldKey = DatabasePassword();
     QString bno;
@@ -323,6 +334,7 @@ TEST(Database, RekeyReplacesTheKeyAndKeepsTheData) {
 }
 
 TEST(Database, RekeyInterruptedByACrashLosesNothing) {
+    ZK_FILE_ENGINE_ONLY();
     test::TestHome home(true, Database::Mode::Exclusive);
     const QString oldKey = DatabasePassword();
     const auto recordPending = [](const QString& key) {
@@ -368,8 +380,9 @@ TEST(Database, LeftAndRightAreRenamedOnlyWhereTheyAreCode) {
         {"SELECT 'it''s ' || right('abc', 1) AS x", "x", "it's c"},
         {"SELECT 'left(' || left('xyz', 1) AS `right(`", "right(", "left(x"},
         {"SELECT right('abc', 2) AS [left(]", "left(", "bc"},
-        {"SELECT \"right(\" FROM (SELECT Right ('abc', 2) AS \"right(\")", "right(", "bc"},
-        {"SELECT `left` FROM (SELECT 'l' AS `left`) AS t LEFT JOIN (SELECT 1) ON 1", "left", "l"},
+        {"SELECT \"right(\" FROM (SELECT Right ('abc', 2) AS \"right(\") AS t", "right(", "bc"},
+        {"SELECT `left` FROM (SELECT 'l' AS `left`) AS t LEFT JOIN (SELECT 1 AS o) AS u ON 1 = 1", "left",
+         "l"},
     };
     for (const Case& c : cases) {
         Query q;
@@ -378,6 +391,69 @@ TEST(Database, LeftAndRightAreRenamedOnlyWhereTheyAreCode) {
         EXPECT_EQ(q.columns().value(0), c.column) << c.sql;
         EXPECT_EQ(q.value(0, 0).toString(), c.value) << c.sql;
     }
+}
+
+// What the server engine adds to the file's behaviour: counters past rows numbered by hand, the
+// row number behind rowid, structure changes in place, and a connection that checks the server.
+TEST(Database, ServerCountersRowNumbersAndStructure) {
+    test::TestHome home;
+    Database& db = home.db();
+    {
+        Transaction t(db);
+        db.exec("INSERT INTO Allampolgar (id, ORSZAG, kod) VALUES (5000, 'Teszt', 'TST')");
+        db.exec("INSERT INTO Allampolgar (ORSZAG, kod) VALUES ('Másik', 'MAS')");
+        EXPECT_EQ(db.lastInsertId(), 5001);
+        t.commit();
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM Allampolgar WHERE id > 5000").toInt(), 1);
+    // Insertion order, and * without the row number.
+    db.exec("INSERT INTO Terites (TerKat, Leiras) VALUES ('Z2', 'b'), ('Z1', 'a')");
+    const Query q = db.select("SELECT * FROM Terites WHERE TerKat LIKE 'z%' ORDER BY rowid");
+    ASSERT_EQ(q.size(), 2);
+    EXPECT_EQ(q.text(0, "TerKat"), "Z2");
+    EXPECT_EQ(q.columns().size(), 2);
+    // A changed declared type and a dropped key read back as the file gives them.
+    AddField("Rendelo", "proba", false, 0, false, false, 5, jetText);
+    EXPECT_EQ(db.declaredType("Rendelo", "proba"), "TEXT(5)");
+    schema::rebuildTable(db, "Rendelo", {{"proba", "TEXT(9)"}}, {}, false);
+    EXPECT_EQ(db.declaredType("rendelo", "PROBA"), "TEXT(9)");
+    EXPECT_EQ(db.fields("Rendelo").last(), "proba");
+    // A failed statement inside a transaction spoils only its own savepoint.
+    {
+        Transaction t(db);
+        EXPECT_THROW(ExecSql("INSERT INTO Nincs (a) VALUES (1)"), DbError);
+        ExecSql("INSERT INTO Terites (TerKat, Leiras) VALUES ('Z3', 'c')");
+        t.commit();
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM Terites WHERE TerKat='Z3'").toInt(), 1);
+    if (!test::onServer()) return;
+
+    ConnectionSettings s = ConfiguredConnection(QString());
+    const auto openError = [](const ConnectionSettings& c) -> QString {
+        Database other;
+        try {
+            other.open(c, Database::Mode::Shared);
+            return "ok";
+        } catch (const DbError& e) {
+            return e.text();
+        }
+    };
+    EXPECT_EQ(openError(s), "ok");
+    ConnectionSettings wrong = s;
+    wrong.password = "rossz-jelszo-123";
+    EXPECT_NE(openError(wrong), "ok");
+    EXPECT_FALSE(openError(wrong).contains(wrong.password));
+    EXPECT_FALSE(openError(s).contains(s.password));
+    // The server's certificate is checked against the CA file: another CA is refused.
+    QTemporaryDir dir;
+    ConnectionSettings otherCa = s;
+    otherCa.caFile = dir.filePath("masik-ca.crt");
+    QProcess::execute("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                                  "/CN=masik", "-keyout", dir.filePath("k.pem"), "-out", otherCa.caFile});
+    ASSERT_TRUE(QFileInfo::exists(otherCa.caFile));
+    EXPECT_NE(openError(otherCa), "ok");
+    otherCa.caFile.clear();
+    EXPECT_NE(openError(otherCa), "ok");
 }
 
 TEST(SqlTableModel, AFailureWhilePaintingIsShownOnceAndNeverThrown) {

@@ -75,6 +75,7 @@ TEST(Ini, DefaultInstitutionIsNormalisedOnce) {
 }
 
 TEST(Ini, DatabasePathIsSavedOnlyForAnExistingFile) {
+    ZK_FILE_ENGINE_ONLY();
     test::TestHome home(false);
     const QString before = IniRead("Database", "path");
     EXPECT_FALSE(SaveDatabasePath(home.file("Data/nincs.dat")));

@@ -1,4 +1,4 @@
-zelkor_test(test_data SOURCES
+zelkor_test(test_data BOTH_ENGINES SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/db_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ini_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rutin_test.cpp)

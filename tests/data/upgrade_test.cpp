@@ -21,21 +21,19 @@ QString q(const QString& name) {
 // key on one field: the shape of an older database. Written apart from the upgrade's own rebuild.
 void oldShape(Database& db, const QString& table, const QStringList& drop,
               const QMap<QString, QString>& types = {}, const QString& primaryKey = {}) {
-    const Query info = db.select(QStringLiteral("PRAGMA table_info(%1)").arg(q(table)));
     QStringList defs, names;
-    for (int i = 0; i < info.size(); ++i) {
-        const QString name = info.text(i, "name");
+    for (const ColumnInfo& c : db.columns(table)) {
+        const QString name = c.name;
         if (drop.contains(name, Qt::CaseInsensitive)) continue;
-        QString type = info.text(i, "type");
+        QString type = c.type;
         bool retyped = false;
         for (auto it = types.begin(); it != types.end(); ++it)
             if (it.key().compare(name, Qt::CaseInsensitive) == 0) type = it.value(), retyped = true;
         QString def = q(name) + u' ' + type;
-        const bool key = info.text(i, "pk") == "1" || name.compare(primaryKey, Qt::CaseInsensitive) == 0;
+        const bool key = c.pk == 1 || name.compare(primaryKey, Qt::CaseInsensitive) == 0;
         if (key) def += type == "INTEGER" ? " PRIMARY KEY AUTOINCREMENT" : " PRIMARY KEY";
-        if (!retyped && info.text(i, "notnull") == "1") def += " NOT NULL";
-        if (!retyped && !info.text(i, "dflt_value").isEmpty())
-            def += " DEFAULT " + info.text(i, "dflt_value");
+        if (!retyped && c.notNull) def += " NOT NULL";
+        if (!retyped && !c.defaultValue.toString().isEmpty()) def += " DEFAULT " + c.defaultValue.toString();
         defs << def;
         names << q(name);
     }
@@ -278,11 +276,18 @@ TEST(StructureUpgrade, BringsEachOlderGenerationToTheCurrentStructureAndRows) {
         EXPECT_EQ(one(db, "SELECT group_concat(Idoszak || '=' || Ft) FROM Ftpont"),
                   "2007.10=2.8950593,2007.11=2.9020618,2007.12=2.5609093");
         // Rows of rebuilt tables kept; surgeries without a key.
-        EXPECT_EQ(one(db, "SELECT nev || '/' || ifnull(oraszam, '') FROM Rendelo"),
-                  gen == 3 ? "Rendelő/" : "Rendelő/30.0");
-        EXPECT_EQ(one(db, "SELECT count(*) FROM sqlite_master WHERE type='index' AND tbl_name='Rendelo' "
-                          "AND (sql IS NULL OR sql LIKE '%UNIQUE%')"),
-                  "0"); // a plain lookup index on kod may stay, no key
+        EXPECT_EQ(one(db, "SELECT nev FROM Rendelo"), "Rendelő");
+        const QVariant hours = db.scalar("SELECT oraszam FROM Rendelo");
+        if (gen == 3) {
+            EXPECT_TRUE(hours.isNull());
+        } else {
+            EXPECT_EQ(hours.typeId(), QMetaType::Double);
+            EXPECT_EQ(hours.toDouble(), 30);
+        }
+        for (const QString& index : db.indexes("Rendelo")) { // a plain lookup index on kod may stay, no key
+            const QString sql = db.indexSql(index);
+            EXPECT_FALSE(sql.isEmpty() || sql.contains("UNIQUE")) << index.toStdString();
+        }
         EXPECT_EQ(one(db, "SELECT count(*) FROM Eset"), "1");
 
         // A second run changes nothing.
@@ -302,8 +307,7 @@ TEST(StructureUpgrade, GuardsOnTheCurrentStructure) {
     };
     const Case cases[] = {
         // The test is on the category, so a database with 0W keeps lacking the document types.
-        {"0W without NEKtipus", "DROP TABLE NEKtipus",
-         "SELECT count(*) FROM sqlite_master WHERE name='NEKtipus'", "0"},
+        {"0W without NEKtipus", "DROP TABLE NEKtipus", "table NEKtipus", "0"},
         {"two 7I rows",
          "UPDATE Terites SET Leiras='Időskorú 60 év feletti' WHERE TerKat='7I';"
          "INSERT INTO Terites (TerKat, Leiras) VALUES ('7I', 'Időskorú 60 év feletti')",
@@ -322,7 +326,11 @@ TEST(StructureUpgrade, GuardsOnTheCurrentStructure) {
         home.db().execScript(c.setup);
         EXPECT_FALSE(StructureUpgradeNeeded());
         StructureUpgrade();
-        EXPECT_EQ(one(home.db(), c.probe), c.expected);
+        const QString probe = c.probe;
+        if (probe.startsWith("table "))
+            EXPECT_EQ(home.db().tableExists(probe.mid(6)) ? "1" : "0", QString(c.expected));
+        else
+            EXPECT_EQ(one(home.db(), probe), c.expected);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "data/appstate.h"
 #include "data/ui.h"
 #include "fixtures.h"
+#include "pgserver.h"
 #include "report_fixtures.h"
 #include "reporting/collect.h"
 #include "reporting/reportfile.h"
@@ -8,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <gtest/gtest.h>
 
@@ -401,6 +403,39 @@ TEST(Collect, NothingCollectedIsRefusedAndCodesAreBoundNotSpliced) {
     const BoundSql st = collectStatement(p);
     EXPECT_FALSE(st.sql.contains("OR 1=1"));
     EXPECT_FALSE(st.sql.contains("12345"));
+}
+
+// The same month collected and written from a home on each engine: the same files, byte for byte.
+TEST(Collect, ReportFilesAreTheSameFromEitherEngine) {
+    if (!pgServerFromEnv()) GTEST_SKIP() << kNoPgServer;
+    const auto files = [](TestEngine engine) {
+        TestHome home(true, Database::Mode::Shared, QDateTime(QDate(2026, 12, 13), QTime(10, 0)), engine);
+        const Month m = buildMonth(home.db());
+        setFields(
+            home.db(), "Betegtorzs", "Azonosito", m.patient,
+            {{"LastName", "Őrsi"}, {"FirstName", "Ádám"}, {"bizt_azon", "AT-991"}, {"kbizt_nev", "Kasse"}});
+        insertCaseEU(home.db(), m.eu, m.patient, "E112", "2026.01.01.", "2026.12.31.");
+        QMap<QString, QByteArray> out;
+        for (const ReportType type : {ReportType::Performance, ReportType::International}) {
+            ReportParams p = november();
+            p.type = type;
+            p.correctionMonths = {"2026.10."};
+            if (!collect(home.db(), p).ok) return out;
+            const QList<ReportType> written =
+                type == ReportType::Performance
+                    ? QList<ReportType>{ReportType::Performance, ReportType::Statistics}
+                    : QList<ReportType>{ReportType::International};
+            for (const ReportType kind : written) {
+                const WriteOutcome w = writeReport(kind, home.db(), {"M092", "202611"}, {});
+                QFile f(w.localPath);
+                if (w.ok && f.open(QIODevice::ReadOnly)) out[QFileInfo(w.localPath).fileName()] = f.readAll();
+            }
+        }
+        return out;
+    };
+    const QMap<QString, QByteArray> file = files(TestEngine::File);
+    EXPECT_GE(file.size(), 3);
+    EXPECT_EQ(files(TestEngine::Server), file);
 }
 
 TEST(Collect, InternationalReport) {

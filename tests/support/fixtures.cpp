@@ -16,7 +16,7 @@ qlonglong insertPatient(Database& db, const PatientRow& p) {
          {"user", p.user},
          {"ter", p.terkat2},
          {"tor", p.torolve ? 1 : 0}});
-    return db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    return db.lastInsertId();
 }
 
 qlonglong insertCase(Database& db, const CaseRow& c) {
@@ -38,7 +38,7 @@ qlonglong insertCase(Database& db, const CaseRow& c) {
          {"kot", c.kotetszam},
          {"u", c.user},
          {"korr", c.korr ? 1 : 0}});
-    return db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    return db.lastInsertId();
 }
 
 qlonglong insertProc(Database& db, const ProcRow& p) {
@@ -50,7 +50,7 @@ qlonglong insertProc(Database& db, const ProcRow& p) {
              {"f", p.fogszam},
              {"fel", p.felszin},
              {"m", p.mennyiseg}});
-    return db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    return db.lastInsertId();
 }
 
 void insertCode(Database& db, const CodeRow& c) {

@@ -55,7 +55,7 @@ qlonglong insertCaseEU(Database& db, qlonglong esetId, qlonglong betegId, const 
     db.exec(QStringLiteral("INSERT INTO Eset_EU (EsetID, BetegID, Nyomt_azon, Nyomt_toldat, Nyomt_igdat) "
                            "VALUES (:e, :b, :n, :t, :i)"),
             {{"e", esetId}, {"b", betegId}, {"n", nyomtAzon}, {"t", tolDat}, {"i", igDat}});
-    return db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    return db.lastInsertId();
 }
 
 QString writePerformanceFile(Database& db, const QString& code, const QString& month,
