@@ -50,16 +50,18 @@ struct CaseTimes {
 MinidoSums sumWorkTable(Database& db) {
     std::unordered_map<qint64, CaseTimes> cases;
     QHash<QString, qint64> appointments, perCode;
-    Statement rows(db,
-                   QStringLiteral("SELECT EsetID, rendelokod, felvdatum, felvido, BeavKod, trim(jeloles), "
-                                  "Tminido FROM minido_MA"));
+    // The mark as a number: 0 unmarked, 1 "+", 2 "++", 3 "+++", 4 any other.
+    Statement rows(
+        db, QStringLiteral("SELECT EsetID, CASE WHEN jeloles IS NULL THEN 0 ELSE CASE trim(jeloles) "
+                           "WHEN '' THEN 0 WHEN '+' THEN 1 WHEN '++' THEN 2 WHEN '+++' THEN 3 ELSE 4 "
+                           "END END, Tminido, rendelokod, felvdatum, felvido, BeavKod FROM minido_MA"));
     while (rows.step()) {
         const qint64 eset = rows.column(0).toLongLong();
-        const QString mark = rows.column(5).toString();
-        const QVariant t = rows.column(6);
+        const int mark = rows.column(1).toInt();
+        const QVariant t = rows.column(2);
         CaseTimes& c = cases[eset];
         ++c.db;
-        if (mark == u'+') ++c.plusz1;
+        if (mark == 1) ++c.plusz1;
         if (t.isNull()) continue;
         const qint64 minutes = t.toLongLong();
         auto longest = [minutes](std::optional<qint64>& m) { m = m ? std::max(*m, minutes) : minutes; };
@@ -70,16 +72,23 @@ MinidoSums sumWorkTable(Database& db) {
             else
                 *it = std::max(*it, minutes);
         };
-        if (mark.isEmpty()) {
+        switch (mark) {
+        case 0:
             longest(c.maxUnmarked);
             c.sumUnmarked += minutes;
-        } else if (mark == u'+') {
+            break;
+        case 1:
             longest(c.maxPlus);
-        } else if (mark == QLatin1String("++")) {
-            keep(appointments, rows.column(1).toString() + u'|' + rows.column(2).toString() + u'|' +
-                                   rows.column(3).toString());
-        } else if (mark == QLatin1String("+++")) {
-            keep(perCode, QString::number(eset) + u'|' + rows.column(4).toString());
+            break;
+        case 2:
+            keep(appointments, rows.column(3).toString() + u'|' + rows.column(4).toString() + u'|' +
+                                   rows.column(5).toString());
+            break;
+        case 3:
+            keep(perCode, QString::number(eset) + u'|' + rows.column(6).toString());
+            break;
+        default:
+            break;
         }
     }
     double mixed = 0, onlyPlus = 0, unmarked = 0, appointment = 0, byCode = 0;
