@@ -61,8 +61,8 @@ QString databasePath() {
 }
 
 void openExclusive() {
-    FinishPendingRekey(databasePath());
-    Database::main().open(databasePath(), DatabasePassword(), Database::Mode::Exclusive);
+    if (!ServerConfigured()) FinishPendingRekey(databasePath());
+    OpenHomeDatabase(Database::main(), databasePath(), Database::Mode::Exclusive);
 }
 
 int cmdSql(const QString& sql) {

@@ -282,7 +282,7 @@ bool insertDefault(const QString& sql, QString* table) {
 // ---------------------------------------------------------------- the program's functions
 
 // Installed once per database and replaced when this list changes (kFunctionsVersion).
-const int kFunctionsVersion = 1;
+const int kFunctionsVersion = 2;
 
 QString functionScript() {
     QString s;
@@ -329,10 +329,17 @@ QString functionScript() {
                        "STRICT AS $zk$ SELECT $1 || ',' || $2 $zk$;\n"
                        "CREATE OR REPLACE FUNCTION zk_concat(text, text, text) RETURNS text LANGUAGE sql "
                        "IMMUTABLE STRICT AS $zk$ SELECT $1 || $3 || $2 $zk$;\n");
-    s += QStringLiteral("DO $zk$ BEGIN\n"
-                        "CREATE AGGREGATE group_concat(text) (SFUNC = zk_concat, STYPE = text);\n"
-                        "CREATE AGGREGATE group_concat(text, text) (SFUNC = zk_concat, STYPE = text);\n"
-                        "EXCEPTION WHEN duplicate_function THEN NULL; END $zk$;\n");
+    // The file sums text that holds numbers as numbers (a text that holds none counts 0).
+    s += QStringLiteral(
+        "CREATE OR REPLACE FUNCTION zk_sum_text(numeric, text) RETURNS numeric LANGUAGE sql "
+        "IMMUTABLE AS $zk$ SELECT CASE WHEN $2 IS NULL THEN $1 ELSE coalesce($1, 0) + val($2) END "
+        "$zk$;\n");
+    for (const char* aggregate : {"group_concat(text) (SFUNC = zk_concat, STYPE = text)",
+                                  "group_concat(text, text) (SFUNC = zk_concat, STYPE = text)",
+                                  "sum(text) (SFUNC = zk_sum_text, STYPE = numeric)"})
+        s += QStringLiteral("DO $zk$ BEGIN CREATE AGGREGATE %1; EXCEPTION WHEN duplicate_function THEN NULL; "
+                            "END $zk$;\n")
+                 .arg(QLatin1String(aggregate));
     // Hungarian order, capitals first where only the case differs (as the file engine orders).
     s += QStringLiteral("CREATE COLLATION IF NOT EXISTS hu (provider = icu, locale = 'hu-HU-u-kf-upper');\n");
     s += QStringLiteral("CREATE OR REPLACE FUNCTION zk_functions_version() RETURNS integer LANGUAGE sql "

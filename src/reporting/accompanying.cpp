@@ -121,7 +121,7 @@ AccompanyingList performanceList(Database& db, const QString& name, const QStrin
             "UNION ALL "
             "SELECT Jelentes.szekod, %2 AS Rendelonev, Jelentes.terkat, 0 AS Esetsz, Sum(Jelentes.tevdb) AS "
             "Szolgsz, "
-            "Sum(FOGBEAV.pont*Jelentes.tevdb) AS Pontsz FROM Jelentes INNER JOIN FOGBEAV ON "
+            "Sum(FOGBEAV.pont*CAST(Jelentes.tevdb AS INTEGER)) AS Pontsz FROM Jelentes INNER JOIN FOGBEAV ON "
             "Jelentes.tevkod=FOGBEAV.kod "
             "WHERE EXISTS (SELECT 1 FROM Rendelo WHERE Rendelo.kod=Jelentes.szekod) "
             "GROUP BY Jelentes.szekod, Jelentes.terkat) AS altb2 "

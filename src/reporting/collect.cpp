@@ -20,7 +20,8 @@ QString ymd(const QString& f) {
 }
 
 // The columns of one procedure record. In the correction part a storno case keeps only its key
-// fields and gets quantity -1.
+// fields and gets quantity -1. Every column is text, as the work table's fields are, so that both
+// parts of the union and both branches of IIF have one type.
 QString recordColumns(bool stornoReduced) {
     auto v = [&](const QString& expr) {
         return stornoReduced ? QStringLiteral("IIF(Eset.torlo=1,'',%1)").arg(expr) : expr;
@@ -40,12 +41,12 @@ QString recordColumns(bool stornoReduced) {
            v(QStringLiteral("Betegtorzs.Tajtip")) + QStringLiteral(" AS az_tip, ") +
            v(QStringLiteral("Betegtorzs.Allampolg")) + QStringLiteral(" AS allamp, ") +
            v(ymd(QStringLiteral("Betegtorzs.szuldatum"))) + QStringLiteral(" AS szul, ") +
-           v(QStringLiteral("Betegtorzs.Nem")) + QStringLiteral(" AS nem, ") +
+           v(QStringLiteral("CAST(Betegtorzs.Nem AS TEXT)")) + QStringLiteral(" AS nem, ") +
            v(QStringLiteral("VegzettBeav.Fogszam")) + QStringLiteral(" AS kfj, ") +
            v(QStringLiteral("VegzettBeav.Felszin")) + QStringLiteral(" AS kffj, ") +
            v(QStringLiteral("VegzettBeav.BNO")) + QStringLiteral(" AS bno, ") +
            v(QStringLiteral("VegzettBeav.Beavkod")) + QStringLiteral(" AS tevkod, ") +
-           (stornoReduced ? QStringLiteral("IIF(Eset.torlo=1,-1,CAST(VegzettBeav.Mennyiseg AS TEXT))")
+           (stornoReduced ? QStringLiteral("IIF(Eset.torlo=1,'-1',CAST(VegzettBeav.Mennyiseg AS TEXT))")
                           : QStringLiteral("CAST(VegzettBeav.Mennyiseg AS TEXT)")) +
            QStringLiteral(" AS tevdb, ") + v(QStringLiteral("Eset.Terites")) +
            QStringLiteral(" AS terkat, ") + v(QStringLiteral("Eset.Rterdij")) +

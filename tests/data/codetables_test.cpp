@@ -33,6 +33,13 @@ void makeSource(const QString& path, const QString& script) {
 // Names of the attached databases besides main and temp.
 QStringList attached(Database& db) {
     QStringList out;
+    if (db.isServer()) { // the server keeps an attached file as a schema of the alias's name
+        const Query s =
+            db.select("SELECT nspname FROM pg_namespace WHERE nspname IN ('szabalykonyv', 'ujtorzs')");
+        for (int i = 0; i < s.size(); ++i)
+            out << s.text(i, "nspname");
+        return out;
+    }
     const Query q = db.select("PRAGMA database_list");
     for (int i = 0; i < q.size(); ++i)
         if (q.text(i, "name") != "main" && q.text(i, "name") != "temp") out << q.text(i, "name");

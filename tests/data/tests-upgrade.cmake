@@ -1,4 +1,4 @@
-zelkor_test(test_upgrade SOURCES
+zelkor_test(test_upgrade BOTH_ENGINES SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/upgrade_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/codetables_test.cpp)
 zelkor_test(test_upgrade_gui GUI SOURCES ${CMAKE_CURRENT_LIST_DIR}/upgrade_gui_test.cpp)

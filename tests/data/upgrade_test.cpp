@@ -266,7 +266,7 @@ TEST(StructureUpgrade, BringsEachOlderGenerationToTheCurrentStructureAndRows) {
         // Countries rebuilt, GFR added again; patients moved to DEU.
         EXPECT_EQ(one(db, "SELECT count(*) FROM Allampolgar"), "252");
         EXPECT_EQ(one(db, "SELECT group_concat(kod) FROM (SELECT kod FROM Allampolgar WHERE "
-                          "ORSZAG='Németország' ORDER BY kod)"),
+                          "ORSZAG='Németország' ORDER BY kod) AS k"),
                   "DEU,GFR");
         EXPECT_EQ(one(db, "SELECT count(*) FROM Betegtorzs WHERE allampolg='GFR'"), "0");
         EXPECT_EQ(one(db, "SELECT count(*) FROM Betegtorzs WHERE allampolg='DEU'"), "1");
@@ -312,7 +312,7 @@ TEST(StructureUpgrade, GuardsOnTheCurrentStructure) {
          "UPDATE Terites SET Leiras='Időskorú 60 év feletti' WHERE TerKat='7I';"
          "INSERT INTO Terites (TerKat, Leiras) VALUES ('7I', 'Időskorú 60 év feletti')",
          "SELECT group_concat(Leiras, '|') FROM (SELECT Leiras FROM Terites WHERE TerKat IN ('7I','7R') "
-         "ORDER BY TerKat, Leiras)",
+         "ORDER BY TerKat, Leiras) AS t",
          "Időskorú 60 év feletti|Időskorú 60 év feletti|Rokkantsági vagy rehabilitációs ellátásban részesülő "
          "személy"},
         {"VizitdijFM with 7 rows", "INSERT INTO VizitdijFM (kod, nev) VALUES ('06', 'a'), ('07', 'b')",

@@ -1,4 +1,4 @@
-zelkor_test(test_report SOURCES
+zelkor_test(test_report BOTH_ENGINES SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/collect_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/reportfile_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/zelkorctl_report_test.cpp
