@@ -887,6 +887,8 @@ std::unique_ptr<Engine> openPostgresEngine(const ConnectionSettings& s) {
     PQsetNoticeProcessor(
         conn, [](void*, const char*) {}, nullptr);
     engine->command(QStringLiteral("SET standard_conforming_strings = on"));
+    // A row another workstation holds is waited for as long as the file's busy wait, then reported.
+    engine->command(QStringLiteral("SET lock_timeout = '10s'"));
     engine->installFunctions();
     return engine;
 }
