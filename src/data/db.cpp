@@ -150,6 +150,15 @@ QVariant Statement::column(int i) const {
     return m_cursor->column(i);
 }
 
+QStringList detail::Engine::names(const QString& sql, const QString& arg) {
+    auto cur = prepare(sql);
+    if (cur->parameterCount() > 0) cur->bind(1, arg);
+    QStringList out;
+    while (cur->step())
+        out << cur->column(0).toString();
+    return out;
+}
+
 // ---------------------------------------------------------------- ConnectionSettings
 
 bool ConnectionSettings::engineFromName(const QString& name, Engine* engine) {

@@ -677,15 +677,6 @@ class PgEngine final : public Engine {
     }
 
   private:
-    QStringList names(const QString& sql, const QString& arg) {
-        auto cur = prepare(sql);
-        if (cur->parameterCount() > 0) cur->bind(1, arg);
-        QStringList out;
-        while (cur->step())
-            out << cur->column(0).toString();
-        return out;
-    }
-
     // Statements of a script, split at the semicolons outside strings, names and comments.
     static QStringList splitStatements(const QString& sql) {
         QStringList out;

@@ -325,14 +325,6 @@ class SqliteEngine final : public Engine {
     void registerFunctions();
 
   private:
-    QStringList names(const QString& sql, const QString& arg) {
-        auto cur = prepare(sql);
-        if (cur->parameterCount() > 0) cur->bind(1, arg);
-        QStringList out;
-        while (cur->step())
-            out << cur->column(0).toString();
-        return out;
-    }
     static int tick(void* self) {
         static_cast<SqliteEngine*>(self)->m_progress();
         return 0;

@@ -44,6 +44,10 @@ class Engine {
     virtual QVector<ColumnInfo> columns(const QString& table) = 0; // table as the catalogue spells it
     virtual QStringList indexes(const QString& table) = 0;
     virtual QString indexSql(const QString& index) = 0;
+
+  protected:
+    // The first column of every row of a catalogue statement with at most one parameter.
+    QStringList names(const QString& sql, const QString& arg);
 };
 
 // Left( and Right( are the program's Jet text functions; where they are code (never inside a
