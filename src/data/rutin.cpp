@@ -299,7 +299,8 @@ ConnectionSettings ConfiguredConnection(const QString& path) {
 
 bool ServerConfigured() {
     ConnectionSettings::Engine e = ConnectionSettings::Engine::Sqlcipher;
-    return ConnectionSettings::engineFromName(IniRead(QStringLiteral("Database"), QStringLiteral("engine")), &e) &&
+    return ConnectionSettings::engineFromName(IniRead(QStringLiteral("Database"), QStringLiteral("engine")),
+                                              &e) &&
            e == ConnectionSettings::Engine::Postgresql;
 }
 
