@@ -4,13 +4,13 @@ namespace zk {
 
 QString codelist::forLabel(const QString& label) {
     if (label == QLatin1String("F") || label == QLatin1String("A"))
-        return QStringLiteral("Select * from fogbeav Where erv>'2008.05.31.' AND jel=\"C\" order by Kod");
+        return QStringLiteral("Select * from fogbeav Where erv>'2008.05.31.' AND jel='C' order by Kod");
     if (label.startsWith(QLatin1Char('Q')) || label.size() == 1)
         return QStringLiteral(
-            "Select * from fogbeav  Where erv>'2008.05.31.' AND (jel=\"Q\" or jel=\"FQ\") order by Kod");
+            "Select * from fogbeav  Where erv>'2008.05.31.' AND (jel='Q' or jel='FQ') order by Kod");
     return QStringLiteral(
-        "Select * from fogbeav Where erv>'2008.05.31.' AND (jel=\"F\" or jel=\"FQ\" or jel=\"X\" or "
-        "jel=\"E\" or jel=\"T\") order by Kod");
+        "Select * from fogbeav Where erv>'2008.05.31.' AND (jel='F' or jel='FQ' or jel='X' or "
+        "jel='E' or jel='T') order by Kod");
 }
 
 QString surfaceText(const SurfaceTicks& ticks) {
