@@ -34,7 +34,7 @@ const QStringList kCaseFields{"FelvDatum", "FelvIdo", "Orvoskod",      "RendeloK
                               "Terites",   "Naplo",   "TALVE_trankod", "TALVE_jv",   "megj"};
 const QStringList kProcHeaders{"OENO", "BNO", "Fogszám", "Felszín", "Mennyiség"};
 const QStringList kProcFields{"BeavKod", "BNO", "Fogszam", "Felszin", "Mennyiseg"};
-// The patient's status fields: positions 15 to 69 of the result (its Betegtorzs part).
+// The patient's status fields: the 15th to the 69th field of the patient table (b_sziv … fog32).
 constexpr int kStatusFirst = 14, kStatusLast = 68;
 constexpr int kMaxCellText = 32767;
 
@@ -172,34 +172,38 @@ InspectionSummary writeInspectionWorkbook(Database& db, const InspectionSelectio
                        "AND Betegtorzs.TAJ IN ") +
         report::inList(QStringLiteral("t"), sel.tajList, p);
     const qint64 total = db.scalar(QStringLiteral("SELECT count(*) ") + from, p).toLongLong();
+
+    // The fields by name, each under a column name of its own (the tables share some names).
+    QStringList select;
+    auto field = [&](const QString& table, const QString& name) {
+        select << QStringLiteral("%1.%2 AS c%3").arg(table, name).arg(select.size());
+        return int(select.size() - 1);
+    };
+    auto fields = [&](const QString& table, const QStringList& names) {
+        QVector<int> r;
+        for (const QString& n : names)
+            r << field(table, n);
+        return r;
+    };
+    const QString patient = QStringLiteral("Betegtorzs"), kase = QStringLiteral("Eset"),
+                  proc = QStringLiteral("VegzettBeav");
+    const QStringList statusNames = db.fields(patient).mid(kStatusFirst, kStatusLast - kStatusFirst + 1);
+    const int patientId = field(patient, QStringLiteral("Azonosito"));
+    const QVector<int> patientIdx = fields(patient, kPatientFields);
+    const QVector<int> statusIdx = fields(patient, statusNames);
+    const int caseId = field(kase, QStringLiteral("EsetID"));
+    const QVector<int> caseIdx = fields(kase, kCaseFields);
+    const QVector<int> procIdx = fields(proc, kProcFields);
+    const int taj = patientIdx[0];
     // A case's procedures follow each other: cases of one day are kept apart by their time and id.
     Statement rows(db,
-                   QStringLiteral("SELECT Betegtorzs.*, Eset.*, VegzettBeav.* ") + from +
+                   QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + u' ' + from +
                        QStringLiteral(" ORDER BY Betegtorzs.TAJ, Eset.FelvDatum, Eset.FelvIdo, Eset.EsetID, "
                                       "VegzettBeav.BeavID"));
     rows.bind(p);
-
-    // Fields by table: the result holds the patient's, then the case's, then the procedure's.
-    const int patientCols = int(db.fields(QStringLiteral("Betegtorzs")).size());
-    const int caseCols = int(db.fields(QStringLiteral("Eset")).size());
-    auto index = [&](const QString& name, int from, int to) {
-        for (int i = from; i < to; ++i)
-            if (rows.columnName(i).compare(name, Qt::CaseInsensitive) == 0) return i;
-        throw WorkbookError(QStringLiteral("Hiányzó mező: %1").arg(name));
-    };
-    auto indexes = [&](const QStringList& names, int from, int to) {
-        QVector<int> r;
-        for (const QString& n : names)
-            r << index(n, from, to);
-        return r;
-    };
-    const QVector<int> patientIdx = indexes(kPatientFields, 0, patientCols);
-    const QVector<int> caseIdx = indexes(kCaseFields, patientCols, patientCols + caseCols);
-    const QVector<int> procIdx = indexes(kProcFields, patientCols + caseCols, rows.columnCount());
-    const int patientId = index(QStringLiteral("Azonosito"), 0, patientCols);
-    const int caseId = index(QStringLiteral("EsetID"), patientCols, patientCols + caseCols);
-    const int taj = patientIdx[0];
-    const int statusLast = std::min(kStatusLast, patientCols - 1);
+    const QStringList screeningFields = db.fields(QStringLiteral("Szures"));
+    const QString screeningSql = QStringLiteral("SELECT %1 FROM Szures WHERE EsetID=:id")
+                                     .arg(screeningFields.join(QStringLiteral(", ")));
 
     Book book(path);
     Sheet* status = book.add(kStatusSheet);
@@ -226,13 +230,12 @@ InspectionSummary writeInspectionWorkbook(Database& db, const InspectionSelectio
             lastCase = QVariant();
             ++summary.patients;
             if (status->row == 0) {
-                for (int c = kStatusFirst; c <= statusLast; ++c)
-                    book.put(status, 0, 1 + c - kStatusFirst, rows.columnName(c), book.bold);
+                book.headers(status, 0, 1, statusNames);
                 status->row = 1;
             }
             book.put(status, status->row, 0, tajValue, book.text);
-            for (int c = kStatusFirst; c <= statusLast; ++c)
-                book.put(status, status->row, 1 + c - kStatusFirst, rows.column(c));
+            for (int i = 0; i < statusIdx.size(); ++i)
+                book.put(status, status->row, 1 + i, rows.column(statusIdx[i]));
             ++status->row;
 
             int r = nextRow();
@@ -255,17 +258,15 @@ InspectionSummary writeInspectionWorkbook(Database& db, const InspectionSelectio
             book.put(cases, r, 2, QStringLiteral("Mejelenéshez tartozó kezelések:"));
             book.headers(cases, r, 3, kProcHeaders);
 
-            const Query sz = db.select(QStringLiteral("SELECT * FROM szures WHERE esetid=:id"),
-                                       {{QStringLiteral("id"), lastCase}});
+            const Query sz = db.select(screeningSql, {{QStringLiteral("id"), lastCase}});
             if (!sz.isEmpty() && !screeningHeader) {
-                for (int c = 2; c < sz.columns().size(); ++c)
-                    book.put(screening, 0, c - 1, sz.columns()[c], book.bold);
+                book.headers(screening, 0, 1, screeningFields.mid(2));
                 screening->row = 1;
                 screeningHeader = true;
             }
             for (int i = 0; i < sz.size(); ++i, ++screening->row) {
                 book.put(screening, screening->row, 0, tajValue, book.text);
-                for (int c = 2; c < sz.columns().size(); ++c)
+                for (int c = 2; c < screeningFields.size(); ++c)
                     book.put(screening, screening->row, c - 1, sz.value(i, c));
             }
         }
