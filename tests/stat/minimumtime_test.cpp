@@ -181,7 +181,7 @@ TEST(Minido, TwoUsersKeepTheirOwnFigures) {
     kase(a, {{"U0030"}});
     kase(a, {{"X2607"}}, "10:00", "22222");
     Database b;
-    b.open(home.dbPath(), DatabasePassword(), Database::Mode::Shared);
+    b.open(ConfiguredConnection(home.dbPath()), Database::Mode::Shared);
     const MinidoInput forA{
         .first = "2026.12.01.", .last = "2026.12.31.", .doctors = kDoctor, .surgery = kSurgery};
     MinidoInput forB = forA;
@@ -190,5 +190,5 @@ TEST(Minido, TwoUsersKeepTheirOwnFigures) {
     EXPECT_EQ(computeMinimumTime(b, forB, QDate(2026, 12, 13)).totalMinutes, 2607);
     EXPECT_EQ(a.scalar("SELECT SUM(Tminido) FROM minido_MA").toInt(), 30);
     EXPECT_EQ(b.scalar("SELECT SUM(Tminido) FROM minido_MA").toInt(), 2607);
-    EXPECT_FALSE(a.tableExists("minido_MA")); // nothing of it in the shared file
+    EXPECT_FALSE(a.tableExists("minido_MA")); // nothing of it in the shared database
 }

@@ -1,4 +1,4 @@
-zelkor_test(test_minido SOURCES
+zelkor_test(test_minido BOTH_ENGINES SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/minimumtime_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/inspection_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/xlsxread.cpp)
