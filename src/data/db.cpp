@@ -1,4 +1,5 @@
 #include "data/db.h"
+#include "data/pglock.h"
 
 #include "data/dbengine.h"
 #include "data/schemaops.h"
@@ -287,7 +288,10 @@ void Database::open(const ConnectionSettings& settings, Mode mode) {
     if (settings.engine == ConnectionSettings::Engine::Sqlcipher)
         return open(settings.path, settings.key, mode);
     close();
-    m_engine = detail::openPostgresEngine(settings);
+    auto engine = detail::openPostgresEngine(settings);
+    // Exclusive and shared opening: the session holds the practice's presence lock.
+    pg::takePresenceLock(detail::postgresConnection(*engine), mode);
+    m_engine = std::move(engine);
     m_path = settings.describe();
     m_mode = mode;
     m_depth = 0;

@@ -610,12 +610,25 @@ class PgEngine final : public Engine {
     }
 
     QString indexSql(const QString& index) override {
+        // A plain statement either engine runs (the server's own definition names its schema and
+        // access method): the index's name, its table and its columns in order.
         auto cur = prepare(QStringLiteral(
-            "SELECT CASE WHEN ix.indisprimary THEN NULL ELSE pg_get_indexdef(ix.indexrelid) END "
-            "FROM pg_index ix JOIN pg_class c ON c.oid = ix.indexrelid JOIN pg_namespace n ON n.oid = "
-            "c.relnamespace WHERE n.nspname = current_schema() AND c.relname = lower(:i)"));
+            "SELECT ix.indisunique::int, t.relname, bool_and(a.attnum IS NOT NULL)::int, "
+            "string_agg('\"' || a.attname || '\"', ', ' ORDER BY k.ord) "
+            "FROM pg_index ix JOIN pg_class c ON c.oid = ix.indexrelid JOIN pg_class t ON t.oid = "
+            "ix.indrelid "
+            "JOIN pg_namespace n ON n.oid = c.relnamespace "
+            "CROSS JOIN LATERAL unnest(ix.indkey) WITH ORDINALITY AS k(attnum, ord) "
+            "LEFT JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum AND k.attnum > 0 "
+            "WHERE n.nspname = current_schema() AND c.relname = lower(:i) AND NOT ix.indisprimary "
+            "AND ix.indexprs IS NULL AND ix.indpred IS NULL "
+            "GROUP BY ix.indisunique, t.relname"));
         cur->bind(1, index);
-        return cur->step() ? cur->column(0).toString() : QString();
+        if (!cur->step() || cur->column(2).toInt() != 1) return QString();
+        const bool unique = cur->column(0).toInt() == 1;
+        return QStringLiteral("CREATE %1INDEX \"%2\" ON \"%3\" (%4)")
+            .arg(unique ? QStringLiteral("UNIQUE ") : QString(), index.toLower(), cur->column(1).toString(),
+                 cur->column(3).toString());
     }
 
     // The table's counter column, "" when it has none (cached until the structure changes).
@@ -882,6 +895,11 @@ std::unique_ptr<Engine> openPostgresEngine(const ConnectionSettings& s) {
     engine->command(QStringLiteral("SET lock_timeout = '10s'"));
     engine->installFunctions();
     return engine;
+}
+
+pg_conn* postgresConnection(const Engine& engine) {
+    const auto* pg = dynamic_cast<const PgEngine*>(&engine);
+    return pg ? pg->conn() : nullptr;
 }
 
 } // namespace zk::detail

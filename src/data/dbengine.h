@@ -6,6 +6,8 @@
 
 #include <memory>
 
+struct pg_conn;
+
 namespace zk::detail {
 
 // One prepared statement. Parameters are numbered from 1 in the order of their first use.
@@ -59,5 +61,6 @@ std::unique_ptr<Engine> openSqliteEngine(const QString& path, const QString& key
 sqlite3* sqliteHandle(const Engine& engine); // null for another engine
 // The server engine, connected over verified TLS, with the program's functions in place.
 std::unique_ptr<Engine> openPostgresEngine(const ConnectionSettings& settings);
+pg_conn* postgresConnection(const Engine& engine); // null for another engine
 
 } // namespace zk::detail

@@ -63,12 +63,6 @@ void takePresenceLock(pg_conn* conn, Database::Mode mode) {
     throw DbError(QStringLiteral("Az adatbázist valaki kizárólagosan használja."), SQLITE_BUSY);
 }
 
-void releasePresenceLock(pg_conn* conn, Database::Mode mode) {
-    if (!conn || PQstatus(conn) != CONNECTION_OK) return;
-    run(conn, mode == Database::Mode::Exclusive ? "SELECT pg_advisory_unlock($1::int4, $2::int4)"
-                                                : "SELECT pg_advisory_unlock_shared($1::int4, $2::int4)");
-}
-
 int presenceHolders(pg_conn* conn) {
     // A lock on two int4 keys shows its keys as classid and objid, with objsubid 2.
     const Result r =

@@ -23,8 +23,6 @@ inline constexpr int kKeepAliveIdleSeconds = 30;
 // Takes the presence lock on the session without waiting. Throws DbError with the same texts as the
 // lock beside a database file: held by another workstation (code 5, "busy"), or the query failed.
 void takePresenceLock(pg_conn* conn, Database::Mode mode);
-// Gives the lock back on a session that stays open (closing the session gives it back too).
-void releasePresenceLock(pg_conn* conn, Database::Mode mode);
 // How many other sessions hold the presence lock now (shared or exclusive); -1 when unknown.
 int presenceHolders(pg_conn* conn);
 

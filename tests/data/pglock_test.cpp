@@ -1,14 +1,11 @@
-// Exclusive and shared opening on the PostgreSQL server between workstations (processes).
+// Exclusive and shared opening of a database on the PostgreSQL server between workstations (processes).
 
-#include "data/pglock.h"
 #include "pgserver.h"
 #include "testhome.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
-
-#include <libpq-fe.h>
 
 using namespace zk;
 using namespace zk::test;
@@ -32,19 +29,16 @@ struct Holder {
     }
 };
 
-// Opens in the mode on a session of its own; the reason of a refusal goes to `why`.
+// Opens in the mode on a connection of its own; the reason of a refusal goes to `why`.
 bool canOpen(const PgServer& server, Database::Mode mode, QString* why = nullptr) {
-    PGconn* c = pgConnect(server, why);
-    if (!c) return false;
-    bool ok = true;
+    Database db;
     try {
-        pg::takePresenceLock(c, mode);
+        db.open(pgSettings(server), mode);
+        return true;
     } catch (const DbError& e) {
-        ok = false;
         if (why) *why = e.text();
+        return false;
     }
-    PQfinish(c);
-    return ok;
 }
 
 // The server ends a killed workstation's session a moment later, not at once.
@@ -100,13 +94,10 @@ TEST(PgPresenceLock, ExclusiveAndSharedBetweenWorkstations) {
     EXPECT_TRUE(opensWithin(db, Database::Mode::Shared, 10000));
     EXPECT_TRUE(opensWithin(db, Database::Mode::Exclusive, 10000));
 
-    // A lock given back on a session that stays open frees the database for the administrator.
-    QString error;
-    PGconn* c = pgConnect(db, &error);
-    ASSERT_NE(c, nullptr) << error.toStdString();
-    pg::takePresenceLock(c, Database::Mode::Shared);
+    // Within one process a second connection is refused the same way.
+    Database a;
+    a.open(pgSettings(db), Database::Mode::Shared);
     EXPECT_FALSE(canOpen(db, Database::Mode::Exclusive));
-    pg::releasePresenceLock(c, Database::Mode::Shared);
+    a.close();
     EXPECT_TRUE(canOpen(db, Database::Mode::Exclusive));
-    PQfinish(c);
 }

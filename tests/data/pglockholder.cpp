@@ -1,12 +1,10 @@
-// Test helper: a workstation on the PostgreSQL test server (ZELKOR_PG_*, database given) that holds the
-// presence lock in the given mode until a line arrives on standard input. Prints "ok", or "fail" and
-// the reason.
-#include "data/pglock.h"
+// Test helper: a workstation on the PostgreSQL test server (ZELKOR_PG_*, the database given) that holds
+// the database open in the given mode until a line arrives on standard input. Prints "ok", or "fail"
+// and the reason.
+#include "data/db.h"
 #include "pgserver.h"
 
 #include <QCoreApplication>
-
-#include <libpq-fe.h>
 
 #include <cstdio>
 #include <iostream>
@@ -21,24 +19,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     server->database = QString::fromLocal8Bit(argv[1]);
-    QString error;
-    PGconn* conn = zk::test::pgConnect(*server, &error);
-    if (!conn) {
-        std::printf("fail %s\n", error.toUtf8().constData());
-        return 1;
-    }
+    zk::Database db;
     try {
-        zk::pg::takePresenceLock(conn, std::string(argv[2]) == "exclusive" ? zk::Database::Mode::Exclusive
-                                                                           : zk::Database::Mode::Shared);
+        db.open(zk::test::pgSettings(*server), std::string(argv[2]) == "exclusive"
+                                                   ? zk::Database::Mode::Exclusive
+                                                   : zk::Database::Mode::Shared);
     } catch (const zk::DbError& e) {
-        std::printf("fail %s\n", e.text().toUtf8().constData());
-        PQfinish(conn);
+        std::printf("fail %s\n", e.text().replace(u'\n', u' ').toUtf8().constData());
         return 1;
     }
     std::printf("ok\n");
     std::fflush(stdout);
     std::string line;
     std::getline(std::cin, line);
-    PQfinish(conn);
     return 0;
 }

@@ -1,8 +1,7 @@
 # Tests against the throw-away PostgreSQL server (tools/pgtest.sh); they skip without one.
 zelkor_test(test_pgserver SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/pgcluster_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/pglock_test.cpp
-    ${CMAKE_SOURCE_DIR}/tests/support/pgserver.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/pglock_test.cpp)
 add_executable(zelkor_pglockholder ${CMAKE_CURRENT_LIST_DIR}/pglockholder.cpp
     ${CMAKE_SOURCE_DIR}/tests/support/pgserver.cpp)
 target_include_directories(zelkor_pglockholder PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)

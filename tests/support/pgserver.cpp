@@ -21,6 +21,18 @@ std::optional<PgServer> pgServerFromEnv() {
     return s;
 }
 
+ConnectionSettings pgSettings(const PgServer& s) {
+    ConnectionSettings c;
+    c.engine = ConnectionSettings::Engine::Postgresql;
+    c.host = s.host;
+    c.port = s.port;
+    c.database = s.database;
+    c.user = s.user;
+    c.password = s.password;
+    c.caFile = s.caFile;
+    return c;
+}
+
 pg_conn* pgConnect(const PgServer& server, QString* error) {
     const QByteArray host = server.host.toUtf8(), port = QByteArray::number(server.port),
                      db = server.database.toUtf8(), user = server.user.toUtf8(),

@@ -2,6 +2,8 @@
 // The PostgreSQL server the tests run against: tools/pgtest.sh starts a throw-away cluster and hands its
 // connection over in ZELKOR_PG_HOST/PORT/USER/PASSWORD/DB/CA. Tests that need it skip when it is absent.
 
+#include "data/db.h"
+
 #include <QString>
 
 #include <optional>
@@ -28,6 +30,9 @@ std::optional<PgServer> pgServerFromEnv();
 inline constexpr const char* kNoPgServer =
     "no PostgreSQL test server: ZELKOR_PG_HOST, ZELKOR_PG_PORT, ZELKOR_PG_USER, ZELKOR_PG_PASSWORD, "
     "ZELKOR_PG_DB and ZELKOR_PG_CA are not all set (run the tests under `tools/pgtest.sh run ...`)";
+
+// The layer's connection settings for the server.
+ConnectionSettings pgSettings(const PgServer& server);
 
 // A libpq connection with TLS verified against the server's CA (nullptr with the reason in `error`).
 pg_conn* pgConnect(const PgServer& server, QString* error = nullptr);

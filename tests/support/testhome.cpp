@@ -26,18 +26,6 @@ namespace {
 // Bumped when the server's structure statements change, so that a kept template is made again.
 const char kServerTemplateGeneration[] = "2";
 
-ConnectionSettings settingsFor(const PgServer& s) {
-    ConnectionSettings c;
-    c.engine = ConnectionSettings::Engine::Postgresql;
-    c.host = s.host;
-    c.port = s.port;
-    c.database = s.database;
-    c.user = s.user;
-    c.password = s.password;
-    c.caFile = s.caFile;
-    return c;
-}
-
 void adminExec(PGconn* c, const QString& sql) {
     PGresult* r = PQexec(c, sql.toUtf8().constData());
     const ExecStatusType st = PQresultStatus(r);
@@ -81,7 +69,7 @@ QString serverTemplate(const PgServer& admin, const QString& homeFile) {
                 from.open(homeFile, DatabasePassword(), Database::Mode::Shared);
                 PgServer target = admin;
                 target.database = building;
-                to.open(settingsFor(target), Database::Mode::Exclusive);
+                to.open(pgSettings(target), Database::Mode::Exclusive);
                 schema::copyDatabase(from, to);
             }
             adminExec(c, QStringLiteral("ALTER DATABASE \"%1\" RENAME TO \"%2\"").arg(building, name));
@@ -130,7 +118,7 @@ void TestHome::moveToServer() {
     PQfinish(c);
     m_server = std::move(server);
     const QString section = QStringLiteral("Database");
-    const ConnectionSettings s = settingsFor(*admin);
+    const ConnectionSettings s = pgSettings(*admin);
     for (const auto& [key, value] : {std::pair{"engine", QStringLiteral("postgresql")},
                                      {"host", s.host},
                                      {"port", QString::number(s.port)},
