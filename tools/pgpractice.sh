@@ -126,7 +126,7 @@ chmod 0600 "$cp_ca"
 # A new password unless the role exists and the home already holds one.
 role_exists=$(as_postgres psql -XAtq -d postgres -c "SELECT 1 FROM pg_roles WHERE rolname = '$ROLE'")
 pw=
-if [ "$role_exists" != 1 ] || [ -z "$(current_setting pgpassword)" ]; then
+if [ "$role_exists" != 1 ] || [ -z "$(current_setting password)" ]; then
     pw=$(openssl rand -base64 48 | tr -dc 'A-Za-z0-9' | head -c 32)
 fi
 echo "== role $ROLE and database $DB"
@@ -145,13 +145,12 @@ SELECT format('REVOKE ALL ON DATABASE %I FROM PUBLIC', :'db') \gexec
 EOF
 } | as_postgres psql -X -q -v ON_ERROR_STOP=1 -d postgres >/dev/null
 
-setting pghost localhost
-setting pgport "$port"
-setting pgdatabase "$DB"
-setting pguser "$ROLE"
-[ -z "$pw" ] || setting pgpassword "$pw"
-setting pgsslmode verify-full
-setting pgcafile "$cp_ca"
+setting host localhost
+setting port "$port"
+setting database "$DB"
+setting user "$ROLE"
+[ -z "$pw" ] || setting password "$pw"
+setting cafile "$cp_ca"
 
 if [ "$(current_setting engine)" = postgresql ]; then
     echo "== the home already works on the server"
@@ -160,4 +159,5 @@ else
     "$CTL" --home "$HOME_DIR" migrate --to postgresql
 fi
 echo "== done: $HOME_DIR works on PostgreSQL $ver (localhost:$port, database $DB)."
-echo "   Other workstations: copy the [Database] pg* lines of $HOME_DIR/Zelkor.ini and $cp_ca."
+echo "   Other workstations: copy the [Database] lines engine, host, port, database, user, password and"
+echo "   cafile of $HOME_DIR/Zelkor.ini, and the file $cp_ca."

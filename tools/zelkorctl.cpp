@@ -24,6 +24,7 @@
 // Exit codes: 0 done, 1 failed, 2 wrong use, 3 a workstation holds the database (backup, compact).
 #include "app/archive.h"
 #include "app/maintenance.h"
+#include "app/migrate.h"
 #include "data/appstate.h"
 #include "data/db.h"
 #include "data/home.h"
@@ -48,10 +49,11 @@ using namespace zk;
 namespace {
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: zelkorctl [--home DIR] init | sql STATEMENT | passwd USER | user add|passwd USER"
-                 " | rekey [--stdin] | report OPTIONS | backup DIR | restore ARCHIVE DIR | compact"
-                 " | merge --cel DIR FILE... | setting SECTION KEY [--print]\n");
+    std::fprintf(
+        stderr,
+        "usage: zelkorctl [--home DIR] init | sql STATEMENT | passwd USER | user add|passwd USER"
+        " | rekey [--stdin] | report OPTIONS | backup DIR | restore ARCHIVE DIR | compact"
+        " | merge --cel DIR FILE... | migrate --to postgresql|sqlcipher | setting SECTION KEY [--print]\n");
     return 2;
 }
 
@@ -319,6 +321,26 @@ int cmdMerge(const QStringList& args) {
     return 0;
 }
 
+int cmdMigrate(const QString& to) {
+    ConnectionSettings::Engine engine;
+    if (!ConnectionSettings::engineFromName(to, &engine) || to.isEmpty()) return usage();
+    QString error;
+    QVector<TableCopy> counts;
+    if (!migrateHome(engine, &error, &counts, [](int done, int total) {
+            std::fprintf(stderr, "\r%d/%d", done, total);
+            if (done == total) std::fprintf(stderr, "\n");
+        })) {
+        std::fprintf(stderr, "zelkorctl: %s\n", qPrintable(error));
+        return error.contains(QStringLiteral("használja")) ? 3 : 1;
+    }
+    qint64 rows = 0;
+    for (const TableCopy& c : counts)
+        rows += c.target;
+    std::printf("%lld tables, %lld rows copied; the home now works on %s\n", qlonglong(counts.size()), rows,
+                qPrintable(to));
+    return 0;
+}
+
 int cmdSetting(const QString& section, const QString& key) {
     const QString value = QTextStream(stdin).readLine();
     QString error;
@@ -363,6 +385,8 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("restore") && args.size() == 4) return cmdRestore(args[2], args[3]);
         if (cmd == QLatin1String("compact") && args.size() == 2) return cmdCompact();
         if (cmd == QLatin1String("merge")) return cmdMerge(args.mid(2));
+        if (cmd == QLatin1String("migrate") && args.size() == 4 && args[2] == QLatin1String("--to"))
+            return cmdMigrate(args[3]);
         if (cmd == QLatin1String("setting") && args.size() == 4) return cmdSetting(args[2], args[3]);
         if (cmd == QLatin1String("setting") && args.size() == 5 && args[4] == QLatin1String("--print")) {
             std::printf("%s\n", qPrintable(IniRead(args[2], args[3])));

@@ -1,6 +1,7 @@
 #include "app/maintenance.h"
 
 #include "app/archive.h"
+#include "app/migrate.h"
 #include "app/startup_core.h"
 #include "data/appstate.h"
 #include "data/background.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <atomic>
@@ -61,7 +63,10 @@ template <class Work> bool runWithProgress(Work work, const PercentProgress& pro
 bool holdExclusively(Database& guard, const QString& path, const QString& key, QString* error,
                      bool* heldElsewhere) {
     try {
-        guard.open(path, key, Database::Mode::Exclusive);
+        if (ServerConfigured())
+            OpenHomeDatabase(guard, path, Database::Mode::Exclusive);
+        else
+            guard.open(path, key, Database::Mode::Exclusive);
         return true;
     } catch (const DbError& e) {
         if (heldElsewhere) *heldElsewhere = e.code() == SQLITE_BUSY;
@@ -138,7 +143,19 @@ bool writeBackup(const QString& dir, QString* archivePath, QString* error, bool*
     Database guard;
     if (!holdExclusively(guard, dbPath, DatabasePassword(), error, heldElsewhere)) return false;
     const QString target = QDir(folder).filePath(archiveFileName(Clock::now()));
-    const QVector<ArchiveItem> items = archiveItems(dbPath, AppState::instance().homeDir());
+    // A home on the server archives its data as a database file of its own (encrypted with the
+    // database key), stored where the file of a file home goes: restored, it is a working file.
+    QTemporaryDir portable;
+    QString archivedDb = dbPath;
+    if (guard.isServer()) {
+        archivedDb = portable.filePath(QFileInfo(dbPath).fileName());
+        try {
+            copyIntoNewFile(guard, archivedDb, DatabasePassword());
+        } catch (const DbError& e) {
+            return fail(error, e.text());
+        }
+    }
+    const QVector<ArchiveItem> items = archiveItems(archivedDb, AppState::instance().homeDir());
     QString reason;
     runWithProgress([&](const ArchiveProgress& p) { return ArchiveWrite(items, target, &reason, p); },
                     progress);

@@ -1,77 +1,112 @@
 #include "app/migrate.h"
 
-#include <QHash>
+#include "app/startup_core.h"
+#include "data/appstate.h"
+#include "data/ini.h"
+#include "data/rutin.h"
+#include "data/schemaops.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 namespace zk {
 
 namespace {
 
 qint64 rowCount(Database& db, const QString& table) {
-    return db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLongLong();
+    return db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(schema::quoteIdent(table))).toLongLong();
+}
+
+bool fail(QString* error, const QString& text) {
+    if (error) *error = text;
+    return false;
 }
 
 } // namespace
 
-QVector<TableCopy> copyTables(Database& from, Database& to, const MigrateProgress& progress) {
-    const QStringList tables = from.tables();
-    QHash<QString, QString> targetTables; // lower-case name -> as the target spells it
-    for (const QString& t : to.tables())
-        targetTables.insert(t.toLower(), t);
-
+QVector<TableCopy> copyWholeDatabase(Database& from, Database& to, const CopyProgress& progress) {
+    if (!to.tables().isEmpty())
+        throw DbError(
+            QStringLiteral("A cél adatbázis nem üres: %1 táblája van már.").arg(to.tables().size()));
     QVector<TableCopy> result;
+    // The layer's copy runs as a savepoint of this transaction, so the counts are compared before
+    // anything is kept.
     Transaction tr(to);
-    int done = 0;
-    for (const QString& table : tables) {
-        if (progress) progress(table, done, int(tables.size()));
-        const QString target = targetTables.value(table.toLower());
-        if (target.isEmpty())
-            throw DbError(QStringLiteral("A cél adatbázisból hiányzik a(z) %1 tábla.").arg(table));
-        // A new database comes with the shipped code tables: the source's rows take their place.
-        to.exec(QStringLiteral("DELETE FROM %1").arg(target));
-
-        // The columns both sides have, in the source's order (a column only one side has keeps
-        // its default there).
-        QHash<QString, QString> targetFields;
-        for (const QString& f : to.fields(target))
-            targetFields.insert(f.toLower(), f);
-        QStringList readCols, writeCols, params;
-        for (const QString& f : from.fields(table)) {
-            const QString t = targetFields.value(f.toLower());
-            if (t.isEmpty()) continue;
-            readCols << f;
-            writeCols << t;
-            params << QStringLiteral(":c%1").arg(params.size());
-        }
-        TableCopy copy;
-        copy.table = table;
-        if (!readCols.isEmpty()) {
-            Statement read(
-                from, QStringLiteral("SELECT %1 FROM %2").arg(readCols.join(QStringLiteral(", ")), table));
-            Statement write(to, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                    .arg(target, writeCols.join(QStringLiteral(", ")),
-                                         params.join(QStringLiteral(", "))));
-            while (read.step()) {
-                write.reset();
-                for (int i = 0; i < readCols.size(); ++i)
-                    write.bind(QStringLiteral("c%1").arg(i), read.column(i));
-                write.execute();
-                ++copy.source;
-            }
-        }
-        // The count is asked again of both sides, not taken from the loop.
-        copy.source = rowCount(from, table);
-        copy.target = rowCount(to, target);
-        if (copy.source != copy.target)
+    schema::copyDatabase(from, to, progress);
+    for (const QString& table : from.tables()) {
+        TableCopy c{table, rowCount(from, table), rowCount(to, table)};
+        if (c.source != c.target)
             throw DbError(QStringLiteral("A(z) %1 tábla másolata hiányos: %2 sor helyett %3.")
                               .arg(table)
-                              .arg(copy.source)
-                              .arg(copy.target));
-        result << copy;
-        ++done;
+                              .arg(c.source)
+                              .arg(c.target));
+        result << c;
     }
     tr.commit();
-    if (progress) progress(QString(), done, int(tables.size()));
     return result;
+}
+
+QVector<TableCopy> copyIntoNewFile(Database& from, const QString& path, const QString& key,
+                                   const CopyProgress& progress) {
+    Database file;
+    file.create(path, key); // refuses an existing file
+    try {
+        const QVector<TableCopy> counts = copyWholeDatabase(from, file, progress);
+        file.close();
+        QFile::remove(path + QStringLiteral(".lck"));
+        return counts;
+    } catch (...) {
+        file.close();
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral(".lck"));
+        throw;
+    }
+}
+
+bool migrateHome(ConnectionSettings::Engine to, QString* error, QVector<TableCopy>* counts,
+                 const CopyProgress& progress) {
+    const bool onServer = ServerConfigured();
+    const bool toServer = to == ConnectionSettings::Engine::Postgresql;
+    if (onServer == toServer)
+        return fail(error, toServer ? QStringLiteral("Az adatbázis már az adatbázis-kiszolgálón van.")
+                                    : QStringLiteral("Az adatbázis már fájlban van."));
+    const QString path = configuredDatabasePath();
+    ConnectionSettings target = ConfiguredConnection(path);
+    target.engine = to;
+    Database source, dest;
+    QVector<TableCopy> copied;
+    try {
+        OpenHomeDatabase(source, path, Database::Mode::Exclusive);
+        if (toServer) {
+            dest.open(target, Database::Mode::Exclusive);
+            copied = copyWholeDatabase(source, dest, progress);
+            dest.close();
+        } else {
+            const QString fresh = path + QStringLiteral(".uj");
+            QFile::remove(fresh);
+            copied = copyIntoNewFile(source, fresh, DatabasePassword(), progress);
+            // The file left from before the move to the server is kept, not overwritten.
+            if (QFileInfo::exists(path)) {
+                const QString aside = path + QStringLiteral(".elozo-") +
+                                      Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+                if (!QFile::rename(path, aside)) {
+                    QFile::remove(fresh);
+                    return fail(error, QStringLiteral("A régi adatbázisfájl nem tehető félre: %1").arg(path));
+                }
+            }
+            if (!QFile::rename(fresh, path))
+                return fail(error, QStringLiteral("Az új adatbázisfájl nem tehető a helyére."));
+        }
+        source.close();
+    } catch (const DbError& e) {
+        return fail(error, e.text());
+    }
+    QString why;
+    if (!IniWriteChecked(QStringLiteral("Database"), QStringLiteral("engine"),
+                         toServer ? QStringLiteral("postgresql") : QStringLiteral("sqlcipher"), &why))
+        return fail(error, QStringLiteral("Az adatok átkerültek, de a beállítás nem írható: %1").arg(why));
+    if (counts) *counts = copied;
+    return true;
 }
 
 } // namespace zk

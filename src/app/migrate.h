@@ -1,8 +1,8 @@
 #pragma once
 // Moving a home's database between the two engines: the encrypted file beside the program and a
 // PostgreSQL server. Every table is copied in one transaction on the target, the row counts are
-// compared, and the home's settings switch to the target only when the copy is complete; the source
-// stays as it was.
+// compared before it commits, and the home's settings switch to the target only when the copy is
+// complete; the source stays as it was.
 
 #include "data/db.h"
 
@@ -18,13 +18,28 @@ struct TableCopy {
     qint64 target = 0; // rows in the target after the copy
 };
 
-// Table name, tables done, tables in all.
-using MigrateProgress = std::function<void(const QString& table, int done, int total)>;
+// Tables done, tables in all.
+using CopyProgress = std::function<void(int done, int total)>;
 
-// Copies the rows of every table of `from` into the tables of the same name in `to`, which holds the
-// program's structure: in one transaction on `to`, each table's rows are replaced by the source's (the
-// columns both have), then the row counts are compared. Throws DbError (the copy rolled back) when a
-// table is missing in `to`, a row cannot be written or a count differs.
-QVector<TableCopy> copyTables(Database& from, Database& to, const MigrateProgress& progress = {});
+// Copies every table of `from` (structure, indexes and rows) into `to`, which holds no tables yet, in
+// one transaction of `to`, and compares every table's row count on both sides before committing.
+// Throws DbError (nothing kept in `to`) when `to` is not empty, a row cannot be written or a count
+// differs.
+QVector<TableCopy> copyWholeDatabase(Database& from, Database& to, const CopyProgress& progress = {});
+
+// The same into a new file at `path` (which must not exist) encrypted with `key`: the portable form of
+// a server's data. Throws DbError; nothing is left at `path` then.
+QVector<TableCopy> copyIntoNewFile(Database& from, const QString& path, const QString& key,
+                                   const CopyProgress& progress = {});
+
+// Moves the current home's database to the other engine (zelkorctl migrate):
+//  - to the server: the file named by Database/path is copied into the (empty) database that the
+//    server settings name (Database/host, port, database, user, password, cafile);
+//  - to the file: the server's data becomes a new file at Database/path; a file already there (the one
+//    left when the home moved to the server) is kept beside it as "<name>.elozo-<date and time>".
+// Both databases are held exclusively meanwhile. Database/engine changes only after a complete copy.
+// Returns false with the reason; counts gets each table's rows.
+bool migrateHome(ConnectionSettings::Engine to, QString* error, QVector<TableCopy>* counts = nullptr,
+                 const CopyProgress& progress = {});
 
 } // namespace zk

@@ -1,13 +1,20 @@
 // Moving a home's database between engines: every table's rows arrive, counts are compared, a failed
 // copy leaves the target as it was.
 
+#include "app/archive.h"
+#include "app/maintenance.h"
 #include "app/migrate.h"
 #include "care_fixtures.h"
+#include "data/appstate.h"
 #include "data/home.h"
+#include "data/ini.h"
 #include "data/rutin.h"
+#include "data/schemaops.h"
 #include "fixtures.h"
+#include "pgserver.h"
 #include "testhome.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -21,7 +28,11 @@ namespace {
 QMap<QString, QStringList> contents(Database& db) {
     QMap<QString, QStringList> all;
     for (const QString& table : db.tables()) {
-        const Query q = db.select(QStringLiteral("SELECT * FROM %1").arg(table));
+        QStringList cols;
+        for (const QString& f : db.fields(table))
+            cols << schema::quoteIdent(f);
+        const Query q =
+            db.select(QStringLiteral("SELECT %1 FROM %2").arg(cols.join(u','), schema::quoteIdent(table)));
         QStringList rows;
         for (int r = 0; r < q.size(); ++r) {
             QStringList cells;
@@ -55,46 +66,110 @@ void fillSample(Database& db) {
     tr.commit();
 }
 
-// A second database of the program's structure (the shipped template's copy), open.
-struct FreshFile {
-    QTemporaryDir dir;
-    Database db;
-    FreshFile() {
-        const QString path = dir.filePath("fogadat.dat");
-        QFile::copy(templateDir(test::binDir()) + "/Data/fogadat.dat", path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        db.open(path, DatabasePassword(), Database::Mode::Exclusive);
-    }
-};
-
 } // namespace
 
-TEST(Migrate, CopiesEveryTableAndLeavesTheTargetAsItWasOnFailure) {
+TEST(Migrate, NewFileFromAnotherDatabaseOrNothing) {
     test::TestHome home(true, Database::Mode::Exclusive);
     fillSample(home.db());
-    FreshFile target;
-
-    QStringList seen;
-    const QVector<TableCopy> counts =
-        copyTables(home.db(), target.db, [&](const QString& t, int, int) { seen << t; });
-    EXPECT_EQ(contents(target.db), contents(home.db()));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("hordozhato.dat");
+    const QVector<TableCopy> counts = copyIntoNewFile(home.db(), path, "masik-kulcs");
     EXPECT_EQ(counts.size(), home.db().tables().size());
     for (const TableCopy& c : counts) {
         if (c.table.compare("Eset", Qt::CaseInsensitive) == 0) {
             EXPECT_EQ(c.target, 30);
         }
     }
-    EXPECT_EQ(seen.size(), counts.size() + 1); // each table, then the end
-
-    // A table the target lacks stops the copy before anything is kept.
-    FreshFile other;
-    other.db.exec("DROP TABLE TALVElog");
-    const auto before = contents(other.db);
-    try {
-        copyTables(home.db(), other.db);
-        ADD_FAILURE() << "copied into a target without TALVElog";
-    } catch (const DbError& e) {
-        EXPECT_TRUE(e.text().contains("TALVElog")) << e.what();
+    EXPECT_FALSE(Database::keyOpens(path, DatabasePassword()));
+    {
+        Database copy;
+        copy.open(path, "masik-kulcs", Database::Mode::Shared);
+        EXPECT_EQ(contents(copy), contents(home.db()));
     }
-    EXPECT_EQ(contents(other.db), before);
+    EXPECT_THROW(copyIntoNewFile(home.db(), path, "masik-kulcs"), DbError); // never overwrites
+
+    // A target that already holds tables is refused before anything is written.
+    Database full;
+    full.open(path, "masik-kulcs", Database::Mode::Exclusive);
+    const auto before = contents(full);
+    EXPECT_THROW(copyWholeDatabase(home.db(), full), DbError);
+    EXPECT_EQ(contents(full), before);
+}
+
+// The home's file to the server and back: the same rows everywhere, the setting switched each time,
+// the file from before the move kept aside.
+TEST(Migrate, RoundTripThroughTheServer) {
+    ZK_PG_SERVER_OR_SKIP(pg);
+    test::ScratchDatabase scratch(pg);
+    ASSERT_TRUE(scratch.ok()) << scratch.error().toStdString();
+    test::TestHome home(true, Database::Mode::Exclusive);
+    fillSample(home.db());
+    const auto original = contents(home.db());
+    home.db().close();
+    const test::PgServer& s = scratch.server();
+    for (const auto& [key, value] : {std::pair{"host", s.host},
+                                     {"port", QString::number(s.port)},
+                                     {"database", s.database},
+                                     {"user", s.user},
+                                     {"password", s.password},
+                                     {"cafile", s.caFile}})
+        ASSERT_TRUE(IniWrite("Database", key, value));
+
+    QString error;
+    QVector<TableCopy> counts;
+    ASSERT_TRUE(migrateHome(ConnectionSettings::Engine::Postgresql, &error, &counts)) << error.toStdString();
+    EXPECT_EQ(IniRead("Database", "engine"), "postgresql");
+    EXPECT_EQ(counts.size(), original.size());
+    {
+        Database server;
+        server.open(test::pgSettings(s), Database::Mode::Shared);
+        EXPECT_EQ(contents(server), original);
+    }
+    // Once there, a second move is refused and the server's rows stay.
+    EXPECT_FALSE(migrateHome(ConnectionSettings::Engine::Postgresql, &error));
+
+    // A row written on the server comes back with the rest.
+    {
+        Database server;
+        server.open(test::pgSettings(s), Database::Mode::Exclusive);
+        test::insertPatient(server, {.taj = "222222224", .nev = "Szerveren Született"});
+    }
+    ASSERT_TRUE(migrateHome(ConnectionSettings::Engine::Sqlcipher, &error)) << error.toStdString();
+    EXPECT_EQ(IniRead("Database", "engine"), "sqlcipher");
+    const QStringList aside = QDir(home.file("Data")).entryList({"fogadat.dat.elozo-*"});
+    ASSERT_EQ(aside.size(), 1);
+    Database back, before;
+    back.open(home.dbPath(), DatabasePassword(), Database::Mode::Shared);
+    before.open(home.file("Data/" + aside[0]), DatabasePassword(), Database::Mode::Shared);
+    auto expected = contents(before);
+    EXPECT_EQ(expected, original);
+    const auto got = contents(back);
+    EXPECT_EQ(got.value("betegtorzs").size(), original.value("betegtorzs").size() + 1);
+    expected.remove("betegtorzs");
+    auto gotRest = got;
+    gotRest.remove("betegtorzs");
+    EXPECT_EQ(gotRest, expected);
+}
+
+// The archive of a home on the server holds its data as a database file: restored, the file opens with
+// the key and holds the server's rows.
+TEST(Migrate, ArchiveOfAServerHomeHoldsItsDataAsAFile) {
+    if (!test::pgServerFromEnv()) GTEST_SKIP() << test::kNoPgServer;
+    test::TestHome home(true, Database::Mode::Exclusive, QDateTime(QDate(2026, 12, 13), QTime(10, 0)),
+                        test::TestEngine::Server);
+    fillSample(home.db());
+    const auto onServer = contents(home.db());
+    home.db().close();
+
+    QTemporaryDir out, restored;
+    QString archive, error;
+    ASSERT_TRUE(writeBackup(out.path(), &archive, &error)) << error.toStdString();
+    QVector<ArchiveEntry> entries;
+    ASSERT_TRUE(ArchiveList(archive, &entries));
+    ASSERT_FALSE(entries.isEmpty());
+    EXPECT_EQ(entries[0].name, "fogadat.dat");
+    ASSERT_TRUE(ArchiveRestore(archive, restored.path(), &error)) << error.toStdString();
+    Database file;
+    file.open(restored.filePath("Data/fogadat.dat"), DatabasePassword(), Database::Mode::Shared);
+    EXPECT_EQ(contents(file), onServer);
 }

@@ -20,4 +20,4 @@ if(TARGET test_app AND TARGET zelkor_userdoc)
     add_dependencies(test_app zelkor_userdoc)
 endif()
 zelkor_test(test_migrate SOURCES ${CMAKE_CURRENT_LIST_DIR}/migrate_test.cpp
-    ${CMAKE_SOURCE_DIR}/tests/support/care_fixtures.cpp ${CMAKE_SOURCE_DIR}/tests/support/pgserver.cpp)
+    ${CMAKE_SOURCE_DIR}/tests/support/care_fixtures.cpp)
