@@ -1,7 +1,7 @@
 // Statistics on a synthetic month: 100,000 cases of November 2026 with 150,000 procedure rows, plus
 // 30,000 cases of October (which the statements must skip), 5 doctors, 3 surgeries, 3 payment
 // categories, 8 codes, 10,000 patients. Prints the time of the monthly summary (statement and
-// day-by-day table) and of the summary list, each run three times.
+// day-by-day table) and of the summary list, each run three times, as wall-clock and CPU time.
 #include "data/db.h"
 #include "printing/reportdef.h"
 #include "report_fixtures.h"
@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <cstdio>
+#include <ctime>
 
 using namespace zk;
 using namespace zk::stat;
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
         auto addCase = [&](int i, const QString& month) {
             kase.reset();
             kase.bind({{"b", 1 + int(rnd.bounded(10000))},
-                       {"d", QStringLiteral("%1.%2.").arg(month).arg(1 + i % 30, 2, 10, QLatin1Char('0'))},
+                       {"d", QStringLiteral("%1.%2.").arg(month).arg(1 + int(rnd.bounded(30)), 2, 10,
+                                                                     QLatin1Char('0'))},
                        {"o", doctors[i % doctors.size()]},
                        {"r", surgeries[(i / 5) % surgeries.size()]},
                        {"t", categories[int(rnd.bounded(categories.size()))]},
@@ -88,26 +90,33 @@ int main(int argc, char** argv) {
         p.categories << cats.value(i, 0).toString();
 
     for (int round = 1; round <= 3; ++round) {
+        const std::clock_t c0 = std::clock();
         t.restart();
         const StatStatement s1 = buildStatement(kMonthly, p);
-        const Query rows = db.select(s1.sql, s1.params);
+        const Query rows = runStatement(db, s1);
         const qint64 statement = t.elapsed();
         const Query table = MemdatAtir(rows);
         const qint64 total = t.elapsed();
+        const std::clock_t c1 = std::clock();
         t.restart();
         const StatStatement s2 = buildStatement(kSummaryList, p);
-        const Query list = db.select(s2.sql, s2.params);
+        const Query list = runStatement(db, s2);
         const qint64 summary = t.elapsed();
+        const std::clock_t c2 = std::clock();
         t.restart();
         print::ReportDef def;
         print::loadDefinition(home.file("Reports/haviossz.xml"), &def);
         const print::Document doc = print::renderReport(def, table, print::makeParams({{"idoszak", "x"}}));
         const qint64 layout = t.elapsed();
-        std::printf("round %d: monthly summary %lld ms (statement %lld ms, %d rows -> day table %d rows); "
-                    "summary list %lld ms (%d rows); monthly layout %lld ms (%d pages)\n",
-                    round, static_cast<long long>(total), static_cast<long long>(statement), rows.size(),
-                    table.size(), static_cast<long long>(summary), list.size(),
-                    static_cast<long long>(layout), int(doc.pages.size()));
+        auto cpuMs = [](std::clock_t from, std::clock_t to) {
+            return (long long)((to - from) * 1000 / CLOCKS_PER_SEC);
+        };
+        std::printf(
+            "round %d: monthly summary %lld ms, %lld ms CPU (statement %lld ms, %d rows -> day table %d "
+            "rows); summary list %lld ms, %lld ms CPU (%d rows); monthly layout %lld ms (%d pages)\n",
+            round, static_cast<long long>(total), cpuMs(c0, c1), static_cast<long long>(statement),
+            rows.size(), table.size(), static_cast<long long>(summary), cpuMs(c1, c2), list.size(),
+            static_cast<long long>(layout), int(doc.pages.size()));
     }
     return 0;
 }

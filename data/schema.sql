@@ -495,3 +495,5 @@ CREATE INDEX ix_Jelentes_EsetID ON Jelentes (EsetID);
 -- checks per row.
 CREATE INDEX ix_Jelentes_TAJ_KEDAT ON Jelentes (TAJ, KEDAT);
 CREATE INDEX ix_TALVElog_TAJ ON TALVElog (TAJ, sysdate);
+-- The monthly statistics read a month's cases from this index alone.
+CREATE INDEX ix_Eset_Datum_Stat ON Eset (FelvDatum, Orvoskod, RendeloKod, Terites, korr);

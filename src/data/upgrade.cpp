@@ -456,6 +456,9 @@ void Upgrade::run() {
                            "FelvDatum, FelvIdo)"));
     ExecSql(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS ix_VegzettBeav_EsetID_Kod ON VegzettBeav (EsetID, BeavKod, Mennyiseg)"));
+    // The monthly statistics read a month's cases from this index alone.
+    ExecSql(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_Eset_Datum_Stat ON Eset (FelvDatum, Orvoskod, "
+                           "RendeloKod, Terites, korr)"));
     // The t21 generation, then the refreshes deferred until their fields existed, newest
     // last so that their values stand; the point refreshes follow the category refresh R1
     // whose values trigger them.

@@ -365,9 +365,10 @@ void TfrmStat::runMinimumTime() {
     gui::openWindow(names::kMinido, this);
 }
 
-bool TfrmStat::runStatement(const stat::StatStatement& st, Query* out) {
+bool TfrmStat::openStatement(const stat::StatStatement& st, Query* out) {
     try {
-        *out = OpenSql(st.sql, st.params);
+        ui::BusyCursor busy;
+        *out = stat::runStatement(Database::main(), st);
     } catch (const DbError&) {
         MyMessage(kQueryFailedText, mkError, mbOk, kQueryCaption);
         return false;
@@ -397,7 +398,7 @@ void TfrmStat::btnStartClick() {
     }
     const StatStatement st = m_statement;
     Query q;
-    if (!runStatement(st, &q)) return;
+    if (!openStatement(st, &q)) return;
     const StatParams p = params();
     const QString idoszak = periodText(p.start, p.end);
     const QString intezet = AppState::instance().institutionCode;

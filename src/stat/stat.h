@@ -55,7 +55,7 @@ class TfrmStat : public QDialog {
     void fillLists();
     void tajChanged();
     QStringList listCodes(const QListWidget* list, const QCheckBox* all, int width) const;
-    bool runStatement(const stat::StatStatement& st, Query* out);
+    bool openStatement(const stat::StatStatement& st, Query* out);
 
     // The annual summary (statistic 3) and the minimum times (statistic 6) run in their own units;
     // these are the places where the window hands them its choices.

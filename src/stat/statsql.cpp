@@ -256,4 +256,22 @@ StatStatement buildStatement(int statistic, const StatParams& p) {
     return out;
 }
 
+Query runStatement(Database& db, const StatStatement& st) {
+    const QString before = db.scalar(QStringLiteral("PRAGMA cache_size")).toString();
+    db.execScript(QStringLiteral("PRAGMA cache_size=-65536"));
+    struct Restore {
+        Database& db;
+        QString size;
+        ~Restore() {
+            bool ok = false;
+            const int n = size.toInt(&ok);
+            try {
+                if (ok) db.execScript(QStringLiteral("PRAGMA cache_size=%1").arg(n));
+            } catch (const DbError&) {
+            }
+        }
+    } restore{db, before};
+    return db.select(st.sql, st.params);
+}
+
 } // namespace zk::stat
