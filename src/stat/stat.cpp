@@ -89,8 +89,9 @@ TfrmStat::TfrmStat(QWidget* parent) : QDialog(parent) {
     statLay->addWidget(talveBox);
     rbSzures = addChoice(rgStat, statLay, statBox, "rbSzures", QStringLiteral("Szűrővizsgálati dokumentáció"),
                          kScreening);
-    rbQEBell = addChoice(rgStat, statLay, statBox, "rbQEBell", QStringLiteral("QEB ellenőrzés"), kInspection);
-    rbQEBell->setVisible(AppState::instance().serviceLogin);
+    rdbQEBell =
+        addChoice(rgStat, statLay, statBox, "rdbQEBell", QStringLiteral("QEB ellenőrzés"), kInspection);
+    rdbQEBell->setVisible(AppState::instance().serviceLogin);
     statLay->addStretch();
     upper->addWidget(statBox);
 
@@ -159,12 +160,12 @@ TfrmStat::TfrmStat(QWidget* parent) : QDialog(parent) {
     lists->addWidget(chkMindRendelo, 0, 3);
     CheckListBox2 = report::codeCheckList(this, "CheckListBox2", 110);
     lists->addWidget(CheckListBox2, 1, 2, 1, 2);
-    lists->addWidget(new QLabel(QStringLiteral("Térítési kategória "), this), 0, 4);
+    lists->addWidget(new QLabel(QStringLiteral("Térítési kategória "), this), 2, 0);
     CheckBox3 = new QCheckBox(QStringLiteral("mindegyik térítési kategória "), this);
     CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
-    lists->addWidget(CheckBox3, 0, 5);
+    lists->addWidget(CheckBox3, 2, 1);
     CheckListBox3 = report::codeCheckList(this, "CheckListBox3", 110);
-    lists->addWidget(CheckListBox3, 1, 4, 1, 2);
+    lists->addWidget(CheckListBox3, 3, 0, 1, 4);
 
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -215,6 +216,7 @@ TfrmStat::TfrmStat(QWidget* parent) : QDialog(parent) {
     connect(help, &QPushButton::clicked, this, [] { ShowHelp(20); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     installZoomMenu(this);
+    resize(900, 680);
     BuildSqlString();
 }
 

@@ -40,7 +40,7 @@ class TfrmStat : public QDialog {
 
     QButtonGroup* rgStat;
     QRadioButton *rbHaviossz, *rbOsszlista, *rbEvesossz, *rbAnaplo, *rbMinido, *rbTALVE, *rbEletut, *rbSzures,
-        *rbQEBell;
+        *rdbQEBell;
     QDateEdit *dtpKezdo, *dtpZaro;
     QCheckBox* chkMainap;
     QListWidget *CheckListBox1, *CheckListBox2, *CheckListBox3;

@@ -60,7 +60,7 @@ TEST_F(StatWindow, StopRulesListsAndFields) {
     EXPECT_EQ(w.dtpKezdo->date(), QDate(2026, 11, 1));
     EXPECT_EQ(w.dtpZaro->date(), QDate(2026, 11, 30));
     EXPECT_FALSE(w.btnStart->isEnabled());
-    EXPECT_FALSE(w.rbQEBell->isVisibleTo(&w));
+    EXPECT_FALSE(w.rdbQEBell->isVisibleTo(&w));
     EXPECT_EQ(w.params().doctors, QStringList{"22222"});
     EXPECT_EQ(w.params().surgeries, QStringList{"123456789"});
     EXPECT_TRUE(w.CheckBox3->isChecked());
@@ -145,7 +145,7 @@ TEST_F(StatWindow, InstitutionPresetAndInspection) {
     EXPECT_EQ(w.cmbTALVEuser->count(), 2);
 
     // The inspection export is another unit's step; with no doctor ticked it still runs.
-    EXPECT_TRUE(w.rbQEBell->isVisibleTo(&w));
+    EXPECT_TRUE(w.rdbQEBell->isVisibleTo(&w));
     int runs = 0;
     overrideStep(names::kStepInspectionExport, [&](QWidget*) {
         ++runs;
