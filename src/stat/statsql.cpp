@@ -257,6 +257,7 @@ StatStatement buildStatement(int statistic, const StatParams& p) {
 }
 
 Query runStatement(Database& db, const StatStatement& st) {
+    if (db.isServer()) return db.select(st.sql, st.params);
     const QString before = db.scalar(QStringLiteral("PRAGMA cache_size")).toString();
     db.execScript(QStringLiteral("PRAGMA cache_size=-65536"));
     struct Restore {

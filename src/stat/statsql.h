@@ -65,8 +65,9 @@ QString periodText(const QDate& start, const QDate& end);
 // other choices are.
 StatStatement buildStatement(int statistic, const StatParams& p);
 
-// Runs a built statement. The sorts of the month's statements outgrow the engine's default page
-// cache and would spill into temporary files; the run gets a larger cache, given back afterwards.
+// Runs a built statement. On the file engine the sorts of the month's statements outgrow the
+// default page cache and would spill into temporary files; the run gets a larger cache, given back
+// afterwards.
 // Throws DbError as the engine does.
 Query runStatement(Database& db, const StatStatement& st);
 

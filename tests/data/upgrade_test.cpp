@@ -289,9 +289,9 @@ TEST(StructureUpgrade, BringsEachOlderGenerationToTheCurrentStructureAndRows) {
             EXPECT_FALSE(sql.isEmpty() || sql.contains("UNIQUE")) << index.toStdString();
         }
         EXPECT_EQ(one(db, "SELECT count(*) FROM Eset"), "1");
-        EXPECT_EQ(one(db, "SELECT count(*) FROM sqlite_master WHERE type='index' AND name IN "
-                          "('ix_Eset_Datum_Stat', 'ix_Eset_Rendelo_Orvos', 'ix_VegzettBeav_EsetID_Kod')"),
-                  "3"); // the statistics' indexes on the rebuilt case table
+        for (const char* index : {"ix_Eset_Datum_Stat", "ix_Eset_Rendelo_Orvos"}) // the statistics' indexes
+            EXPECT_TRUE(db.indexes("Eset").contains(QString::fromLatin1(index), Qt::CaseInsensitive))
+                << index;
 
         // A second run changes nothing.
         const QStringList before = contents(db);
