@@ -1,10 +1,12 @@
 // Monthly report on a synthetic month: 30,000 cases with 100,000 procedure rows (plus 1,000
 // correction cases of the month before), 5 doctors, 3 surgeries, 10,000 patients.
 // Prints the time of the collection (statement B) and of writing the performance file, and the
-// file's size.
+// file's size: on the database file, then on the database server when the run has one (ZELKOR_PG_*,
+// as tools/pgtest.sh run gives).
 #include "data/db.h"
 #include "data/ui.h"
 #include "fixtures.h"
+#include "pgserver.h"
 #include "report_fixtures.h"
 #include "reporting/collect.h"
 #include "reporting/reportfile.h"
@@ -20,9 +22,11 @@
 using namespace zk;
 using namespace zk::report;
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    test::TestHome home(true, Database::Mode::Exclusive);
+namespace {
+
+int runOn(test::TestEngine engine) {
+    test::TestHome home(true, Database::Mode::Exclusive, QDateTime(QDate(2026, 12, 13), QTime(10, 0)),
+                        engine);
     Database& db = home.db();
     const QStringList doctors{"10001", "10002", "10003", "10004", "10005"};
     const QStringList surgeries{"111111111", "222222222", "333333333"};
@@ -63,7 +67,7 @@ int main(int argc, char** argv) {
                        {"korr", korr ? 1 : 0},
                        {"torlo", korr && i % 2 ? 1 : 0}});
             kase.execute();
-            const qlonglong e = db.scalar("SELECT last_insert_rowid()").toLongLong();
+            const qlonglong e = db.lastInsertId();
             for (int k = 0; k < nProcs; ++k) {
                 proc.reset();
                 proc.bind(
@@ -94,7 +98,7 @@ int main(int argc, char** argv) {
     {
         // The pieces of the collection on their own: the statement, then the list.
         const BoundSql st = collectStatement(p);
-        if (qEnvironmentVariableIsSet("ZK_PLAN")) {
+        if (qEnvironmentVariableIsSet("ZK_PLAN") && !db.isServer()) {
             const Query plan = db.select("EXPLAIN QUERY PLAN " + st.sql, st.params);
             for (int i = 0; i < plan.size(); ++i)
                 std::printf("    %s\n", qPrintable(plan.text(i, "detail")));
@@ -137,4 +141,19 @@ int main(int argc, char** argv) {
     std::printf("performance file: %lld ms (CPU %lld ms), %lld bytes (%lld records)\n", writeMs, writeCpu,
                 size, size / 124);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    std::printf("== database file\n");
+    int rc = runOn(test::TestEngine::File);
+    if (!test::pgServerFromEnv()) {
+        std::printf("== database server: none in this run (start one with tools/pgtest.sh run ...)\n");
+        return rc;
+    }
+    std::printf("== database server\n");
+    rc |= runOn(test::TestEngine::Server);
+    return rc;
 }
