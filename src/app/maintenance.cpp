@@ -96,6 +96,19 @@ bool compactDatabaseFile(const QString& path, const QString& key, bool removeDup
     if (heldElsewhere) *heldElsewhere = false;
     Database db;
     if (!holdExclusively(db, path, key, error, heldElsewhere)) return false;
+    const QString dropDuplicates =
+        QStringLiteral("DELETE FROM Rendelo WHERE torolve=1 AND kod IN( SELECT kod FROM ( SELECT kod, "
+                       "count(*) as db FROM Rendelo GROUP BY kod) as altb WHERE altb.db>1)");
+    if (db.isServer()) {
+        // The server reclaims free space itself; only the duplicate surgery rows are ours to remove.
+        try {
+            if (removeDuplicates) db.exec(dropDuplicates);
+        } catch (const DbError& e) {
+            return fail(error, e.text());
+        }
+        db.close();
+        return true;
+    }
     QTemporaryFile copy(QFileInfo(path).absolutePath() + QStringLiteral("/.tomorites-XXXXXX"));
     copy.setAutoRemove(true);
     if (!copy.open())
@@ -103,10 +116,7 @@ bool compactDatabaseFile(const QString& path, const QString& key, bool removeDup
     copy.close();
     const QString copyPath = copy.fileName();
     try {
-        if (removeDuplicates)
-            db.exec(QStringLiteral(
-                "DELETE FROM Rendelo WHERE torolve=1 AND kod IN( SELECT kod FROM ( SELECT kod, "
-                "count(*) as db FROM Rendelo GROUP BY kod) as altb WHERE altb.db>1)"));
+        if (removeDuplicates) db.exec(dropDuplicates);
         db.attach(copyPath, QStringLiteral("tomoritett"), key);
         db.select(QStringLiteral("SELECT sqlcipher_export('tomoritett')"));
         db.detach(QStringLiteral("tomoritett"));

@@ -173,3 +173,25 @@ TEST(Migrate, ArchiveOfAServerHomeHoldsItsDataAsAFile) {
     file.open(restored.filePath("Data/fogadat.dat"), DatabasePassword(), Database::Mode::Shared);
     EXPECT_EQ(contents(file), onServer);
 }
+
+// Compaction of a home on the server: the duplicate deleted surgery rows go, the server keeps its
+// own free space, and the user is told it is done (no file is copied or replaced).
+TEST(Migrate, CompactionOfAServerHomeRemovesDuplicateSurgeries) {
+    if (!test::pgServerFromEnv()) GTEST_SKIP() << test::kNoPgServer;
+    test::TestHome home(true, Database::Mode::Exclusive, QDateTime(QDate(2026, 12, 13), QTime(10, 0)),
+                        test::TestEngine::Server);
+    Database& db = home.db();
+    db.exec("DELETE FROM Rendelo");
+    for (const auto& [kod, torolve] : {std::pair{"111111111", 1}, {"111111111", 0}, {"222222222", 1}})
+        db.exec("INSERT INTO Rendelo (kod, nev, torolve) VALUES (:k, 'r', :t)", {{"k", kod}, {"t", torolve}});
+    ui::script().shown.clear();
+    ASSERT_TRUE(compactFromMenu());
+    ASSERT_EQ(ui::script().shown.size(), 1);
+    EXPECT_EQ(ui::script().shown[0].text, "Az adatbázis tömörítése megtörtént!");
+    home.reopen(Database::Mode::Exclusive);
+    const Query q = db.select("SELECT kod, torolve FROM Rendelo ORDER BY kod, torolve");
+    ASSERT_EQ(q.size(), 2);
+    EXPECT_EQ(q.text(0, "kod"), "111111111");
+    EXPECT_EQ(q.value(0, "torolve").toInt(), 0);
+    EXPECT_EQ(q.text(1, "kod"), "222222222");
+}
