@@ -142,7 +142,7 @@ QString insuranceLogStatement(const StatParams& p, const Lists& l, Params& param
 QString careHistoryStatement(const StatParams& p, Params& params) {
     return QStringLiteral("SELECT TALVElog.*, Betegtorzs.Nev AS betegneve, Orvosok.nev, "
                           "CASE WHEN tipus='BJ' THEN 'Betegéletút jegy kérés' "
-                          "WHEN tipus='BE' THEN 'Betegéletút eredmény kérés' ELSE 0 END AS tipus2 "
+                          "WHEN tipus='BE' THEN 'Betegéletút eredmény kérés' ELSE '0' END AS tipus2 "
                           "FROM TALVElog LEFT JOIN Betegtorzs ON TALVElog.TAJ=Betegtorzs.TAJ "
                           "LEFT JOIN Orvosok ON TALVElog.orvkod=Orvosok.kod "
                           "WHERE tipus<>'OJ' AND TALVElog.sysdate BETWEEN :s AND :e") +
