@@ -439,7 +439,7 @@ class PgEngine final : public Engine {
         if (insertTarget(t.sql, &table, &cols) || insertDefault(t.sql, &table)) {
             const QString counter = identityColumn(table);
             if (counter.isEmpty()) {
-                table.clear();
+                // No counter: the row's number is its rowid, as the file's last_insert_rowid gives.
             } else if (cols.contains(counter)) {
                 byHand = true;
             } else if (m_counterBehind.contains(table)) {
@@ -549,7 +549,8 @@ class PgEngine final : public Engine {
         if (m_lastInsertTable.isEmpty()) return 0;
         auto cur = prepare(QStringLiteral("SELECT currval(pg_get_serial_sequence(:t, :c))"));
         cur->bind(1, QStringLiteral("\"%1\"").arg(m_lastInsertTable));
-        cur->bind(2, identityColumn(m_lastInsertTable));
+        const QString counter = identityColumn(m_lastInsertTable);
+        cur->bind(2, counter.isEmpty() ? QStringLiteral("rowid") : counter);
         return cur->step() ? cur->column(0).toLongLong() : 0;
     }
 
