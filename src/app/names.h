@@ -51,15 +51,15 @@ inline const QString kStepMasterImport = QStringLiteral("MasterImport");
 inline const QString kStepLibrariesPresent = QStringLiteral("LibrariesPresent");
 inline const QString kStepStartUpdater = QStringLiteral("StartUpdater");
 inline const QString kStepCompactInPlace = QStringLiteral("CompactInPlace");
-inline const QString kStepUpdateCheck = QStringLiteral("updateCheck");           // Timer2
-inline const QString kStepMinido = QStringLiteral("minido");                     // timer_minido
-inline const QString kStepMinidoRefresh = QStringLiteral("minidoRefresh");       // after a case window
-inline const QString kStepMailWatch = QStringLiteral("mailWatch");               // timer_mail
-inline const QString kStepEletutCountdown = QStringLiteral("eletutCountdown");   // timer_eletut
-inline const QString kStepDunoExport = QStringLiteral("dunoExport");             // after a new patient
-inline const QString kStepPorvalixExport = QStringLiteral("porvalixExport");     // after a new patient
-inline const QString kStepInspectionExport = QStringLiteral("inspectionExport"); // statistic 10
-inline const QString kStepTalveAutoCheck = QStringLiteral("talveAutoCheck"); // new case, in the background
+inline const QString kStepUpdateCheck = QStringLiteral("updateCheck");         // Timer2
+inline const QString kStepMinido = QStringLiteral("minido");                   // timer_minido
+inline const QString kStepMinidoRefresh = QStringLiteral("minidoRefresh");     // after a case window
+inline const QString kStepMailWatch = QStringLiteral("mailWatch");             // timer_mail
+inline const QString kStepEletutCountdown = QStringLiteral("eletutCountdown"); // timer_eletut
+inline const QString kStepDunoExport = QStringLiteral("dunoExport");           // after a new patient
+inline const QString kStepPorvalixExport = QStringLiteral("porvalixExport");   // after a new patient
+inline const QString kStepQebCheckExport = QStringLiteral("qebCheckExport");   // statistic 10
+inline const QString kStepTalveAutoCheck = QStringLiteral("talveAutoCheck");   // new case, in the background
 
 // Steps the start-up cannot go on without: running one that nobody registered is an error, never
 // a silent success.

@@ -1,8 +1,8 @@
 #include "app/guiactions.h"
 #include "app/names.h"
 #include "app/zoom.h"
-#include "stat/inspectionstep.h"
 #include "stat/minido.h"
+#include "stat/qebcheckstep.h"
 
 namespace zk {
 
@@ -19,7 +19,7 @@ void registerMinidoWindows() {
             return true;
         });
     // Statistic "QEB ellenőrzés" of the statistics window.
-    gui::registerStep(names::kStepInspectionExport, runInspectionExport);
+    gui::registerStep(names::kStepQebCheckExport, runQebCheckExport);
 }
 
 } // namespace zk

@@ -89,8 +89,7 @@ TfrmStat::TfrmStat(QWidget* parent) : QDialog(parent) {
     statLay->addWidget(talveBox);
     rbSzures = addChoice(rgStat, statLay, statBox, "rbSzures", QStringLiteral("Szűrővizsgálati dokumentáció"),
                          kScreening);
-    rdbQEBell =
-        addChoice(rgStat, statLay, statBox, "rdbQEBell", QStringLiteral("QEB ellenőrzés"), kInspection);
+    rdbQEBell = addChoice(rgStat, statLay, statBox, "rdbQEBell", QStringLiteral("QEB ellenőrzés"), kQebCheck);
     rdbQEBell->setVisible(AppState::instance().serviceLogin);
     statLay->addStretch();
     upper->addWidget(statBox);
@@ -386,8 +385,8 @@ void TfrmStat::btnStartClick() {
     BuildSqlString();
     if (!btnStart->isEnabled()) return;
     const int s = statistic();
-    if (s == kInspection) {
-        gui::runStep(names::kStepInspectionExport, this);
+    if (s == kQebCheck) {
+        gui::runStep(names::kStepQebCheckExport, this);
         return;
     }
     if (s == kAnnual) {

@@ -207,7 +207,7 @@ StatStatement buildStatement(int statistic, const StatParams& p) {
     StatStatement out;
     if (statistic == kNone) return out;
     out.settings = statistic == kAnnual;
-    if (statistic == kInspection) out.runnable = true;
+    if (statistic == kQebCheck) out.runnable = true;
 
     if (!p.start.isValid() || !p.end.isValid() || p.end < p.start) return out;
     if (statistic == kMonthly && (p.start.year() != p.end.year() || p.start.month() != p.end.month()))

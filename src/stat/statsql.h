@@ -20,7 +20,7 @@ enum Statistic {
     kInsuranceLog = 7,  // "Online jogviszony és TAJ ellenőrzés"
     kCareHistoryLog = 8,
     kScreening = 9,
-    kInspection = 10, // "QEB ellenőrzés"
+    kQebCheck = 10, // "QEB ellenőrzés"
 };
 
 inline const QString kOneSurgeryText = QStringLiteral("A jelentéshez csak egy rendelő választható ki!");
@@ -61,7 +61,7 @@ QString periodText(const QDate& start, const QDate& end);
 // Builds the chosen statistic's statement. The stop rules leave runnable false: no statistic, end
 // before start, the monthly summary over more than one month, an empty doctor, surgery or category
 // list. The annual summary needs exactly one 9-character surgery and the minimum times a first
-// surgery of 9 characters, else oneSurgeryWarning. The inspection export is runnable whatever the
+// surgery of 9 characters, else oneSurgeryWarning. The QEB check export is runnable whatever the
 // other choices are.
 StatStatement buildStatement(int statistic, const StatParams& p);
 

@@ -139,10 +139,10 @@ TEST_F(Minido, StatisticComputesForTheWindowsChoicesAndOpensTheWindow) {
     EXPECT_TRUE(ui::script().shown.isEmpty());
 }
 
-TEST_F(Minido, InspectionExportSavesInTheProgramFolderAndOpensTheWorkbook) {
+TEST_F(Minido, QebCheckExportSavesInTheProgramFolderAndOpensTheWorkbook) {
     TestHome home;
     // No TAJ list configured: said so, nothing written.
-    EXPECT_FALSE(gui::runStep(names::kStepInspectionExport, nullptr));
+    EXPECT_FALSE(gui::runStep(names::kStepQebCheckExport, nullptr));
     ASSERT_EQ(ui::script().shown.size(), 1);
     EXPECT_TRUE(ui::script().documents.isEmpty());
 
@@ -155,7 +155,7 @@ TEST_F(Minido, InspectionExportSavesInTheProgramFolderAndOpensTheWorkbook) {
     c.felvDatum = "2016.02.01.";
     insertProc(home.db(), {.esetId = insertCase(home.db(), c)});
     IniWrite("QEBellenorzes", "TAJ", "000000017");
-    EXPECT_TRUE(gui::runStep(names::kStepInspectionExport, nullptr));
+    EXPECT_TRUE(gui::runStep(names::kStepQebCheckExport, nullptr));
     const QString file = home.file("QEB_ellenorzes_20261213100000.xlsx");
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_EQ(ui::script().documents, QStringList{file});

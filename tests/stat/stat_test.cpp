@@ -64,7 +64,7 @@ TEST(StatBuild, StopRulesAndWarnings) {
          true, false},
         {"minimum times, first surgery short", kMinimumTime, [](StatParams& p) { p.surgeries.prepend("12"); },
          false, true},
-        {"inspection whatever the lists", kInspection,
+        {"QEB check whatever the lists", kQebCheck,
          [](StatParams& p) {
              p.doctors.clear();
              p.end = QDate(2000, 1, 1);
@@ -79,7 +79,7 @@ TEST(StatBuild, StopRulesAndWarnings) {
         EXPECT_EQ(st.oneSurgeryWarning, c.warning) << c.what;
         EXPECT_EQ(st.settings, c.statistic == kAnnual) << c.what;
         EXPECT_EQ(st.sql.isEmpty(), !c.runnable || c.statistic == kAnnual || c.statistic == kMinimumTime ||
-                                        c.statistic == kInspection)
+                                        c.statistic == kQebCheck)
             << c.what;
     }
 }

@@ -122,7 +122,7 @@ TEST_F(StatWindow, StopRulesListsAndFields) {
     EXPECT_TRUE(w.edTaj->styleSheet().isEmpty());
 }
 
-TEST_F(StatWindow, InstitutionPresetAndInspection) {
+TEST_F(StatWindow, InstitutionPresetAndQebCheck) {
     TestHome home;
     Database& db = home.db();
     buildStatFixture(db);
@@ -144,14 +144,14 @@ TEST_F(StatWindow, InstitutionPresetAndInspection) {
     EXPECT_EQ(w.edQebKod->text(), "A111");
     EXPECT_EQ(w.cmbTALVEuser->count(), 2);
 
-    // The inspection export is another unit's step; with no doctor ticked it still runs.
+    // The QEB check export is another unit's step; with no doctor ticked it still runs.
     EXPECT_TRUE(w.rdbQEBell->isVisibleTo(&w));
     int runs = 0;
-    overrideStep(names::kStepInspectionExport, [&](QWidget*) {
+    overrideStep(names::kStepQebCheckExport, [&](QWidget*) {
         ++runs;
         return true;
     });
-    w.chooseStatistic(kInspection);
+    w.chooseStatistic(kQebCheck);
     EXPECT_TRUE(w.btnStart->isEnabled());
     w.btnStart->click();
     EXPECT_EQ(runs, 1);

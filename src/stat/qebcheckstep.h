@@ -1,5 +1,5 @@
 #pragma once
-// The inspection workbook as the statistics window starts it.
+// The QEB check workbook as the statistics window starts it.
 
 class QWidget;
 
@@ -7,6 +7,6 @@ namespace zk {
 
 // Writes the workbook of the configured period and TAJ list into the program folder with a
 // progress bar, then opens it with the system's default program. False when nothing was written.
-bool runInspectionExport(QWidget* parent);
+bool runQebCheckExport(QWidget* parent);
 
 } // namespace zk

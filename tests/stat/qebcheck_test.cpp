@@ -1,6 +1,6 @@
 #include "data/ini.h"
 #include "fixtures.h"
-#include "stat/inspection.h"
+#include "stat/qebcheck.h"
 #include "testhome.h"
 #include "xlsxread.h"
 
@@ -33,11 +33,11 @@ qlonglong kase(Database& db, qlonglong patientId, const QString& date, const QSt
     return id;
 }
 
-const InspectionSelection kSel{"2016.01.01.", "2016.04.18.", {"000000017", "111111110"}};
+const QebCheckSelection kSel{"2016.01.01.", "2016.04.18.", {"000000017", "111111110"}};
 
 } // namespace
 
-TEST(Inspection, WorkbookHoldsTheThreeSheetsWithTheirBlocks) {
+TEST(QebCheck, WorkbookHoldsTheThreeSheetsWithTheirBlocks) {
     TestHome home;
     Database& db = home.db();
     const qlonglong a = patient(db, "000000017", "Ellenőrizendő beteg, hosszú megjegyzéssel a fogsorról");
@@ -51,7 +51,7 @@ TEST(Inspection, WorkbookHoldsTheThreeSheetsWithTheirBlocks) {
 
     const QString path = home.file("QEB_ellenorzes_teszt.xlsx");
     QVector<qint64> steps;
-    const InspectionSummary s = writeInspectionWorkbook(db, kSel, path, [&](qint64 done, qint64 total) {
+    const QebCheckSummary s = writeQebCheckWorkbook(db, kSel, path, [&](qint64 done, qint64 total) {
         steps << done;
         EXPECT_EQ(total, 3);
     });
@@ -107,7 +107,7 @@ TEST(Inspection, WorkbookHoldsTheThreeSheetsWithTheirBlocks) {
     EXPECT_EQ(screening.lastRow(), 2);
 }
 
-TEST(Inspection, CasesGoOnOnANewSheetPast65199Rows) {
+TEST(QebCheck, CasesGoOnOnANewSheetPast65199Rows) {
     TestHome home;
     Database& db = home.db();
     const qlonglong a = patient(db, "000000017", "megj");
@@ -127,7 +127,7 @@ TEST(Inspection, CasesGoOnOnANewSheetPast65199Rows) {
         t.commit();
     }
     const QString path = home.file("nagy.xlsx");
-    const InspectionSummary s = writeInspectionWorkbook(db, kSel, path);
+    const QebCheckSummary s = writeQebCheckWorkbook(db, kSel, path);
     EXPECT_EQ(s.sheets, QStringList({"Paciensek-státusz", "Paciensek-szűrés", "Paciensek-esetek",
                                      "Paciensek-esetek-2"}));
     const Xlsx x(path);
@@ -143,24 +143,24 @@ TEST(Inspection, CasesGoOnOnANewSheetPast65199Rows) {
     EXPECT_GT(more.width("D"), 5); // the continuation's columns are fitted too
 }
 
-TEST(Inspection, SelectionAndFileNameFromTheSettings) {
+TEST(QebCheck, SelectionAndFileNameFromTheSettings) {
     TestHome home;
-    InspectionSelection s = inspectionSelection();
+    QebCheckSelection s = qebCheckSelection();
     EXPECT_EQ(s.first, "2015.01.01.");
     EXPECT_EQ(s.last, "2016.04.18.");
     EXPECT_TRUE(s.tajList.isEmpty());
     IniWrite("QEBellenorzes", "kezdet", "2016.01.01.");
     IniWrite("QEBellenorzes", "TAJ", "000000017, 111111110;222222229  333333338");
-    s = inspectionSelection();
+    s = qebCheckSelection();
     EXPECT_EQ(s.first, "2016.01.01.");
     EXPECT_EQ(s.tajList, QStringList({"000000017", "111111110", "222222229", "333333338"}));
-    EXPECT_EQ(inspectionFileName(QDateTime(QDate(2026, 12, 3), QTime(9, 5, 7))),
+    EXPECT_EQ(qebCheckFileName(QDateTime(QDate(2026, 12, 3), QTime(9, 5, 7))),
               "QEB_ellenorzes_20261203090507.xlsx");
 }
 
-TEST(Inspection, UnwritableFileIsAnErrorAndLeavesNothing) {
+TEST(QebCheck, UnwritableFileIsAnErrorAndLeavesNothing) {
     TestHome home;
     const QString path = home.file("nincs/ilyen/mappa/x.xlsx");
-    EXPECT_THROW(writeInspectionWorkbook(home.db(), kSel, path), WorkbookError);
+    EXPECT_THROW(writeQebCheckWorkbook(home.db(), kSel, path), WorkbookError);
     EXPECT_FALSE(QFile::exists(path));
 }

@@ -1,4 +1,4 @@
-#include "stat/inspection.h"
+#include "stat/qebcheck.h"
 
 #include "data/appstate.h"
 #include "data/ini.h"
@@ -143,12 +143,12 @@ class Book {
 
 } // namespace
 
-InspectionSelection inspectionSelection() {
+QebCheckSelection qebCheckSelection() {
     auto value = [](const QString& key, const QString& def) {
         QString v;
         return IniHasKey(kSection, key, &v) ? v.trimmed() : def;
     };
-    InspectionSelection s;
+    QebCheckSelection s;
     s.first = value(QStringLiteral("kezdet"), QStringLiteral("2015.01.01."));
     s.last = value(QStringLiteral("veg"), QStringLiteral("2016.04.18."));
     s.tajList = value(QStringLiteral("TAJ"), QString())
@@ -156,14 +156,14 @@ InspectionSelection inspectionSelection() {
     return s;
 }
 
-QString inspectionFileName(const QDateTime& now) {
+QString qebCheckFileName(const QDateTime& now) {
     QString stamp = now.toString(QStringLiteral("yyyy.MM.dd. hh:mm:ss"));
     stamp.remove(u':').remove(u'.').remove(u' ');
     return QStringLiteral("QEB_ellenorzes_") + stamp + QStringLiteral(".xlsx");
 }
 
-InspectionSummary writeInspectionWorkbook(Database& db, const InspectionSelection& sel, const QString& path,
-                                          const std::function<void(qint64, qint64)>& progress) {
+QebCheckSummary writeQebCheckWorkbook(Database& db, const QebCheckSelection& sel, const QString& path,
+                                      const std::function<void(qint64, qint64)>& progress) {
     Params p{{QStringLiteral("first"), sel.first}, {QStringLiteral("last"), sel.last}};
     const QString from =
         QStringLiteral("FROM (Betegtorzs INNER JOIN Eset ON Eset.BetegID=Betegtorzs.Azonosito) "
@@ -213,14 +213,14 @@ InspectionSummary writeInspectionWorkbook(Database& db, const InspectionSelectio
     int continuation = 1;
     // The next row of the cases sheet, on a new sheet once this one is full.
     auto nextRow = [&] {
-        if (cases->row >= kInspectionSheetRows) {
+        if (cases->row >= kQebCheckSheetRows) {
             cases = book.add(kCasesSheet + u'-' + QString::number(++continuation));
             textColumns.push_back({cases, 1});
         }
         return cases->row++;
     };
 
-    InspectionSummary summary;
+    QebCheckSummary summary;
     QVariant lastPatient, lastCase;
     bool screeningHeader = false;
     while (rows.step()) {

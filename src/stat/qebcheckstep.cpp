@@ -1,10 +1,10 @@
-#include "stat/inspectionstep.h"
+#include "stat/qebcheckstep.h"
 
 #include "data/appstate.h"
 #include "data/db.h"
 #include "data/rutin.h"
 #include "data/ui.h"
-#include "stat/inspection.h"
+#include "stat/qebcheck.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,18 +12,18 @@
 
 namespace zk {
 
-bool runInspectionExport(QWidget* parent) {
+bool runQebCheckExport(QWidget* parent) {
     const QString caption = QStringLiteral("Hibás lekérdezés paraméter!!");
-    const stat::InspectionSelection sel = stat::inspectionSelection();
+    const stat::QebCheckSelection sel = stat::qebCheckSelection();
     if (sel.tajList.isEmpty()) {
         MyMessage(QStringLiteral("Az ellenőrzés TAJ-listája üres (Zelkor.ini, [QEBellenorzes] TAJ=)!"),
                   mkWarning, mbOk, caption);
         return false;
     }
-    const QString path = AppState::instance().homePath(stat::inspectionFileName(Clock::now()));
+    const QString path = AppState::instance().homePath(stat::qebCheckFileName(Clock::now()));
     QProgressDialog bar(QStringLiteral("A QEB ellenőrzés munkafüzetének készítése…"), QString(), 0, 0,
                         parent);
-    bar.setObjectName(QStringLiteral("pbarInspection"));
+    bar.setObjectName(QStringLiteral("pbarQebCheck"));
     bar.setWindowTitle(QStringLiteral("QEB ellenőrzés"));
     bar.setWindowModality(Qt::WindowModal);
     bar.setMinimumDuration(0);
@@ -35,7 +35,7 @@ bool runInspectionExport(QWidget* parent) {
     QElapsedTimer shown;
     shown.start();
     try {
-        stat::writeInspectionWorkbook(Database::main(), sel, path, [&](qint64 done, qint64 total) {
+        stat::writeQebCheckWorkbook(Database::main(), sel, path, [&](qint64 done, qint64 total) {
             if (done < total && shown.elapsed() < 50) return;
             shown.restart();
             bar.setMaximum(int(total));
