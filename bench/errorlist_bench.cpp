@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
             pat.bind({{"taj", taj}, {"nev", QStringLiteral("Beteg %1").arg(p)}});
             pat.execute();
             pat.reset();
-            const qlonglong beteg = db.scalar("SELECT last_insert_rowid()").toLongLong();
+            const qlonglong beteg = db.lastInsertId();
             const int days = 2 + int(rnd.bounded(2));
             for (int d = 0; d < days && written < rows; ++d) {
                 const int day = 1 + int(rnd.bounded(30));
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
                 eset.bind({{"b", beteg}, {"d", dotted}, {"taj", taj}, {"n", ++naplo}});
                 eset.execute();
                 eset.reset();
-                const qlonglong e = db.scalar("SELECT last_insert_rowid()").toLongLong();
+                const qlonglong e = db.lastInsertId();
                 const QString tran = compact + QStringLiteral("1000");
                 if (rnd.bounded(10) != 0) {
                     talve.bind({{"d", dotted}, {"taj", taj}, {"t", tran}});

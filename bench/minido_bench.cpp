@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
                            {"o", doctor},
                            {"n", i + 1}});
                 kase.execute();
-                const qlonglong e = db.scalar("SELECT last_insert_rowid()").toLongLong();
+                const qlonglong e = db.lastInsertId();
                 for (int k = 0; k < 3 && n < rows; ++k, ++n) {
                     proc.reset();
                     proc.bind({{"e", e},

@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
                        {"n", i + 1},
                        {"k", i % 50 == 0 ? 1 : 0}});
             kase.execute();
-            const qlonglong e = db.scalar("SELECT last_insert_rowid()").toLongLong();
+            const qlonglong e = db.lastInsertId();
             const int n = 1 + i % 2;
             for (int k = 0; k < n; ++k) {
                 proc.reset();

@@ -118,7 +118,7 @@ Added add(qlonglong patientId, const QString& source, const QString& dir, Databa
         Transaction t(db);
         db.exec(QStringLiteral("INSERT INTO Beteg_blob (bAzon, kep) VALUES (:bazon, :kep)"),
                 {{QStringLiteral("bazon"), patientId}, {QStringLiteral("kep"), added.kep}});
-        added.id = db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+        added.id = db.lastInsertId();
         t.commit();
     } catch (...) {
         QFile::remove(file);

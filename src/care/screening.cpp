@@ -78,7 +78,7 @@ qlonglong save(const Sheet& sheet, Database& db) {
         db.exec(QStringLiteral("INSERT INTO Szures (%1) VALUES (%2)")
                     .arg(columns.join(QLatin1Char(',')), names.join(QLatin1Char(','))),
                 p);
-        const qlonglong id = db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+        const qlonglong id = db.lastInsertId();
         t.commit();
         return id;
     }
