@@ -2,6 +2,7 @@
 #include "fixtures.h"
 #include "printing/prescription.h"
 #include "printing/referral.h"
+#include "referral_patient.h"
 #include "testhome.h"
 
 #include <gtest/gtest.h>
@@ -120,12 +121,7 @@ TEST(PrescriptionLayout, IndentationShiftsEveryMark) {
 // Values are bound: apostrophes and quotes print as typed, empty texts stay empty columns.
 TEST(ReferralRow, BoundValuesWithApostrophesAndEmptyTexts) {
     test::TestHome home;
-    test::PatientRow p;
-    p.nev = "O'Brien Kata";
-    const qlonglong id = test::insertPatient(home.db(), p);
-    ExecSql(
-        "UPDATE Betegtorzs SET aNev='D''Arc Ilona', varos='Pécs', utca='Rákóczi út 2.' WHERE Azonosito=:id",
-        {{"id", id}});
+    const qlonglong id = test::insertApostrophePatient(home.db());
     referral::Input in;
     in.patientId = id;
     in.name = "O'Brien Kata";

@@ -8,6 +8,7 @@
 #include "printing/beutalo.h"
 #include "printing/recept.h"
 #include "printing/receptdraw.h"
+#include "referral_patient.h"
 #include "testhome.h"
 
 #include <QCheckBox>
@@ -346,12 +347,7 @@ class ReferralWindow : public test::GuiTest {
         EXPECT_TRUE(shown);
     }
     gui::CaseContext context() {
-        test::PatientRow p;
-        p.nev = "O'Brien Kata";
-        const qlonglong id = test::insertPatient(home.db(), p);
-        ExecSql("UPDATE Betegtorzs SET aNev='D''Arc Ilona', varos='Pécs', utca='Rákóczi út 2.' WHERE "
-                "Azonosito=:id",
-                {{"id", id}});
+        const qlonglong id = test::insertApostrophePatient(home.db());
         gui::CaseContext c;
         c.patientId = id;
         c.patientName = "O'Brien Kata";
