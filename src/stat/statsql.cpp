@@ -19,6 +19,19 @@ struct Lists {
     QString d, r, c;
 };
 
+// The counts joined to the doctor, surgery and category names, narrowed to the chosen ones and
+// grouped by them; the caller ends the group list.
+QString namesAndChoices(const Lists& l) {
+    return QStringLiteral(" AS Rendelo, Terites "
+                          "WHERE altb2.orvoskod=Orvosok.kod AND altb2.Rendelokod=Rendelo.kod "
+                          "AND altb2.terites=Terites.terkat AND altb2.Terites IN ") +
+           l.c + QStringLiteral(" AND altb2.Rendelokod IN ") + l.r +
+           QStringLiteral(" AND altb2.Orvoskod IN ") + l.d +
+           QStringLiteral(
+               " GROUP BY altb2.orvoskod, Orvosok.nev, altb2.Rendelokod, Rendelo.nev, altb2.terites, "
+               "Terites.Leiras, ");
+}
+
 // Day-by-day counts of one month: per doctor, surgery, category and day the number of cases (rows
 // without a code) and the quantity of each code.
 QString monthlyStatement(const QString& k, const Lists& l) {
@@ -39,15 +52,9 @@ QString monthlyStatement(const QString& k, const Lists& l) {
            k +
            QStringLiteral("GROUP BY Eset.Orvoskod, Rendelokod, terites, substr(Eset.Felvdatum,9,2), "
                           "Vegzettbeav.beavkod) AS altb2, Orvosok, ") +
-           surgeries(false) +
-           QStringLiteral(" AS Rendelo, Terites "
-                          "WHERE altb2.orvoskod=Orvosok.kod AND altb2.Rendelokod=Rendelo.kod "
-                          "AND altb2.terites=Terites.terkat AND altb2.Terites IN ") +
-           l.c + QStringLiteral(" AND altb2.Rendelokod IN ") + l.r +
-           QStringLiteral(" AND altb2.Orvoskod IN ") + l.d +
+           surgeries(false) + namesAndChoices(l) +
            QStringLiteral(
-               " GROUP BY altb2.orvoskod, Orvosok.nev, altb2.Rendelokod, Rendelo.nev, altb2.terites, "
-               "Terites.Leiras, altb2.nap, altb2.beavkod "
+               "altb2.nap, altb2.beavkod "
                "ORDER BY altb2.orvoskod, altb2.Rendelokod, altb2.terites, altb2.nap, altb2.beavkod");
 }
 
@@ -71,16 +78,9 @@ QString summaryStatement(const QString& k, const Lists& l) {
            k +
            QStringLiteral(
                "GROUP BY Eset.Orvoskod, Rendelokod, terites, Vegzettbeav.beavkod) AS altb2, Orvosok, ") +
-           surgeries(true) +
-           QStringLiteral(" AS Rendelo, Terites "
-                          "WHERE altb2.orvoskod=Orvosok.kod AND altb2.Rendelokod=Rendelo.kod "
-                          "AND altb2.terites=Terites.terkat AND altb2.Terites IN ") +
-           l.c + QStringLiteral(" AND altb2.Rendelokod IN ") + l.r +
-           QStringLiteral(" AND altb2.Orvoskod IN ") + l.d +
-           QStringLiteral(
-               " GROUP BY altb2.orvoskod, Orvosok.nev, altb2.Rendelokod, Rendelo.nev, altb2.terites, "
-               "Terites.Leiras, altb2.beavkod) AS altb3 LEFT JOIN Fogbeav ON altb3.beavkod=Fogbeav.kod "
-               "ORDER BY altb3.orvoskod, altb3.Rendelokod, altb3.terites, altb3.beavkod");
+           surgeries(true) + namesAndChoices(l) +
+           QStringLiteral("altb2.beavkod) AS altb3 LEFT JOIN Fogbeav ON altb3.beavkod=Fogbeav.kod "
+                          "ORDER BY altb3.orvoskod, altb3.Rendelokod, altb3.terites, altb3.beavkod");
 }
 
 // One row per procedure with the patient, the case, the diagnosis name and the day of the insurance
