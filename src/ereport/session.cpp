@@ -101,6 +101,9 @@ QString baseUrlFor(const QString& user) {
 void applyLibrarySettings() {
     const QByteArray ca = IniRead(kSection, QStringLiteral("ca_bundle")).trimmed().toUtf8();
     set_ca_bundle(ca.isEmpty() ? nullptr : ca.constData());
+    // Empty: the library's built-in namespace.
+    const QByteArray ns = IniRead(kSection, QStringLiteral("namespace")).trimmed().toUtf8();
+    set_namespace(ns.isEmpty() ? nullptr : ns.constData());
     set_timeouts(setting(QStringLiteral("connect_timeout"), QStringLiteral("15")).toLong(),
                  setting(QStringLiteral("stall_timeout"), QStringLiteral("60")).toLong());
 }

@@ -69,7 +69,7 @@ QString productionUrl();
 QString testUrl();
 // The test service for the fund's two test user names, production for everybody else.
 QString baseUrlFor(const QString& user);
-// The library's process-wide settings from the configuration: CA bundle and timeouts.
+// The library's process-wide settings from the configuration: CA bundle, namespace and timeouts.
 void applyLibrarySettings();
 
 // The cash-desk code for a list position: 0 "FOG", 1 "NEK" ("N99" for the test user "K708TRM"), 2 "OVU".

@@ -11,7 +11,8 @@
  * all its strings, items and arrays, and does nothing when given NULL.
  *
  * The library has no locks: one handle must not be used by two threads at once, and the
- * process-wide settings (charset, set_ca_bundle, set_timeouts) should be made before any operation runs.
+ * process-wide settings (charset, set_ca_bundle, set_namespace, set_timeouts) should be made before
+ * any operation runs.
  */
 #ifndef DORVAT_H
 #define DORVAT_H
@@ -293,6 +294,10 @@ DORVAT_API const char* charset(const char* name);
 /* CA bundle (PEM file) used to verify the service; NULL or "" restores the system's store.
    Process-wide; returns the stored path or NULL. */
 DORVAT_API const char* set_ca_bundle(const char* path);
+/* Service namespace of every request's body (process-wide); NULL or "" restores the built-in
+   "urn:qeb:ejelentes:types". A value holding a blank, a control character, a quote, "<", ">" or "&"
+   is refused and the earlier one stays. Returns the stored namespace. Since version 5.1. */
+DORVAT_API const char* set_namespace(const char* ns);
 /* Bounds on every request (process-wide): connecting, TLS handshake included, may take at most
    connect_seconds; a transfer that moves no byte for stall_seconds is given up (hibakod 200000).
    A value of 0 or less restores its default (15 and 60 seconds). */

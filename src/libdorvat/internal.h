@@ -26,7 +26,8 @@ std::string base_name(std::string_view path); // part after the last '/' or '\'
 // ---- transport (transport.cpp)
 enum class Mode { Message, Upload, Download };
 
-extern const char* const kServiceNamespace;
+extern const char* const kServiceNamespace; // the default of set_namespace
+std::string service_namespace();            // the namespace requests are sent with
 extern const char* const kEndpointPath;
 extern const char* const kUnreachableFault;
 

@@ -32,7 +32,7 @@ std::string envelope_head(const ejelentes_info* info, unsigned frame) {
     s += '>';
     s += info->fejlec ? info->fejlec : "";
     s += "<soap:Body xmlns:ns1=\"";
-    s += kServiceNamespace;
+    s += service_namespace();
     s += '"';
     if (frame & Xsi) s += std::string(" xmlns:ns2=\"") + kXsiNs + '"';
     s += '>';

@@ -32,6 +32,7 @@ constexpr long kDefaultConnectSeconds = 15;
 constexpr long kDefaultStallSeconds = 60;
 long g_connect_seconds = kDefaultConnectSeconds;
 long g_stall_seconds = kDefaultStallSeconds;
+std::string g_namespace = kServiceNamespace;
 
 constexpr size_t kMaxPartHeader = 64 * 1024;
 
@@ -84,6 +85,11 @@ bool content_id_of(std::string_view headers, std::string_view* value) {
 }
 
 } // namespace
+
+std::string service_namespace() {
+    std::lock_guard<std::mutex> lock(g_settings_mutex);
+    return g_namespace;
+}
 
 // ---------------------------------------------------------------- receive buffer
 
@@ -549,6 +555,25 @@ void set_timeouts(long connect_seconds, long stall_seconds) {
     std::lock_guard<std::mutex> lock(g_settings_mutex);
     g_connect_seconds = connect_seconds > 0 ? connect_seconds : kDefaultConnectSeconds;
     g_stall_seconds = stall_seconds > 0 ? stall_seconds : kDefaultStallSeconds;
+}
+
+const char* set_namespace(const char* ns) {
+    static std::string stored;
+    // The value goes into an attribute of every envelope: a character that would end or break
+    // the attribute (or any blank) is refused and the earlier namespace stays.
+    bool usable = true;
+    for (const char* p = ns; p && *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c <= 0x20 || c == 0x7f || c == '"' || c == '\'' || c == '<' || c == '>' || c == '&')
+            usable = false;
+    }
+    std::lock_guard<std::mutex> lock(g_settings_mutex);
+    if (!ns || !*ns)
+        g_namespace = kServiceNamespace;
+    else if (usable)
+        g_namespace = ns;
+    stored = g_namespace;
+    return stored.c_str();
 }
 
 const char* set_ca_bundle(const char* path) {

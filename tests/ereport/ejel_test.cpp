@@ -180,6 +180,23 @@ TEST_F(Ereport, TheTestUserReachesTheTestServiceAndItsInternationalDesk) {
     EXPECT_EQ(state().current.kod, "N99");
 }
 
+TEST_F(Ereport, TheServiceNamespaceIsASetting) {
+    const struct {
+        QString setting, sent;
+    } cases[] = {{"urn:example:ejelentes:v2", "urn:example:ejelentes:v2"}, {"", "urn:qeb:ejelentes:types"}};
+    for (const auto& c : cases) {
+        IniWrite("Ejelentes", "namespace", c.setting);
+        const size_t before = svc->service().requests().size();
+        EXPECT_EQ(
+            Session::instance().login(QString::fromStdString(svc->url()), "K517TU", "titok", {}).hibakod, 0);
+        const auto reqs = svc->service().requests();
+        ASSERT_GT(reqs.size(), before);
+        EXPECT_NE(reqs[before].body.find("<soap:Body xmlns:ns1=\"" + c.sent.toStdString() + "\">"),
+                  std::string::npos)
+            << reqs[before].body;
+    }
+}
+
 TEST_F(Ereport, SubmissionsTenAtATimeWithTheObsoleteHiddenAndAStateFilter) {
     for (int k = 1; k <= 25; ++k) {
         fake::Submission s;

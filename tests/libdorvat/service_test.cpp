@@ -116,6 +116,7 @@ class DorvatService : public ::testing::Test {
     void TearDown() override {
         free_ejelentes_info(info_);
         set_ca_bundle(nullptr);
+        set_namespace(nullptr);
     }
 
     // Logs in against a fixture and forgets the login request.
@@ -135,8 +136,8 @@ class DorvatService : public ::testing::Test {
         return reqs[0];
     }
 
-    std::string head(bool wsu, bool xsi) const {
-        return kEnvelopeStart + (wsu ? kWsu : "") + ">" + info_->fejlec + "<soap:Body xmlns:ns1=\"" + kNs +
+    std::string head(bool wsu, bool xsi, const std::string& ns = kNs) const {
+        return kEnvelopeStart + (wsu ? kWsu : "") + ">" + info_->fejlec + "<soap:Body xmlns:ns1=\"" + ns +
                "\"" + (xsi ? kXsi : "") + ">";
     }
 
@@ -213,6 +214,42 @@ TEST_F(DorvatService, LoginStoresTheKeyAndLogoutSendsItOnce) {
     EXPECT_EQ(children_of(req.body, "logoutElement"), (Children{{"kulcs", "K-1"}}));
     logout(info_); // not logged in any more: nothing is sent
     EXPECT_EQ(service_->requests().size(), 1u);
+}
+
+TEST_F(DorvatService, RequestsCarryTheNamespaceTheCallerSets) {
+    const std::string ns = "urn:example:ejelentes:v2";
+    EXPECT_STREQ(set_namespace(ns.c_str()), ns.c_str());
+    // A value that would break the envelope's attribute is refused; the earlier one stays.
+    for (const char* bad : {"urn:a b", "urn:a\"b", "urn:a'b", "urn:<b>", "urn:a&b", "urn:a\tb"})
+        EXPECT_STREQ(set_namespace(bad), ns.c_str()) << bad;
+
+    service_->on("login", ok("<ns0:loginResponseElement><ns0:result><ns0:kulcs>K-1</ns0:kulcs>"
+                             "</ns0:result></ns0:loginResponseElement>"));
+    service_->on(
+        "getToken",
+        ok("<ns0:getTokenResponseElement><ns0:result>TOK-2</ns0:result></ns0:getTokenResponseElement>"));
+    service_->on(
+        "javitas",
+        ok("<ns0:javitasResponseElement><ns0:result>TRK-100</ns0:result></ns0:javitasResponseElement>"));
+    free_login_response(login(info_));
+    get_jelentes_elemek_response elemek{0, nullptr, 0};
+    t_csatolmany_lista* list = convert_jelentes_elemek(&elemek);
+    free_javitas(javitas(info_, "TRK-99", list)); // an upload: the envelope inside the multipart message
+    free_leiras(list);
+    auto reqs = service_->requests();
+    ASSERT_EQ(reqs.size(), 3u);
+    EXPECT_EQ(reqs[0].body.rfind(head(false, false, ns) + "<ns1:loginElement>", 0), 0u) << reqs[0].body;
+    EXPECT_EQ(reqs[1].body.rfind(head(false, false, ns) + "<ns1:getTokenElement>", 0), 0u) << reqs[1].body;
+    EXPECT_NE(reqs[2].body.find(head(true, false, ns) + "<ns1:javitasElement>"), std::string::npos);
+    EXPECT_EQ(reqs[2].body.find(kNs), std::string::npos);
+
+    // NULL (or "") brings back the built-in namespace.
+    EXPECT_STREQ(set_namespace(""), kNs.c_str());
+    EXPECT_STREQ(set_namespace(nullptr), kNs.c_str());
+    service_->clear();
+    service_->on("logout", fake::Answer{200, ""});
+    logout(info_);
+    EXPECT_EQ(only_request("logout").body.rfind(head(false, false) + "<ns1:logoutElement>", 0), 0u);
 }
 
 TEST_F(DorvatService, FailedLoginLeavesNoKeyAndLaterCallsSendNothing) {
