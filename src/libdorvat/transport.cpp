@@ -347,6 +347,12 @@ int watch_stall(void* userdata, curl_off_t dltotal, curl_off_t dlnow, curl_off_t
     return now - p->last >= std::chrono::seconds(p->stall_seconds) ? 1 : 0;
 }
 
+// Only an https address is ever contacted: the envelope carries the password.
+bool https_address(std::string_view url) {
+    constexpr std::string_view scheme = "https://";
+    return url.size() > scheme.size() && iequals(url.substr(0, scheme.size()), scheme);
+}
+
 void global_init() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -373,6 +379,10 @@ Reply send(const ejelentes_info* info, const char* action, const std::string& pa
            const std::string& prefix, int body_fd) {
     global_init();
     std::string url = std::string(info && info->url ? info->url : "") + kEndpointPath;
+    if (!https_address(url)) {
+        console("not an https address ");
+        return {kUnreachableFault, 0};
+    }
     std::string ca;
     bool have_ca;
     long connect_seconds, stall_seconds;
@@ -426,6 +436,8 @@ Reply send(const ejelentes_info* info, const char* action, const std::string& pa
                 curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, info->proxy_jelszo ? info->proxy_jelszo : "");
             }
         }
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_READFUNCTION, read_body);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -1017,9 +1018,9 @@ int free_port() {
     return ntohs(a.sin_port);
 }
 
-TEST_F(DorvatService, UnreachableServiceGives200000) {
-    ejelentes_info* info =
-        get_ejelentes_info(("https://127.0.0.1:" + std::to_string(free_port())).c_str(), "u", "p");
+// A login and a later call at url both end with 200000 and leave no key.
+void expect_unreachable(const std::string& url) {
+    ejelentes_info* info = get_ejelentes_info(url.c_str(), "fogorvos", "titok");
     login_response* r = login(info);
     EXPECT_EQ(r->hibakod, DORVAT_E_UNREACHABLE);
     EXPECT_EQ(info->kulcs, nullptr);
@@ -1030,6 +1031,38 @@ TEST_F(DorvatService, UnreachableServiceGives200000) {
     EXPECT_EQ(k->darab, 0);
     free_get_user_kassza_response(k);
     free_ejelentes_info(info);
+}
+
+TEST_F(DorvatService, UnreachableServiceGives200000) {
+    expect_unreachable("https://127.0.0.1:" + std::to_string(free_port()));
+}
+
+// Only https is ever contacted: any other address ends with 200000 before a byte goes out, the
+// password included. A plain listener shows that nobody even connected.
+TEST_F(DorvatService, AddressesOtherThanHttpsSendNothing) {
+    int plain = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(bind(plain, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(plain, 8), 0);
+    getsockname(plain, reinterpret_cast<sockaddr*>(&a), &len);
+    const std::string port = std::to_string(ntohs(a.sin_port));
+    const std::string file = (*dir_ / "valasz.xml").string();
+    std::ofstream(file) << fake::envelope("<ns0:loginResponseElement><ns0:result><ns0:kulcs>K-F</ns0:kulcs>"
+                                          "</ns0:result></ns0:loginResponseElement>");
+    const std::string tls = std::to_string(service_->port());
+    for (const std::string& url : {"http://127.0.0.1:" + port, "HTTP://127.0.0.1:" + port,
+                                   "127.0.0.1:" + port, "ftp://127.0.0.1:" + port, "file://" + file,
+                                   "http://127.0.0.1:" + tls, std::string("https://"), std::string()}) {
+        SCOPED_TRACE(url);
+        expect_unreachable(url);
+    }
+    EXPECT_LT(accept(plain, nullptr, nullptr), 0); // no connection was ever made
+    EXPECT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK);
+    close(plain);
+    EXPECT_TRUE(service_->requests().empty());
 }
 
 // The service is trusted only through the CA the caller names and only under its own host name.
