@@ -91,7 +91,7 @@ void TfrmREP::btnOpenClick() {
 
 void TfrmREP::print() {
     print::RunReport(QStringLiteral("REP.rav"), QStringLiteral("intezet"), report::repInstitutionText(),
-                     QStringLiteral("RvREP"), m_table, this);
+                     QStringLiteral("RvREP"), m_table.toQuery(), this);
 }
 
 void TfrmREP::btnCodesClick() {

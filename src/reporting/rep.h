@@ -2,7 +2,7 @@
 // "Visszakapott hibalista file importálása": reads the fund's returned error list (.rep) and
 // prints it for the surgery.
 
-#include "data/db.h"
+#include "reporting/replist.h"
 
 #include <QDialog>
 
@@ -21,7 +21,7 @@ class TfrmREP : public QDialog {
     void btnImportClick(); // "Importálás indítása"
     void btnOpenClick();   // "Hibalista megnyitása"
     void btnCodesClick();  // "Hibakódok"
-    const Query& table() const { return m_table; }
+    const report::RepTable& table() const { return m_table; }
 
     QLineEdit* edFile;
     QPushButton *btnBrowse, *btnImport, *btnOpen, *btnCodes;
@@ -29,7 +29,7 @@ class TfrmREP : public QDialog {
 
   private:
     void print();
-    Query m_table;
+    report::RepTable m_table;
 };
 
 void registerRepWindow();

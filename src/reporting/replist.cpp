@@ -56,32 +56,100 @@ QVector<QVariant> repRow(const QString& line) {
     return row;
 }
 
-RepImport importRepFile(const QString& path, Query* table, const Progress& progress) {
+RepTable::RepTable() = default;
+RepTable::~RepTable() = default;
+
+void RepTable::clear() {
+    m_store.reset();
+    m_rows = 0;
+}
+
+Query RepTable::toQuery() const {
+    QVector<QVector<QVariant>> rows;
+    if (m_store && m_store->seek(0)) {
+        rows.reserve(m_rows);
+        while (rows.size() < m_rows) {
+            QByteArray line = m_store->readLine(); // at most 146 bytes: the import cut them
+            if (line.isEmpty()) break;
+            line.chop(1);
+            rows.append(repRow(fromCp1250(line)));
+        }
+    }
+    return Query(repColumns(), rows);
+}
+
+// Fills a table line by line; its own class so that RepTable's store stays private to the import.
+class RepReader {
+  public:
+    static bool read(QIODevice& in, qint64 size, RepTable* table, const Progress& progress, QString* error);
+};
+
+bool RepReader::read(QIODevice& in, qint64 size, RepTable* table, const Progress& progress, QString* error) {
+    constexpr qint64 kKept = kFirstFlag + kFlags - 1; // 145: the last character a row uses
+    table->clear();
+    table->m_store = std::make_unique<QTemporaryFile>();
+    QTemporaryFile& store = *table->m_store;
+    if (!store.open()) {
+        *error = store.errorString();
+        return false;
+    }
+    char line[kKept + 3]; // the kept characters, a carriage return, a line end and the terminator
+    qint64 done = 0;
+    for (;;) {
+        qint64 n = in.readLine(line, sizeof line);
+        if (n <= 0) {
+            if (n < 0 && !in.atEnd()) {
+                *error = in.errorString().isEmpty() ? QStringLiteral("olvasási hiba") : in.errorString();
+                return false;
+            }
+            break;
+        }
+        bool ended = line[n - 1] == '\n';
+        if (ended) --n;
+        // A longer line: the rest up to its end is read in small pieces and dropped.
+        while (!ended) {
+            char rest[4096];
+            const qint64 m = in.readLine(rest, sizeof rest);
+            if (m <= 0) break;
+            ended = rest[m - 1] == '\n';
+        }
+        if (n > 0 && line[n - 1] == '\r') --n;
+        n = qMin(n, kKept);
+        if (n > 0) {
+            line[n] = '\n';
+            if (store.write(line, n + 1) != n + 1) {
+                *error = store.errorString();
+                return false;
+            }
+            ++table->m_rows;
+        }
+        done += kLineStep;
+        if (progress) progress(qMin(done, size), size);
+    }
+    if (!store.flush()) {
+        *error = store.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool readRepLines(QIODevice& in, qint64 size, RepTable* table, const Progress& progress, QString* error) {
+    return RepReader::read(in, size, table, progress, error);
+}
+
+RepImport importRepFile(const QString& path, RepTable* table, const Progress& progress) {
     if (path.trimmed().isEmpty() || !QFileInfo(path).isFile()) {
         MyMessage(QStringLiteral("Érvénytelen file-struktúra vagy nem létező file!"), mkError, mbOk,
                   QStringLiteral("Hiba a file név megadásakor"));
         return RepImport::NoFile;
     }
     QFile file(path);
-    QVector<QVector<QVariant>> rows;
-    const qint64 size = QFileInfo(path).size();
-    bool ok = file.open(QIODevice::ReadOnly);
-    qint64 done = 0;
-    while (ok && !file.atEnd()) {
-        QByteArray line = file.readLine();
-        if (file.error() != QFileDevice::NoError) {
-            ok = false;
-            break;
-        }
-        if (line.endsWith('\n')) line.chop(1);
-        if (line.endsWith('\r')) line.chop(1);
-        rows.append(repRow(fromCp1250(line)));
-        done += kLineStep;
-        if (progress) progress(qMin(done, size), size);
-    }
-    *table = Query(repColumns(), rows);
-    if (!ok) {
-        MyMessage(QStringLiteral("Hiba a hibalista file olvasásakor!\n") + file.errorString(), mkError, mbOk,
+    QString error;
+    table->clear();
+    const bool opened = file.open(QIODevice::ReadOnly);
+    if (!opened) error = file.errorString();
+    if (!opened || !readRepLines(file, QFileInfo(path).size(), table, progress, &error)) {
+        MyMessage(QStringLiteral("Hiba a hibalista file olvasásakor!\n") + error, mkError, mbOk,
                   QStringLiteral("File olvasási hiba!"));
         return RepImport::ReadError;
     }

@@ -7,6 +7,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
+#include <memory>
+
+class QIODevice;
 
 namespace zk::report {
 
@@ -17,14 +21,38 @@ const QStringList& repColumns();
 // One line of the file as a row of the import table (a short line gives empty or shorter fields).
 QVector<QVariant> repRow(const QString& line);
 
+// The imported rows. Each kept line's first 145 characters (Windows-1250, all a row uses) wait in
+// a private unnamed temporary file, so that memory does not grow with the file read.
+class RepTable {
+  public:
+    RepTable();
+    ~RepTable();
+    RepTable(const RepTable&) = delete;
+    RepTable& operator=(const RepTable&) = delete;
+
+    int size() const { return m_rows; }
+    void clear();
+    // Every row as the import table's fields (the printed list's data).
+    Query toQuery() const;
+
+  private:
+    friend class RepReader;
+    std::unique_ptr<QTemporaryFile> m_store; // the rows' bytes, one '\n' after each
+    int m_rows = 0;
+};
+
 enum class RepImport {
     NoFile,    // empty path or missing file: the message shown, the table untouched
     ReadError, // the message shown; the table holds the rows read so far
     Done,
 };
-// Reads the file (Windows-1250 text) into table, emptied first. Progress moves by 146 per line
-// towards the file size.
-RepImport importRepFile(const QString& path, Query* table, const Progress& progress = {});
+// Reads the file (Windows-1250 text) into table, emptied first. A line is read up to the
+// characters a row uses; the rest of a longer line is skipped unread into memory, and an empty
+// line (a bare line end) is no row. Progress moves by 146 per line towards the file size.
+RepImport importRepFile(const QString& path, RepTable* table, const Progress& progress = {});
+// The same from an open device (size: the progress's total); false on a read or store failure,
+// with its reason in *error.
+bool readRepLines(QIODevice& in, qint64 size, RepTable* table, const Progress& progress, QString* error);
 
 // The printed list's institution: the current institution's fund code, "-" and its name; empty
 // while no institution is chosen.

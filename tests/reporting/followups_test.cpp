@@ -16,6 +16,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes(); // the sanitizer's allocator
+#else
+#include <malloc.h>
+#endif
 
 using namespace zk;
 using namespace zk::report;
@@ -443,11 +448,14 @@ TEST(ReturnedErrorList, LinesFillTheFieldsAndFlags) {
     QByteArray withOE = record;
     withOE[88] = char(0xD5); // "Ő" in Windows-1250 inside KFFJ
     const QString path = home.file("K517_M09211.rep");
-    writeBytes(path, withOE + flags + "\r\n" + record + "\r\n" + record.left(60) + "\r\n");
-    Query table;
+    // A bare line end is no row; characters past the flags are not kept.
+    writeBytes(path, withOE + flags + "\r\n\r\n" + record + "\n\n" + record.left(60) + "\r\n");
+    RepTable rep;
     int steps = 0;
-    ASSERT_EQ(importRepFile(path, &table, [&](qint64, qint64) { ++steps; }), RepImport::Done);
-    EXPECT_EQ(steps, 3);
+    ASSERT_EQ(importRepFile(path, &rep, [&](qint64, qint64) { ++steps; }), RepImport::Done);
+    EXPECT_EQ(steps, 5);
+    ASSERT_EQ(rep.size(), 3);
+    Query table = rep.toQuery();
     ASSERT_EQ(table.size(), 3);
     EXPECT_EQ(table.columns().size(), 27 + 23);
     const std::pair<const char*, const char*> expected[] = {{"IDOSZAK", "202611"},  {"SZEKOD", "123456789"},
@@ -478,19 +486,81 @@ TEST(ReturnedErrorList, LinesFillTheFieldsAndFlags) {
 
     // A second import replaces the rows of the first.
     const QString second = home.file("masik.rep");
-    writeBytes(second, record + flags + "\n");
-    ASSERT_EQ(importRepFile(second, &table), RepImport::Done);
-    ASSERT_EQ(table.size(), 1);
+    writeBytes(second, record + flags + QByteArray(5000, 'X') + "\n" + record + flags + "\r");
+    ASSERT_EQ(importRepFile(second, &rep), RepImport::Done);
+    table = rep.toQuery();
+    ASSERT_EQ(table.size(), 2);
     EXPECT_EQ(table.text(0, "hiba23"), "L");
+    EXPECT_EQ(table.text(1, "hiba23"), "L");
 
     // An empty field or a missing file: the message, the table as it was.
     for (const QString& p : {QString(), home.file("nincs.rep")}) {
         ui::script().shown.clear();
-        EXPECT_EQ(importRepFile(p, &table), RepImport::NoFile);
+        EXPECT_EQ(importRepFile(p, &rep), RepImport::NoFile);
         ASSERT_EQ(ui::script().shown.size(), 1);
         EXPECT_EQ(ui::script().shown[0].text, "Érvénytelen file-struktúra vagy nem létező file!");
         EXPECT_EQ(ui::script().shown[0].caption, "Hiba a file név megadásakor");
         EXPECT_EQ(ui::script().shown[0].kind, mkError);
-        EXPECT_EQ(table.size(), 1);
+        EXPECT_EQ(rep.size(), 2);
     }
+}
+
+namespace {
+
+// Bytes allocated on the heap right now (the sanitizer's allocator, or the C library's).
+qint64 heapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+#endif
+}
+
+// A hostile error list made up while it is read: runs of bare line ends, records, and lines of
+// megabytes without an end. Every read notes the heap, so a line kept whole would show.
+class MadeUpList : public QIODevice {
+  public:
+    explicit MadeUpList(qint64 size) : m_size(size) {
+        open(QIODevice::ReadOnly);
+        m_base = heapInUse();
+    }
+    bool isSequential() const override { return true; }
+    bool atEnd() const override { return m_pos >= m_size && QIODevice::atEnd(); }
+    qint64 peak() const { return m_peak - m_base; }
+
+  protected:
+    qint64 readData(char* data, qint64 max) override {
+        m_peak = qMax(m_peak, heapInUse());
+        const qint64 n = qMin(max, m_size - m_pos);
+        for (qint64 i = 0; i < n; ++i, ++m_pos) {
+            const qint64 block = m_pos / (1 << 20) % 4; // 1 MiB of each kind in turn
+            const qint64 at = m_pos % (1 << 20);
+            data[i] = block == 0   ? '\n'                                           // bare line ends
+                      : block == 1 ? (at % 147 == 146 ? '\n' : char('0' + at % 10)) // records
+                      : block == 2 ? 'A'                                            // no line end
+                                   : (at % 2 ? '\n' : '\r');                        // bare CR LF
+        }
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    qint64 m_size, m_pos = 0, m_base = 0, m_peak = 0;
+};
+
+} // namespace
+
+// Reading keeps at most a row's characters of a line in memory: however large the file, the heap
+// grows by a bounded amount (the rows wait in a temporary file).
+TEST(ReturnedErrorList, MemoryStaysBoundedWhateverTheFile) {
+    TestHome home;
+    constexpr qint64 kSize = 48 << 20;
+    MadeUpList in(kSize);
+    RepTable rep;
+    QString error;
+    ASSERT_TRUE(readRepLines(in, kSize, &rep, {}, &error)) << error.toStdString();
+    // Per 4 MiB: 7133 whole records and the line that runs on over a MiB of "A".
+    EXPECT_EQ(rep.size(), 12 * (7133 + 1));
+    EXPECT_LT(in.peak(), 4 << 20) << "bytes of heap while reading " << kSize;
 }
