@@ -90,6 +90,11 @@ int cmdPasswd(const QString& user) {
     openExclusive();
     QTextStream in(stdin);
     const QString pw = in.readLine();
+    // As on the users page: a password of nothing (or of spaces only) is no password.
+    if (pw.trimmed().isEmpty()) {
+        std::fprintf(stderr, "zelkorctl: Kötezően kitöltendő mező : Jelszó\n");
+        return 1;
+    }
     if (!setUserPassword(Database::main(), user, pw)) {
         std::fprintf(stderr, "zelkorctl: nincs ilyen felhasználó: %s\n", qPrintable(user));
         return 1;

@@ -1,14 +1,79 @@
 #include "app/login_core.h"
 
 #include "app/startup_core.h"
+#include "data/appstate.h"
 #include "data/db.h"
 #include "data/ini.h"
 #include "data/users.h"
+
+#include <QFile>
+#include <QMap>
+#include <QSaveFile>
+#include <QSysInfo>
 
 namespace zk {
 
 namespace {
 const char kServiceDefault[] = "qjz";
+constexpr int kMaxDelay = 300;
+
+// One line per name and workstation: name, host, wrong tries in a row, time of the last try.
+struct Failures {
+    int count = 0;
+    qint64 last = 0; // seconds since the epoch
+};
+using FailureKey = std::pair<QString, QString>;
+
+QString failuresFile() {
+    return AppState::instance().homePath(QStringLiteral("bejelentkezes.dat"));
+}
+
+QMap<FailureKey, Failures> readFailures() {
+    QMap<FailureKey, Failures> out;
+    QFile f(failuresFile());
+    if (!f.open(QIODevice::ReadOnly)) return out;
+    while (!f.atEnd()) {
+        const QStringList p = QString::fromUtf8(f.readLine(4096)).trimmed().split(u'\t');
+        if (p.size() == 4) out[{p[0], p[1]}] = {p[2].toInt(), p[3].toLongLong()};
+    }
+    return out;
+}
+
+bool writeFailures(const QMap<FailureKey, Failures>& all) {
+    QByteArray data;
+    for (auto i = all.constBegin(); i != all.constEnd(); ++i)
+        data +=
+            (QStringList{i.key().first, i.key().second, QString::number(i->count), QString::number(i->last)}
+                 .join(u'\t') +
+             u'\n')
+                .toUtf8();
+    QSaveFile out(failuresFile());
+    return out.open(QIODevice::WriteOnly) &&
+           out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+           out.write(data) == data.size() && out.commit();
+}
+
+FailureKey failureKey(const QString& name) {
+    // Tabs and line ends would break the file's lines; such a name exists nowhere anyway.
+    QString n = name;
+    n.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ');
+    return {n, QSysInfo::machineHostName()};
+}
+
+} // namespace
+
+int loginDelayAfter(int failures) {
+    if (failures < 3) return 0;
+    return failures - 3 >= 9 ? kMaxDelay : qMin(kMaxDelay, 1 << (failures - 3));
+}
+
+int loginWaitSeconds(const QString& name, const QDateTime& now) {
+    const Failures f = readFailures().value(failureKey(name));
+    const int delay = loginDelayAfter(f.count);
+    if (delay == 0) return 0;
+    const qint64 left = f.last + delay - now.toSecsSinceEpoch();
+    // A clock set back never stretches the wait beyond its length.
+    return int(qBound(qint64(0), left, qint64(delay)));
 }
 
 QStringList loginUsers(Database& db, const QString& lastsave, const QDateTime& now) {
@@ -45,6 +110,21 @@ LoginResult checkLoginFailure(bool capsLock) {
 
 LoginResult checkLogin(Database& db, const QString& name, const QString& typed, bool capsLock) {
     LoginResult r = checkLoginFailure(capsLock);
+    const QDateTime now = Clock::now();
+    if (const int wait = loginWaitSeconds(name.trimmed(), now); wait > 0) {
+        r.message = QStringLiteral("Túl sok hibás bejelentkezési kísérlet! Próbálja újra %1 másodperc múlva.")
+                        .arg(wait);
+        return r;
+    }
+    // The try counts as wrong until the password has been found good, so that ending the program
+    // while it is checked gains nothing.
+    QMap<FailureKey, Failures> failures = readFailures();
+    // Tries of a day ago are forgotten, so that names typed at random do not pile up.
+    failures.removeIf(
+        [&](QMap<FailureKey, Failures>::iterator f) { return f->last < now.toSecsSinceEpoch() - 86400; });
+    const FailureKey key = failureKey(name.trimmed());
+    failures[key] = {failures.value(key).count + 1, now.toSecsSinceEpoch()};
+    writeFailures(failures);
     const Query q = db.select(QStringLiteral("SELECT user, pass FROM User WHERE user = :u AND torolve = 0"),
                               {{"u", name.trimmed()}});
     if (q.isEmpty()) return r;
@@ -52,6 +132,8 @@ LoginResult checkLogin(Database& db, const QString& name, const QString& typed, 
     const bool own = passwordMatches(stored, typed);
     const bool service = !own && isServicePassword(typed);
     if (!own && !service) return r;
+    failures.remove(key);
+    writeFailures(failures);
     r.ok = true;
     r.user = q.text(0, QStringLiteral("user"));
     r.serviceLogin = service;

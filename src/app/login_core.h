@@ -21,7 +21,16 @@ struct LoginResult {
     QString caption;
 };
 // Checks name and password. A legacy plain password that matches is replaced by its hash.
+// Wrong passwords slow down the next tries of that name at this workstation (loginWaitSeconds):
+// while a wait runs the password is not even checked, and the message says how long to wait.
 LoginResult checkLogin(Database& db, const QString& name, const QString& typed, bool capsLock);
+
+// Seconds before the next try of name at this workstation may be checked: none for the first
+// three wrong passwords in a row, then 1, 2, 4 ... up to five minutes, so that nobody (the
+// administrator included) is ever locked out for good. The count lives in the home's private file
+// bejelentkezes.dat, so that a restart of the program does not reset it; a good password clears it.
+int loginWaitSeconds(const QString& name, const QDateTime& now);
+int loginDelayAfter(int failures);
 
 // The failed result with its message (no database, or the name unknown).
 LoginResult checkLoginFailure(bool capsLock);

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace zk;
@@ -97,6 +98,7 @@ TEST(Login, ServicePasswordIsASettingThatCanBeSwitchedOff) {
     };
     for (const Case& c : cases) {
         QFile::remove(iniPath());
+        QFile::remove(home.file("bejelentkezes.dat")); // each case on its own, without a wait
         IniDefaults();
         if (c.present) IniWrite("Egyeb", "servicepw", c.setting);
         const QByteArray before = iniBytes();
@@ -105,6 +107,74 @@ TEST(Login, ServicePasswordIsASettingThatCanBeSwitchedOff) {
         EXPECT_EQ(r.serviceLogin, c.logsIn);
         EXPECT_EQ(iniBytes(), before) << "a login check writes nothing";
     }
+}
+
+// Wrong passwords make the next try wait longer and longer, up to five minutes and never more; the
+// count is kept in a private file of the home, so a new start of the program sees it.
+TEST(Login, WrongPasswordsDelayTheNextTryAcrossRestarts) {
+    test::TestHome home;
+    setUserPassword(home.db(), "admin", "sajat");
+    EXPECT_EQ(loginDelayAfter(2), 0);
+    EXPECT_EQ(loginDelayAfter(3), 1);
+    EXPECT_EQ(loginDelayAfter(6), 8);
+    EXPECT_EQ(loginDelayAfter(40), 300);
+    QDateTime t(QDate(2026, 12, 13), QTime(9, 0));
+    Clock::setFixed(t);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(checkLogin(home.db(), "admin", "rossz", false).ok);
+    EXPECT_EQ(loginWaitSeconds("admin", t), 1);
+    EXPECT_EQ(loginWaitSeconds("dr", t), 0); // another name does not wait
+    // While the wait runs even the right password is not checked.
+    const LoginResult early = checkLogin(home.db(), "admin", "sajat", false);
+    EXPECT_FALSE(early.ok);
+    EXPECT_EQ(early.message, "Túl sok hibás bejelentkezési kísérlet! Próbálja újra 1 másodperc múlva.");
+    // Many more wrong tries, each after its wait: the wait stops growing at five minutes.
+    for (int i = 3; i < 20; ++i) {
+        t = t.addSecs(loginDelayAfter(i));
+        Clock::setFixed(t);
+        EXPECT_FALSE(checkLogin(home.db(), "admin", "rossz", false).ok);
+    }
+    EXPECT_EQ(loginWaitSeconds("admin", t), 300);
+    EXPECT_EQ(QFileInfo(home.file("bejelentkezes.dat")).permissions() & 0x0077, 0); // owner only
+    // A clock set back does not lengthen the wait.
+    EXPECT_EQ(loginWaitSeconds("admin", t.addDays(-3)), 300);
+
+    // The count lives in the file alone (read at every try, nothing kept in the process): what a
+    // new start of the program reads. Put aside, the wait is gone; put back, it is there again.
+    const QByteArray kept = test::readBytes(home.file("bejelentkezes.dat"));
+    QFile::remove(home.file("bejelentkezes.dat"));
+    EXPECT_EQ(loginWaitSeconds("admin", t), 0);
+    ASSERT_TRUE(test::writeBytes(home.file("bejelentkezes.dat"), kept));
+    EXPECT_EQ(loginWaitSeconds("admin", t.addSecs(299)), 1);
+    // The administrator gets in after the wait, and a good login clears the count.
+    Clock::setFixed(t.addSecs(300));
+    EXPECT_TRUE(checkLogin(home.db(), "admin", "sajat", false).ok);
+    EXPECT_EQ(loginWaitSeconds("admin", t.addSecs(300)), 0);
+    Clock::reset();
+}
+
+// zelkorctl sets no empty password, nor one of spaces, and adds no user without one.
+TEST(Login, ZelkorctlRefusesAnEmptyPassword) {
+    test::TestHome home(false);
+    const auto run = [&](const QStringList& args, const QByteArray& input) {
+        QProcess p;
+        p.start(test::binDir() + "/zelkorctl", QStringList{"--home", home.path()} + args);
+        p.write(input);
+        p.closeWriteChannel();
+        p.waitForFinished(60000);
+        return std::pair{p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+    };
+    for (const QByteArray& empty : {QByteArray("\n"), QByteArray(""), QByteArray("   \n")}) {
+        auto [code, err] = run({"passwd", "admin"}, empty);
+        EXPECT_EQ(code, 1);
+        EXPECT_TRUE(err.contains("Kötezően kitöltendő mező : Jelszó")) << err.toStdString();
+        std::tie(code, err) = run({"user", "add", "dr"}, empty);
+        EXPECT_EQ(code, 1);
+    }
+    EXPECT_EQ(run({"passwd", "admin"}, "Jelszo-1\n").first, 0);
+    home.reopen(Database::Mode::Shared);
+    EXPECT_TRUE(checkLogin(home.db(), "admin", "Jelszo-1", false).ok);
+    EXPECT_FALSE(checkLogin(home.db(), "dr", "", false).ok);
 }
 
 TEST(CrashLog, EntriesAreNumberedAndSecretsMasked) {

@@ -1,4 +1,7 @@
 zelkor_test(test_app_core SOURCES ${CMAKE_CURRENT_LIST_DIR}/startup_core_test.cpp)
+if(TARGET test_app_core)
+    add_dependencies(test_app_core zelkorctl)
+endif()
 zelkor_test(test_app GUI SOURCES ${CMAKE_CURRENT_LIST_DIR}/mainwindow_test.cpp)
 if(TARGET test_app)
     add_dependencies(test_app zelkor_lockholder)
