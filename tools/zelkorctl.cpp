@@ -25,6 +25,7 @@
 #include "app/archive.h"
 #include "app/maintenance.h"
 #include "app/migrate.h"
+#include "app/release.h"
 #include "data/appstate.h"
 #include "data/db.h"
 #include "data/home.h"
@@ -362,7 +363,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ui::startScript(); // no dialogs here: messages go to standard error
     QStringList args = app.arguments();
-    const QString home = resolveHome(args, QCoreApplication::applicationDirPath());
+    const QString home = resolveHome(args, programRoot(QCoreApplication::applicationDirPath()));
     AppState::instance().setHomeDir(home);
     if (args.size() < 2) return usage();
     const QString cmd = args[1];

@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/mainwindow.h"
 #include "app/registry.h"
+#include "app/release.h"
 #include "app/zoom.h"
 #include "data/appstate.h"
 #include "data/db.h"
@@ -16,7 +17,11 @@ int main(int argc, char** argv) {
     zk::registerAllWindows();
     QStringList args = app.arguments();
     const QString exeDir = QCoreApplication::applicationDirPath();
-    const QString home = zk::resolveHome(args, exeDir);
+    // What an update killed half-way left is tidied first; the home defaults to the folder the
+    // program was installed into, never to one of its releases.
+    const QString root = zk::programRoot(exeDir);
+    zk::recoverReleaseIfIdle(root);
+    const QString home = zk::resolveHome(args, root);
     QString err;
     if (!zk::layoutHome(home, zk::templateDir(exeDir), &err)) {
         zk::MyMessage(err, zk::mkError, zk::mbOk, QStringLiteral("Hiba a program indításakor"));

@@ -3,6 +3,7 @@ list(APPEND ZELKOR_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/crashlog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/login_core.cpp
     ${CMAKE_CURRENT_LIST_DIR}/maintenance.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/release.cpp
     ${CMAKE_CURRENT_LIST_DIR}/startup_core.cpp
     ${CMAKE_CURRENT_LIST_DIR}/update.cpp
 )

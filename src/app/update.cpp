@@ -1,12 +1,14 @@
 #include "app/update.h"
 
+#include "app/release.h"
+
 #include "data/appstate.h"
 #include "data/background.h"
-#include "data/ini.h"
 #include "data/rutin.h"
 #include "data/signature.h"
 #include "data/ui.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,14 +23,14 @@ namespace {
 
 const QString kDorvat = QStringLiteral("libdorvat.so.5");
 
+QString& programDirSetting() {
+    static QString dir;
+    return dir;
+}
+
 UpdaterStarter& starter() {
     static UpdaterStarter s;
     return s;
-}
-
-QString setting(const char* key, const QString& fallback = {}) {
-    const QString v = IniRead(QStringLiteral("Frissites"), QString::fromLatin1(key)).trimmed();
-    return v.isEmpty() ? fallback : v;
 }
 
 bool startProcess(const QString& path) {
@@ -36,9 +38,10 @@ bool startProcess(const QString& path) {
     QProcess p;
     p.setProgram(path);
     p.setWorkingDirectory(QFileInfo(path).absolutePath());
-    // The updater finds the settings of this home the same way the program does.
+    // The updater finds this home and the program's folder the way the program does.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZELKOR_HOME"), AppState::instance().homeDir());
+    env.insert(QStringLiteral("ZELKOR_PROGRAM_DIR"), programRoot(programDir()));
     p.setProcessEnvironment(env);
     return p.startDetached();
 }
@@ -62,13 +65,21 @@ QString fetchVersion(const UpdateSettings& s) {
 } // namespace
 
 UpdateSettings updateSettings() {
+    const UpdateSource source = updateSource(programDir());
     UpdateSettings s;
-    s.baseUrl = setting("url", QStringLiteral("https://frissites.zelkor.hu/zelkor/"));
-    if (!s.baseUrl.endsWith(u'/')) s.baseUrl += u'/';
+    s.baseUrl = source.url;
     s.host = QUrl(s.baseUrl).host();
-    s.publicKey = setting("pubkey");
-    s.download.caBundle = setting("cabundle");
+    s.publicKey = source.publicKey;
+    s.download.caBundle = source.caBundle;
     return s;
+}
+
+QString programDir() {
+    return programDirSetting().isEmpty() ? QCoreApplication::applicationDirPath() : programDirSetting();
+}
+
+void setProgramDir(const QString& dir) {
+    programDirSetting() = dir;
 }
 
 QString publishedVersion(const QString& firstLine) {
@@ -121,18 +132,32 @@ QString updaterPath() {
 
 bool StartUpdater(const QString& minimumVersion, const std::function<void()>& exitProgram) {
     const QString path = updaterPath();
+    const QString signaturePath = path + QStringLiteral(".sig");
     const bool present = QFileInfo::exists(path);
-    if (present && FileVersionString(path) >= minimumVersion) {
+    const UpdateSettings s = updateSettings();
+    // Whatever lies in the home runs only with the release signature: anyone able to write the
+    // home could have put it there.
+    QString untrusted;
+    if (present) {
+        QFile program(path), signature(signaturePath);
+        QByteArray bytes, sig;
+        if (program.open(QIODevice::ReadOnly)) bytes = program.readAll();
+        if (signature.open(QIODevice::ReadOnly)) sig = signature.readAll();
+        if (!signatureValid(bytes, sig, s.publicKey, &untrusted) && untrusted.isEmpty())
+            untrusted = QStringLiteral("Az aláírás nem érvényes.");
+    }
+    if (present && untrusted.isEmpty() && FileVersionString(path) >= minimumVersion) {
         if (exitProgram) exitProgram();
         return startProcess(path);
     }
     const QString caption = QStringLiteral("Hiba a program frissítésekor!");
-    MyMessage(present
-                  ? QStringLiteral("A program-frissítő modul! (%1) újabb verziója szükséges a frissítéshez!")
-                        .arg(updaterFileName())
-                  : QStringLiteral("Nem található a program-frissítő modul! (%1)").arg(updaterFileName()),
+    MyMessage(!present ? QStringLiteral("Nem található a program-frissítő modul! (%1)").arg(updaterFileName())
+              : !untrusted.isEmpty()
+                  ? QStringLiteral("A program-frissítő modul (%1) nem indítható: ").arg(updaterFileName()) +
+                        untrusted
+                  : QStringLiteral("A program-frissítő modul! (%1) újabb verziója szükséges a frissítéshez!")
+                        .arg(updaterFileName()),
               mkError, mbOk, caption);
-    const UpdateSettings s = updateSettings();
     const QString url = s.baseUrl + updaterFileName();
     if (MyMessage(QStringLiteral("A hiányzó program letölthető innen: ") + url +
                       QStringLiteral(" Letölti most?"),
@@ -154,20 +179,23 @@ bool StartUpdater(const QString& minimumVersion, const std::function<void()>& ex
                   caption);
         return false;
     }
-    const QString target = AppState::instance().homePath(updaterFileName());
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(program) != program.size() || !out.commit()) {
-        MyMessage(QStringLiteral("A program-frissítő modul nem menthető: ") + out.errorString(), mkError,
-                  mbOk, caption);
-        return false;
+    // The signature first: a program saved without it would not be started next time.
+    for (const auto& [target, bytes] : {std::pair{signaturePath, signature}, std::pair{path, program}}) {
+        QSaveFile out(target);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+            MyMessage(QStringLiteral("A program-frissítő modul nem menthető: ") + out.errorString(), mkError,
+                      mbOk, caption);
+            return false;
+        }
     }
-    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(signaturePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     MyMessage(
         QStringLiteral("A program-frissítő modul (%1) sikeresen letöltve! A Zelkor frissítése következik!")
             .arg(updaterFileName()),
         mkInfo, mbOk, QStringLiteral("Program frissítés"));
     if (exitProgram) exitProgram();
-    return startProcess(target);
+    return startProcess(path);
 }
 
 void updateCheckFromMenu(const std::function<void()>& exitProgram) {

@@ -1,7 +1,8 @@
 #pragma once
 // The program's update check, the start-up check of the libraries it loads, and the starting (or
 // fetching) of the separate updater program zelkor-updater. The update server's address, its CA
-// bundle and the key that release files must be signed with are settings (section Frissites).
+// bundle and the key that release files must be signed with come from frissites.ini beside the
+// program or are built in (app/release.h), never from the home's settings.
 
 #include "data/download.h"
 
@@ -18,6 +19,10 @@ struct UpdateSettings {
     DownloadOptions download;
 };
 UpdateSettings updateSettings();
+
+// The folder the program runs from (its release, links resolved); tests set another.
+QString programDir();
+void setProgramDir(const QString& dir);
 
 // The published version: characters 5 to 14 of the version file's first line.
 QString publishedVersion(const QString& firstLine);
@@ -36,9 +41,10 @@ QString updaterFileName();
 // The updater in the program directory.
 QString updaterPath();
 
-// Starts the updater when it is present and not older than minimumVersion, else offers to fetch
-// it (verified against the signing key). exitProgram closes the program before the start.
-// False when nothing was started.
+// Starts the updater when it is present, carries a valid release signature (zelkor-updater.sig
+// beside it) and is not older than minimumVersion, else offers to fetch it with its signature
+// (verified before it is saved). exitProgram closes the program before the start. False when
+// nothing was started.
 bool StartUpdater(const QString& minimumVersion, const std::function<void()>& exitProgram);
 
 // "Programfrissítés keresése".

@@ -1,5 +1,6 @@
 // The update check against a local HTTPS server with a throwaway CA, the library check, starting
 // or fetching the updater, and the updater itself replacing program files from a signed release.
+#include "app/release.h"
 #include "app/update.h"
 #include "data/appstate.h"
 #include "data/ini.h"
@@ -7,12 +8,16 @@
 #include "testpki.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <random>
 #include <sodium.h>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace zk;
@@ -32,6 +37,7 @@ class FileServer {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~FileServer() {
+        setProgramDir({});
         m_server->stop();
         m_thread.join();
     }
@@ -43,11 +49,16 @@ class FileServer {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(data);
     }
-    // The settings of the current home point here.
-    void configure(const QString& publicKey = {}) const {
-        IniWrite("Frissites", "url", url());
-        IniWrite("Frissites", "cabundle", ca());
-        if (!publicKey.isEmpty()) IniWrite("Frissites", "pubkey", publicKey);
+    // The program's own update settings (frissites.ini beside it) point here.
+    void configure(const QString& publicKey = {}, const QString& url = {}) const {
+        setProgramDir(m_dir.path());
+        writeSource(m_dir.path(), publicKey, url);
+    }
+    void writeSource(const QString& dir, const QString& publicKey = {}, const QString& url = {}) const {
+        ASSERT_TRUE(test::writeBytes(dir + "/frissites.ini",
+                                     QString("[Frissites]\nurl=%1\ncabundle=%2\npubkey=%3\n")
+                                         .arg(url.isEmpty() ? this->url() : url, ca(), publicKey)
+                                         .toUtf8()));
     }
 
   private:
@@ -128,15 +139,23 @@ TEST(UpdateCheck, VersionFileAgainstTheRunningVersion) {
         EXPECT_EQ(ui::script().shown[0].text, QString::fromUtf8(c.menuAnswer));
     }
     // A server whose certificate the settings do not trust is no server at all.
-    IniWrite("Frissites", "cabundle", "");
+    ASSERT_TRUE(
+        test::writeBytes(home.file("masik/frissites.ini"), "[Frissites]\nurl=" + server.url().toUtf8()));
+    setProgramDir(home.file("masik"));
     ui::script().shown.clear();
     EXPECT_FALSE(periodicUpdateCheck(true).downloaded);
     updateCheckFromMenu({});
     EXPECT_EQ(texts(), QStringList{"Nem sikerült kapcsolódni a 127.0.0.1 weboldalhoz!"});
     // Plain http is refused as well.
-    IniWrite("Frissites", "cabundle", server.ca());
-    IniWrite("Frissites", "url", server.url().replace("https:", "http:"));
+    server.configure({}, server.url().replace("https:", "http:"));
     EXPECT_FALSE(periodicUpdateCheck(true).downloaded);
+    // The home's settings choose nothing: neither the server nor the key.
+    server.configure();
+    IniWrite("Frissites", "url", "https://127.0.0.1:1/zelkor/");
+    IniWrite("Frissites", "pubkey", "AAAA");
+    EXPECT_EQ(updateSettings().baseUrl, server.url());
+    EXPECT_TRUE(updateSettings().publicKey.isEmpty());
+    EXPECT_TRUE(periodicUpdateCheck(true).downloaded);
 }
 
 TEST(UpdateCheck, RequiredLibraries) {
@@ -170,8 +189,22 @@ TEST(UpdateCheck, StartingOrFetchingTheUpdater) {
     });
     const auto exitProgram = [&] { ++exits; };
     const QString updater = home.file("zelkor-updater");
-    ASSERT_TRUE(test::writeBytes(updater, "\x7f"
-                                          "ELF ... ZELKOR_FILE_VERSION=1.1.0.2; ..."));
+    const QByteArray old = "\x7f"
+                           "ELF ... ZELKOR_FILE_VERSION=1.1.0.2; ...";
+    ASSERT_TRUE(test::writeBytes(updater, old));
+    // Unsigned, or signed by another key: never started, whatever its version.
+    Signer other;
+    for (const QByteArray& sig : {QByteArray(), other.sign(old)}) {
+        ASSERT_TRUE(test::writeBytes(updater + ".sig", sig));
+        ui::script().shown.clear();
+        ui::script().messageAnswers << mrOk << mrNo;
+        EXPECT_FALSE(StartUpdater("1.1.0.1", exitProgram));
+        EXPECT_TRUE(texts().value(0).startsWith("A program-frissítő modul (zelkor-updater) nem indítható: "))
+            << texts().value(0).toStdString();
+        EXPECT_TRUE(started.isEmpty());
+    }
+    ASSERT_TRUE(test::writeBytes(updater + ".sig", signer.sign(old)));
+    ui::script().shown.clear();
     // Accepted at start-up, too old for the menu check.
     EXPECT_TRUE(StartUpdater("1.1.0.1", exitProgram));
     EXPECT_EQ(started, QStringList{updater});
@@ -205,11 +238,12 @@ TEST(UpdateCheck, StartingOrFetchingTheUpdater) {
               "A program-frissítő modul (zelkor-updater) sikeresen letöltve! A Zelkor frissítése "
               "következik!");
     EXPECT_EQ(test::readBytes(updater), program);
+    EXPECT_EQ(test::readBytes(updater + ".sig"), signer.sign(program));
     EXPECT_TRUE(QFileInfo(updater).isExecutable());
     EXPECT_EQ(started.last(), updater);
     EXPECT_EQ(exits, 2);
     // The server cannot be reached.
-    IniWrite("Frissites", "url", "https://127.0.0.1:1/zelkor/");
+    server.configure(signer.publicKey(), "https://127.0.0.1:1/zelkor/");
     QFile::remove(updater);
     ui::script().shown.clear();
     ui::script().messageAnswers << mrOk << mrYes;
@@ -218,60 +252,198 @@ TEST(UpdateCheck, StartingOrFetchingTheUpdater) {
     setUpdaterStarter({});
 }
 
-TEST(Updater, ReplacesProgramFilesOnlyFromASignedRelease) {
+namespace {
+
+QByteArray tarGz(const QString& dir) {
+    QProcess tar;
+    tar.start("tar", {"-czf", "-", "-C", dir, "."});
+    tar.waitForFinished(60000);
+    return tar.readAllStandardOutput();
+}
+
+int runUpdater(const QString& home, const QString& programDir, bool restart = true) {
+    QProcess p;
+    QStringList args{"--home", home, "--program-dir", programDir};
+    if (!restart) args << "--no-restart";
+    p.start(test::binDir() + "/zelkor-updater", args);
+    p.waitForFinished(60000);
+    return p.exitCode();
+}
+
+bool waitFor(const QString& path) {
+    for (int i = 0; i < 250 && !QFile::exists(path); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return QFile::exists(path);
+}
+
+QStringList leftovers(const QString& programDir) {
+    QStringList out = QDir(programDir)
+                          .entryList({".frissites-*", "*.regi", ".kiadas.uj", ".*.kapcsolo"},
+                                     QDir::AllEntries | QDir::Hidden | QDir::System);
+    if (QFileInfo::exists(stagingDir(programDir))) out << stagingDir(programDir);
+    return out;
+}
+
+} // namespace
+
+// A flat program folder (as a build leaves it) gets the release in a folder of its own and links
+// to it; only a release signed by the key beside the program is installed, and the home's
+// settings choose neither the server nor the key.
+TEST(Updater, InstallsOnlyASignedReleaseWhole) {
     test::TestHome home(false);
+    const mode_t umaskBefore = umask(022);
     FileServer server;
     Signer signer;
-    server.configure(signer.publicKey());
-    // The program directory: an old library, a program that notes its restart, a file the release keeps.
     QTemporaryDir program;
+    server.writeSource(program.path(), signer.publicKey());
+    IniWrite("Frissites", "url", "https://127.0.0.1:1/zelkor/");
+    IniWrite("Frissites", "pubkey", Signer().publicKey());
+    const auto script = [&](const char* mark) {
+        return QString("#!/bin/sh\necho \"%1 $ZELKOR_HOME\" > '%2/ujraindult'\n")
+            .arg(mark, program.path())
+            .toUtf8();
+    };
     ASSERT_TRUE(test::writeBytes(program.filePath("libdorvat.so.5"), "regi"));
     ASSERT_TRUE(test::writeBytes(program.filePath("sajat.txt"), "marad"));
-    ASSERT_TRUE(test::writeBytes(
-        program.filePath("zelkor"),
-        QString("#!/bin/sh\necho \"$ZELKOR_HOME\" > '%1/ujraindult'\n").arg(program.path()).toUtf8()));
+    ASSERT_TRUE(test::writeBytes(program.filePath("zelkor"), script("regi")));
     QFile::setPermissions(program.filePath("zelkor"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QTemporaryDir release;
     ASSERT_TRUE(test::writeBytes(release.filePath("libdorvat.so.5"), "uj"));
     ASSERT_TRUE(test::writeBytes(release.filePath("Help/uj.html"), "<p>uj</p>"));
-    QProcess tar;
-    tar.start("tar",
-              {"-czf", release.filePath("kiadas.tar.gz"), "-C", release.path(), "libdorvat.so.5", "Help"});
-    ASSERT_TRUE(tar.waitForFinished(30000));
-    const QByteArray archive = test::readBytes(release.filePath("kiadas.tar.gz"));
+    ASSERT_TRUE(test::writeBytes(release.filePath("zelkor"), script("uj")));
+    QFile::setPermissions(release.filePath("zelkor"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    server.writeSource(release.path(), signer.publicKey());
+    const QByteArray archive = tarGz(release.path());
     server.put("ZKversion.txt", "ZKV:39031\nzelkor-39031.tar.gz\n");
     server.put("zelkor-39031.tar.gz", archive);
 
-    auto run = [&] {
-        QProcess p;
-        p.start(test::binDir() + "/zelkor-updater", {"--home", home.path(), "--program-dir", program.path()});
-        p.waitForFinished(60000);
-        return p.exitCode();
-    };
-    auto waitFor = [](const QString& path) {
-        for (int i = 0; i < 200 && !QFile::exists(path); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return QFile::exists(path);
-    };
     // A signature by another key: nothing changes, the old program starts again.
     Signer other;
     server.put("zelkor-39031.tar.gz.sig", other.sign(archive));
-    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(runUpdater(home.path(), program.path()), 1);
     EXPECT_EQ(test::readBytes(program.filePath("libdorvat.so.5")), "regi");
-    EXPECT_FALSE(QFile::exists(program.filePath("Help/uj.html")));
-    EXPECT_TRUE(waitFor(program.filePath("ujraindult")));
+    EXPECT_FALSE(QFileInfo::exists(program.filePath("kiadas")));
+    ASSERT_TRUE(waitFor(program.filePath("ujraindult")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(test::readBytes(program.filePath("ujraindult")).trimmed(), "regi " + home.path().toUtf8());
     EXPECT_TRUE(test::readBytes(home.file("frissites.log")).contains("nem fogadható el"));
+    EXPECT_EQ(QFileInfo(home.file("frissites.log")).permissions() & 0x0077, 0) << "the log is private";
     QFile::remove(program.filePath("ujraindult"));
-    // Signed by the release key: replaced, new files added, the rest kept, restarted in this home.
+
+    // Signed by the release key: installed in its folder, switched to, restarted in this home.
     server.put("zelkor-39031.tar.gz.sig", signer.sign(archive));
-    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(runUpdater(home.path(), program.path()), 0);
+    EXPECT_EQ(QFile::symLinkTarget(program.filePath("kiadas")), program.filePath("kiadasok/zelkor-39031"));
     EXPECT_EQ(test::readBytes(program.filePath("libdorvat.so.5")), "uj");
     EXPECT_EQ(test::readBytes(program.filePath("Help/uj.html")), "<p>uj</p>");
     EXPECT_EQ(test::readBytes(program.filePath("sajat.txt")), "marad");
     ASSERT_TRUE(waitFor(program.filePath("ujraindult")));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(test::readBytes(program.filePath("ujraindult")).trimmed(), home.path().toUtf8());
-    EXPECT_TRUE(QDir(program.path())
-                    .entryList({".frissites-*", "*.regi"}, QDir::AllEntries | QDir::Hidden)
-                    .isEmpty());
+    EXPECT_EQ(test::readBytes(program.filePath("ujraindult")).trimmed(), "uj " + home.path().toUtf8());
+    EXPECT_EQ(leftovers(program.path()), QStringList());
+    // The program run from its release still finds the folder it was installed into.
+    EXPECT_EQ(programRoot(program.filePath("kiadasok/zelkor-39031")), program.path());
+    EXPECT_EQ(programRoot(program.path()), program.path());
+    // The same release again changes nothing.
+    EXPECT_EQ(runUpdater(home.path(), program.path(), false), 1);
+    EXPECT_EQ(test::readBytes(program.filePath("libdorvat.so.5")), "uj");
+    umask(umaskBefore);
+}
+
+// The updater killed at random moments: the next start always finds the old release or the new
+// one whole in use, and nothing of the unfinished update left behind.
+TEST(Updater, AKillAtAnyMomentLeavesTheOldOrTheNewReleaseWhole) {
+    test::TestHome home(false);
+    FileServer server;
+    Signer signer;
+    constexpr int kFiles = 800;
+    const auto makeRelease = [&](const QString& dir, const QByteArray& content) {
+        for (int i = 0; i < kFiles; ++i)
+            ASSERT_TRUE(test::writeBytes(QString("%1/lib/f%2").arg(dir).arg(i, 4, 10, QChar('0')), content));
+        ASSERT_TRUE(test::writeBytes(dir + "/zelkor", "#!/bin/sh\n"));
+        QFile::setPermissions(dir + "/zelkor", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        server.writeSource(dir, signer.publicKey());
+    };
+    QTemporaryDir work;
+    // The program folder as an earlier update left it.
+    const QString pristine = work.filePath("eredeti");
+    makeRelease(pristine + "/kiadasok/zelkor-39030", "regi\n");
+    ASSERT_TRUE(QFile::link("kiadasok/zelkor-39030", pristine + "/kiadas"));
+    ASSERT_TRUE(QFile::link("kiadas/zelkor", pristine + "/zelkor"));
+    ASSERT_TRUE(QFile::link("kiadas/lib", pristine + "/lib"));
+    makeRelease(work.filePath("uj"), "uj\n");
+    const QByteArray archive = tarGz(work.filePath("uj"));
+    server.put("ZKversion.txt", "ZKV:39031\nzelkor-39031.tar.gz\n");
+    server.put("zelkor-39031.tar.gz", archive);
+    server.put("zelkor-39031.tar.gz.sig", signer.sign(archive));
+
+    const QString program = work.filePath("program");
+    const auto fresh = [&] {
+        QDir(program).removeRecursively();
+        QProcess cp;
+        cp.start("cp", {"-a", pristine, program});
+        return cp.waitForFinished(60000) && cp.exitCode() == 0;
+    };
+    // Which release is in use, and is it whole? "regi", "uj", or what is wrong.
+    const auto inUse = [&]() -> QString {
+        const QString dir = QFileInfo(program + "/kiadas").canonicalFilePath();
+        if (dir.isEmpty()) return "nincs kiadás";
+        const QStringList files = QDir(dir + "/lib").entryList(QDir::Files);
+        if (files.size() != kFiles) return QString("%1 fájl").arg(files.size());
+        const QByteArray first = test::readBytes(dir + "/lib/" + files[0]);
+        for (const QString& f : files)
+            if (test::readBytes(dir + "/lib/" + f) != first) return "vegyes: " + f;
+        if (test::readBytes(program + "/lib/" + files.last()) != first) return "a hivatkozás máshová mutat";
+        return QString::fromLatin1(first).trimmed();
+    };
+
+    // A whole run, watched: when the staging folder appears and when the switch comes.
+    const QString staging = stagingDir(program);
+    ASSERT_TRUE(fresh());
+    const QString before = QFileInfo(program + "/kiadas").canonicalFilePath();
+    QProcess whole;
+    whole.start(test::binDir() + "/zelkor-updater",
+                {"--home", home.path(), "--program-dir", program, "--no-restart"});
+    QElapsedTimer clock;
+    clock.start();
+    qint64 staged = -1, switched = -1;
+    while (!whole.waitForFinished(1)) {
+        if (staged < 0 && QFileInfo::exists(staging)) staged = clock.elapsed();
+        if (switched < 0 && QFileInfo(program + "/kiadas").canonicalFilePath() != before)
+            switched = clock.elapsed();
+    }
+    ASSERT_EQ(whole.exitCode(), 0);
+    ASSERT_GE(staged, 0);
+    ASSERT_GT(switched, staged);
+    EXPECT_EQ(inUse(), "uj");
+    EXPECT_EQ(QDir(program + "/kiadasok").entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"zelkor-39031"});
+
+    // Kills from the start of unpacking to a little after the switch.
+    std::mt19937 random(26);
+    QMap<QString, int> outcomes;
+    for (int round = 0; round < 8; ++round) {
+        ASSERT_TRUE(fresh());
+        const int delay = std::uniform_int_distribution<int>(0, int((switched - staged) * 5 / 4))(random);
+        QProcess p;
+        p.start(test::binDir() + "/zelkor-updater",
+                {"--home", home.path(), "--program-dir", program, "--no-restart"});
+        ASSERT_TRUE(p.waitForStarted());
+        while (!QFileInfo::exists(staging) && !p.waitForFinished(1)) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        if (p.state() == QProcess::Running && p.processId() > 0) ::kill(pid_t(p.processId()), SIGKILL);
+        p.waitForFinished(10000);
+        // The next start.
+        EXPECT_TRUE(recoverRelease(program)) << delay;
+        const QString state = inUse();
+        EXPECT_TRUE(state == "regi" || state == "uj") << state.toStdString() << " after " << delay << " ms";
+        EXPECT_EQ(leftovers(program), QStringList()) << delay;
+        EXPECT_EQ(
+            QDir(program + "/kiadasok").entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).size(), 1)
+            << delay;
+        ++outcomes[state];
+    }
+    std::printf("unpacked and switched in %lld ms; of the kills %d left the old release, %d the new one\n",
+                qlonglong(switched - staged), outcomes.value("regi"), outcomes.value("uj"));
 }
