@@ -167,8 +167,9 @@ bool recoverRelease(const QString& rootText, QStringList* log) {
     }
     const QString current = linkedName(root);
     if (!current.isEmpty()) ok = linkEntries(root, current, log) && ok;
-    // Releases not in use: a new one whose switch never came, or the one before the switch.
-    if (fs::is_directory(root / kReleases, ec)) {
+    // Releases not in use: a new one whose switch never came, or the one before the switch. With no
+    // release in use (the link gone by other hands) nothing is taken away.
+    if (!current.isEmpty() && fs::is_directory(root / kReleases, ec)) {
         for (const fs::directory_entry& e : fs::directory_iterator(root / kReleases, ec)) {
             if (text(e.path().filename()) == current || holdsHome(e.path())) continue;
             ok = removeTree(e.path(), log) && ok;

@@ -344,6 +344,11 @@ TEST(Updater, InstallsOnlyASignedReleaseWhole) {
     // The program run from its release still finds the folder it was installed into.
     EXPECT_EQ(programRoot(program.filePath("kiadasok/zelkor-39031")), program.path());
     EXPECT_EQ(programRoot(program.path()), program.path());
+    // Without the link in use the next start takes no release away.
+    ASSERT_TRUE(QFile::rename(program.filePath("kiadas"), program.filePath("kiadas.felre")));
+    EXPECT_TRUE(recoverRelease(program.path()));
+    EXPECT_TRUE(QFileInfo::exists(program.filePath("kiadasok/zelkor-39031/libdorvat.so.5")));
+    ASSERT_TRUE(QFile::rename(program.filePath("kiadas.felre"), program.filePath("kiadas")));
     // The same release again changes nothing.
     EXPECT_EQ(runUpdater(home.path(), program.path(), false), 1);
     EXPECT_EQ(test::readBytes(program.filePath("libdorvat.so.5")), "uj");
