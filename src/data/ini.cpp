@@ -3,12 +3,12 @@
 #include "data/appstate.h"
 #include "data/codepage.h"
 #include "data/db.h"
+#include "data/safefile.h"
 #include "data/ui.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace zk {
@@ -110,15 +110,15 @@ bool IniWriteChecked(const QString& section, const QString& key, const QString& 
     } else if (sectionStart >= 0) {
         lines.insert(lastInSection + 1, key + u'=' + clean);
     }
-    QSaveFile f(iniPath());
     // The settings hold the database key: only the owner may read them, from the first byte on.
-    const bool ok =
-        f.open(QIODevice::WriteOnly) && f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-        f.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8()) >= 0 && f.commit();
-    if (!ok && error)
+    QString reason;
+    if (writeFileSafely(iniPath(), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8(),
+                        &reason))
+        return true;
+    if (error)
         *error = QStringLiteral("A beállítások nem menthetők: %1\n%2")
-                     .arg(QDir::toNativeSeparators(iniPath()), f.errorString());
-    return ok;
+                     .arg(QDir::toNativeSeparators(iniPath()), reason.section(u'\n', 1));
+    return false;
 }
 
 bool IniWrite(const QString& section, const QString& key, const QString& value) {
