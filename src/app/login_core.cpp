@@ -4,11 +4,11 @@
 #include "data/appstate.h"
 #include "data/db.h"
 #include "data/ini.h"
+#include "data/safefile.h"
 #include "data/users.h"
 
 #include <QFile>
 #include <QMap>
-#include <QSaveFile>
 #include <QSysInfo>
 
 namespace zk {
@@ -47,10 +47,7 @@ bool writeFailures(const QMap<FailureKey, Failures>& all) {
                  .join(u'\t') +
              u'\n')
                 .toUtf8();
-    QSaveFile out(failuresFile());
-    return out.open(QIODevice::WriteOnly) &&
-           out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-           out.write(data) == data.size() && out.commit();
+    return writeFileSafely(failuresFile(), data);
 }
 
 FailureKey failureKey(const QString& name) {

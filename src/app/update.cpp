@@ -5,6 +5,7 @@
 #include "data/appstate.h"
 #include "data/background.h"
 #include "data/rutin.h"
+#include "data/safefile.h"
 #include "data/signature.h"
 #include "data/ui.h"
 
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QUrl>
 #include <dlfcn.h>
 
@@ -180,16 +180,15 @@ bool StartUpdater(const QString& minimumVersion, const std::function<void()>& ex
         return false;
     }
     // The signature first: a program saved without it would not be started next time.
-    for (const auto& [target, bytes] : {std::pair{signaturePath, signature}, std::pair{path, program}}) {
-        QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-            MyMessage(QStringLiteral("A program-frissítő modul nem menthető: ") + out.errorString(), mkError,
-                      mbOk, caption);
+    for (const auto& [target, bytes, mode] :
+         {std::tuple{signaturePath, signature, 0600}, std::tuple{path, program, 0700}}) {
+        QString error;
+        if (!writeFileSafely(target, bytes, &error, mode)) {
+            MyMessage(QStringLiteral("A program-frissítő modul nem menthető: ") + error, mkError, mbOk,
+                      caption);
             return false;
         }
     }
-    QFile::setPermissions(signaturePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     MyMessage(
         QStringLiteral("A program-frissítő modul (%1) sikeresen letöltve! A Zelkor frissítése következik!")
             .arg(updaterFileName()),
