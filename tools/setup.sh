@@ -10,8 +10,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 JOBS=${JOBS:-$(nproc)}
-# Paths relative to the checkout in the compiler cache, so that another clone reuses it.
+# Paths relative to the checkout in the compiler cache, and the build folder left out of its hash, so
+# that another clone or work tree reuses what one build compiled.
 export CCACHE_BASEDIR="$ROOT"
+export CCACHE_NOHASHDIR=1
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
