@@ -73,7 +73,13 @@ int worker(const QString& home, int index, int seconds) {
     }
     Database& db = Database::main();
     QVector<qlonglong> patients;
-    const Query q = db.select(QStringLiteral("SELECT Azonosito, TAJ FROM Betegtorzs ORDER BY Azonosito"));
+    Query q;
+    try {
+        q = db.select(QStringLiteral("SELECT Azonosito, TAJ FROM Betegtorzs ORDER BY Azonosito"));
+    } catch (const DbError& err) {
+        std::printf("fail %s\n", qPrintable(err.text().replace(u'\n', u' ')));
+        return 1;
+    }
     QStringList tajs;
     for (int r = index * kPatientsPerWorker; r < (index + 1) * kPatientsPerWorker && r < q.size(); ++r) {
         patients << q.value(r, 0).toLongLong();
@@ -114,12 +120,18 @@ int worker(const QString& home, int index, int seconds) {
         // Questions the save may ask on the way are answered "Igen".
         ui::script().messageAnswers = QVector<int>(8, 6);
         ui::script().shown.clear();
-        const CaseSaveResult r = saveCase(e, db);
-        if (r.saved) {
-            ++saved;
-        } else {
+        // A database error (a lost connection, a timeout) counts as a failed save, not a dead workstation.
+        try {
+            const CaseSaveResult r = saveCase(e, db);
+            if (r.saved) {
+                ++saved;
+            } else {
+                ++failed;
+                lastError = r.message;
+            }
+        } catch (const DbError& err) {
             ++failed;
-            lastError = r.message;
+            lastError = err.text();
         }
     }
     std::printf("%d %d %s\n", saved, failed, qPrintable(lastError.replace(u'\n', u' ')));

@@ -7,6 +7,8 @@
 #   tools/pgtest.sh start DIR [--durable]   start a cluster in DIR (created, must be empty or absent) and
 #                                           print its connection as `export ZELKOR_PG_...=...` lines
 #   tools/pgtest.sh stop DIR                stop the cluster of DIR and remove DIR
+#   tools/pgtest.sh halt DIR                stop the server of DIR, keeping the cluster (fast shutdown)
+#   tools/pgtest.sh resume DIR              start the server of DIR again on its port
 #   tools/pgtest.sh run [--durable] CMD...  start one in a temporary folder, run CMD with the connection in
 #                                           its environment, stop and remove the cluster; CMD's exit status
 #
@@ -138,6 +140,17 @@ stop() { # dir
     rm -rf "$dir"
 }
 
+halt() { # dir
+    local dir=$1
+    as_server "$(pg_bindir)/pg_ctl" -D "$dir/data" -m fast -w -t 60 stop >/dev/null
+}
+
+resume() { # dir
+    local dir=$1
+    as_server "$(pg_bindir)/pg_ctl" -D "$dir/data" -l "$dir/server.log" -o "-p $(cat "$dir/port")" -w -t 60 \
+        start >/dev/null
+}
+
 CLUSTER_DIR=
 run() { # [--durable] cmd...
     local durable= rc=0
@@ -163,12 +176,16 @@ case "${1:-}" in
         [ $# -ge 2 ] || die "usage: $0 stop DIR"
         stop "$2"
         ;;
+    halt | resume)
+        [ $# -ge 2 ] || die "usage: $0 $1 DIR"
+        "$1" "$2"
+        ;;
     run)
         shift
         run "$@"
         ;;
     *)
-        echo "usage: $0 start DIR [--durable] | stop DIR | run [--durable] CMD..." >&2
+        echo "usage: $0 start DIR [--durable] | stop DIR | halt DIR | resume DIR | run [--durable] CMD..." >&2
         exit 2
         ;;
 esac

@@ -120,6 +120,12 @@ int cmdUserAdd(const QString& user) {
 
 // The key is never printed: it lives only in Zelkor.ini (readable by its owner alone).
 int cmdRekey(bool fromStdin) {
+    if (ServerConfigured()) {
+        std::fprintf(stderr,
+                     "zelkorctl: az adatbázis az adatbázis-kiszolgálón van, titkosítási kulcsa nincs; "
+                     "a kapcsolat jelszavát a kiszolgálón kell cserélni.\n");
+        return 1;
+    }
     QString key = NewDatabaseKey();
     if (fromStdin) {
         key = QTextStream(stdin).readLine();
@@ -225,7 +231,13 @@ int cmdReport(const QStringList& args) {
         if (!correctionMonthAllowed(m.trimmed(), p.start))
             return badOption("--korr-honap", m, "a jelentés időszaka előtti hónap, ÉÉÉÉ.HH");
 
-    openExclusive();
+    // On a server the workstations go on working: the report lock keeps a second collection out.
+    if (ServerConfigured()) {
+        OpenHomeDatabase(Database::main(), databasePath(), Database::Mode::Shared);
+        Database::main().takeReportLock();
+    } else {
+        openExclusive();
+    }
     p.institutionCode = opt.value("intezet");
     p.institutionName =
         opt.contains("intnev")

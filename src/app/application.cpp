@@ -129,6 +129,18 @@ void installGuiHandlers() {
             QApplication::restoreOverrideCursor();
     };
     h.capsLock = x11CapsLock;
+    // Waiting for the database server: the windows keep painting and show the busy cursor.
+    Database::setWaitHandler([](bool done) {
+        static bool busy = false;
+        if (done) {
+            if (busy) QApplication::restoreOverrideCursor();
+            busy = false;
+            return;
+        }
+        if (!busy) QApplication::setOverrideCursor(Qt::WaitCursor);
+        busy = true;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
     h.alertSound = [] { QApplication::beep(); };
     h.openDocument = [](const QString& target) {
         const QUrl url = target.contains(QLatin1String("://")) ? QUrl(target) : QUrl::fromLocalFile(target);

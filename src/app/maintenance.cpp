@@ -151,7 +151,16 @@ bool writeBackup(const QString& dir, QString* archivePath, QString* error, bool*
     if (!QDir().mkpath(folder)) return fail(error, QStringLiteral("File megnyitási hiba!"));
     const QString dbPath = maintenanceDatabasePath();
     Database guard;
-    if (!holdExclusively(guard, dbPath, DatabasePassword(), error, heldElsewhere)) return false;
+    if (ServerConfigured()) {
+        // The server's data is copied from one snapshot (below): the workstations go on working.
+        try {
+            OpenHomeDatabase(guard, dbPath, Database::Mode::Shared);
+        } catch (const DbError& e) {
+            return fail(error, e.text());
+        }
+    } else if (!holdExclusively(guard, dbPath, DatabasePassword(), error, heldElsewhere)) {
+        return false;
+    }
     const QString target = QDir(folder).filePath(archiveFileName(Clock::now()));
     // A home on the server archives its data as a database file of its own (encrypted with the
     // database key), stored where the file of a file home goes: restored, it is a working file.
@@ -160,6 +169,11 @@ bool writeBackup(const QString& dir, QString* archivePath, QString* error, bool*
     if (guard.isServer()) {
         archivedDb = portable.filePath(QFileInfo(dbPath).fileName());
         try {
+            // One repeatable-read transaction sees every table as it was at its start: cases saved
+            // meanwhile are either wholly in the archive or not at all.
+            LongWork longWork(guard);
+            Transaction snapshot(guard);
+            guard.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
             copyIntoNewFile(guard, archivedDb, DatabasePassword());
         } catch (const DbError& e) {
             return fail(error, e.text());

@@ -427,7 +427,9 @@ bool TfrmFo::Nyit() {
     }
     MyMessage(QStringLiteral("Az adatbázis osztott megnyitása nem sikerült!") + reason, mkError, mbOk,
               QStringLiteral("Sikertelen megnyitási művelet!"));
-    if (QFileInfo::exists(configuredDatabasePath())) {
+    if (ServerConfigured()) {
+        // The reason (the server cannot be reached, the lock) has been shown: a file question is no help.
+    } else if (QFileInfo::exists(configuredDatabasePath())) {
         if (MyMessage(QStringLiteral("Adatbázis tömörítése?"), mkQuestion, mbYes | mbNo,
                       QStringLiteral("Adatbázis tömörítés szükséges!"), mbYes) == mrYes) {
             if (!gui::runStep(names::kStepCompactInPlace, this, false))
@@ -558,7 +560,19 @@ bool TfrmFo::setupComplete() {
 
 void TfrmFo::openReportWindow(const QString& name) {
     if (name == names::kQEBjel && !setupComplete()) return;
-    if (!exclusiveReopen()) return;
+    Database& db = Database::main();
+    // On a server the other workstations go on working: the report lock keeps a second collection out.
+    const bool onServer = db.isOpen() && db.isServer();
+    if (onServer) {
+        try {
+            db.takeReportLock();
+        } catch (const DbError& e) {
+            MyMessage(e.text(), mkError, mbOk, QStringLiteral("Sikertelen megnyitási művelet!"));
+            return;
+        }
+    } else if (!exclusiveReopen()) {
+        return;
+    }
     AppState& s = AppState::instance();
     if (name == QLatin1String("TfrmQEBjel")) {
         if (!iniExists()) IniDefaults(&Database::main());
@@ -566,8 +580,14 @@ void TfrmFo::openReportWindow(const QString& name) {
         s.institutionCode = IniRead(QStringLiteral("intezet"), QStringLiteral("qebkod"));
     }
     gui::openWindow(name, this);
+    if (onServer) {
+        try {
+            db.releaseReportLock();
+        } catch (const DbError&) {
+        }
+    }
     // Back to the logged-in user's mode.
-    if (Database::main().isOpen() && s.currentUser != QLatin1String("admin")) Nyit();
+    if (!onServer && Database::main().isOpen() && s.currentUser != QLatin1String("admin")) Nyit();
     menuJogok(s.currentUser == QLatin1String("admin") ? 2 : (s.currentUser.isEmpty() ? 1 : 3));
 }
 

@@ -6,6 +6,7 @@
 #include "data/rutin.h"
 #include "data/schemaops.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -29,6 +30,7 @@ QVector<TableCopy> copyWholeDatabase(Database& from, Database& to, const CopyPro
         throw DbError(
             QStringLiteral("A cél adatbázis nem üres: %1 táblája van már.").arg(to.tables().size()));
     QVector<TableCopy> result;
+    LongWork longFrom(from), longTo(to);
     // The layer's copy runs as a savepoint of this transaction, so the counts are compared before
     // anything is kept.
     Transaction tr(to);
@@ -73,6 +75,14 @@ bool migrateHome(ConnectionSettings::Engine to, QString* error, QVector<TableCop
     const QString path = configuredDatabasePath();
     ConnectionSettings target = ConfiguredConnection(path);
     target.engine = to;
+    // Back to a file: always the file of the home being migrated. A path copied with the settings of
+    // another home would have the copy overwrite that home's file.
+    QString filePath = path;
+    if (!toServer) {
+        const QString home = QDir(AppState::instance().homeDir()).absolutePath() + u'/';
+        if (path.isEmpty() || !QFileInfo(path).absoluteFilePath().startsWith(home))
+            filePath = DefaultDatabasePath();
+    }
     Database source, dest;
     QVector<TableCopy> copied;
     try {
@@ -82,19 +92,20 @@ bool migrateHome(ConnectionSettings::Engine to, QString* error, QVector<TableCop
             copied = copyWholeDatabase(source, dest, progress);
             dest.close();
         } else {
-            const QString fresh = path + QStringLiteral(".uj");
+            const QString fresh = filePath + QStringLiteral(".uj");
             QFile::remove(fresh);
             copied = copyIntoNewFile(source, fresh, DatabasePassword(), progress);
             // The file left from before the move to the server is kept, not overwritten.
-            if (QFileInfo::exists(path)) {
-                const QString aside = path + QStringLiteral(".elozo-") +
+            if (QFileInfo::exists(filePath)) {
+                const QString aside = filePath + QStringLiteral(".elozo-") +
                                       Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-                if (!QFile::rename(path, aside)) {
+                if (!QFile::rename(filePath, aside)) {
                     QFile::remove(fresh);
-                    return fail(error, QStringLiteral("A régi adatbázisfájl nem tehető félre: %1").arg(path));
+                    return fail(error,
+                                QStringLiteral("A régi adatbázisfájl nem tehető félre: %1").arg(filePath));
                 }
             }
-            if (!QFile::rename(fresh, path))
+            if (!QFile::rename(fresh, filePath))
                 return fail(error, QStringLiteral("Az új adatbázisfájl nem tehető a helyére."));
         }
         source.close();
@@ -102,6 +113,9 @@ bool migrateHome(ConnectionSettings::Engine to, QString* error, QVector<TableCop
         return fail(error, e.text());
     }
     QString why;
+    if (filePath != path &&
+        !IniWriteChecked(QStringLiteral("Database"), QStringLiteral("path"), filePath, &why))
+        return fail(error, QStringLiteral("Az adatok átkerültek, de a beállítás nem írható: %1").arg(why));
     if (!IniWriteChecked(QStringLiteral("Database"), QStringLiteral("engine"),
                          toServer ? QStringLiteral("postgresql") : QStringLiteral("sqlcipher"), &why))
         return fail(error, QStringLiteral("Az adatok átkerültek, de a beállítás nem írható: %1").arg(why));

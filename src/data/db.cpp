@@ -102,9 +102,11 @@ QString detail::translateJet(const QString& sql) {
 
 // ---------------------------------------------------------------- Statement
 
-Statement::Statement(Database& db, const QString& sql) : m_db(db), m_sql(sql) {
-    m_cursor = db.engineImpl().prepare(sql);
+Statement::Statement(Database& db, const QString& sql) : m_db(db), m_sql(sql), m_read(Database::isRead(sql)) {
+    m_cursor = db.guarded(m_read, [&] { return db.engineImpl().prepare(sql); });
+    m_generation = db.generation();
     m_bound.fill(false, m_cursor->parameterCount());
+    m_values.resize(m_bound.size());
 }
 
 Statement::~Statement() = default;
@@ -114,6 +116,8 @@ void Statement::bind(const QString& name, const QVariant& v) {
     if (idx == 0) throw DbError(QStringLiteral("Ismeretlen paraméter: %1").arg(name));
     m_cursor->bind(idx, v);
     m_bound[idx - 1] = true;
+    m_values[idx - 1] = v;
+    m_running = false;
 }
 
 void Statement::bind(const Params& params) {
@@ -127,19 +131,41 @@ void Statement::checkBound() const {
             throw DbError(QStringLiteral("Hiányzó paraméter: %1").arg(m_cursor->parameterName(i + 1)));
 }
 
+void Statement::refresh() {
+    if (m_generation == m_db.generation()) return;
+    m_cursor = m_db.engineImpl().prepare(m_sql);
+    for (int i = 0; i < m_values.size(); ++i)
+        if (m_bound[i]) m_cursor->bind(i + 1, m_values[i]);
+    m_generation = m_db.generation();
+}
+
 bool Statement::step() {
     checkBound();
-    return m_cursor->step();
+    bool row = false;
+    if (m_running) {
+        row = m_cursor->step();
+    } else {
+        // The first step sends the statement: the one that meets a lost connection.
+        m_running = true;
+        row = m_db.guarded(m_read, [&] {
+            refresh();
+            return m_cursor->step();
+        });
+    }
+    if (!row) m_running = false;
+    return row;
 }
 
 int Statement::execute() {
     while (step()) {
     }
+    m_running = false;
     return m_cursor->finish();
 }
 
 void Statement::reset() {
     m_cursor->reset();
+    m_running = false;
 }
 int Statement::columnCount() const {
     return m_cursor->columnCount();
@@ -211,10 +237,10 @@ ConnectionSettings::Engine Database::engine() const {
     return m_engine ? m_engine->kind() : ConnectionSettings::Engine::Sqlcipher;
 }
 
-void Database::requireFile(const char* what) const {
+void Database::requireFile(const QString& what) const {
     if (isOpen() && isServer())
         throw DbError(
-            QStringLiteral("Ez a művelet csak adatbázisfájlon végezhető: %1").arg(QLatin1String(what)));
+            QStringLiteral("%1 csak adatbázisfájlon végezhető, az adatbázis-kiszolgálón nem.").arg(what));
 }
 
 void Database::takePresenceLock(const QString& path, Mode mode) {
@@ -292,9 +318,120 @@ void Database::open(const ConnectionSettings& settings, Mode mode) {
     // Exclusive and shared opening: the session holds the practice's presence lock.
     pg::takePresenceLock(detail::postgresConnection(*engine), mode);
     m_engine = std::move(engine);
+    m_settings = settings;
+    m_timeoutSec = settings.statementTimeoutSec;
     m_path = settings.describe();
     m_mode = mode;
     m_depth = 0;
+}
+
+// ---------------------------------------------------------------- lost server connections
+
+namespace {
+
+std::function<void(bool)>& waitHandler() {
+    static std::function<void(bool)> fn;
+    return fn;
+}
+
+const QString kLostText =
+    QStringLiteral("Megszakadt a kapcsolat az adatbázis-kiszolgálóval, a művelet nem fejeződött be: "
+                   "semmi sem lett mentve belőle. Kérem, próbálja újra.");
+
+} // namespace
+
+void Database::setWaitHandler(const std::function<void(bool done)>& fn) {
+    waitHandler() = fn;
+}
+
+void detail::notifyWait(bool done) {
+    if (const auto& fn = waitHandler()) fn(done);
+}
+
+bool Database::isRead(const QString& sql) {
+    static const QRegularExpression read(QStringLiteral("^\\s*(SELECT|WITH|VALUES)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return read.match(sql).hasMatch();
+}
+
+void Database::reconnect() {
+    std::unique_ptr<detail::Engine> engine;
+    try {
+        engine = detail::openPostgresEngine(m_settings);
+        pg::takePresenceLock(detail::postgresConnection(*engine), m_mode);
+        if (m_reportLock) pg::takeReportLock(detail::postgresConnection(*engine));
+        if (m_timeoutSec != m_settings.statementTimeoutSec) engine->setStatementTimeout(m_timeoutSec);
+    } catch (const DbError& e) {
+        throw DbError(
+            QStringLiteral("Megszakadt a kapcsolat az adatbázis-kiszolgálóval, és újra felvenni sem "
+                           "sikerült. Kérem, próbálja újra később.\n\n%1")
+                .arg(e.text()),
+            kDbConnectionLost);
+    }
+    m_engine->abandon();
+    m_retired.push_back(std::move(m_engine));
+    m_engine = std::move(engine);
+    m_lost = false;
+    ++m_generation;
+}
+
+void Database::ensureConnection() {
+    if (!m_engine || !isServer()) return;
+    if (!m_lost && m_engine->alive()) return;
+    m_lost = true;
+    // Inside a transaction the statements before this one are gone with the connection.
+    if (m_depth > 0) throw DbError(kLostText, kDbConnectionLost);
+    reconnect();
+}
+
+void Database::connectionLost(const DbError& cause) {
+    m_lost = true;
+    // A statement the server left unanswered: the next action connects again (now it would wait
+    // for the connection as long again).
+    if (cause.code() == kDbTimedOut) throw cause;
+    if (m_depth == 0) {
+        try {
+            reconnect();
+        } catch (const DbError&) {
+        }
+    }
+    throw DbError(kLostText, kDbConnectionLost);
+}
+
+template <class Fn> auto Database::guarded(bool read, Fn&& fn) -> decltype(fn()) {
+    if (!m_engine || !isServer()) return fn();
+    ensureConnection();
+    try {
+        return fn();
+    } catch (const DbError& e) {
+        if (!m_engine->broken()) throw;
+        // A read outside a transaction is run once more on a new connection.
+        if (read && m_depth == 0 && e.code() == kDbConnectionLost) {
+            m_lost = true;
+            reconnect();
+            return fn();
+        }
+        connectionLost(e);
+    }
+}
+
+void Database::takeReportLock() {
+    if (!m_engine || !isServer()) return;
+    guarded(false, [&] { pg::takeReportLock(detail::postgresConnection(*m_engine)); });
+    m_reportLock = true;
+}
+
+void Database::releaseReportLock() {
+    if (!m_reportLock) return;
+    m_reportLock = false;
+    if (m_engine && !m_lost && !m_engine->broken())
+        pg::releaseReportLock(detail::postgresConnection(*m_engine));
+}
+
+void Database::setStatementTimeout(int seconds) {
+    m_timeoutSec = seconds;
+    if (!m_engine || !isServer() || m_lost) return;
+    guarded(false, [&] { m_engine->setStatementTimeout(seconds); });
 }
 
 void Database::create(const QString& path, const QString& key) {
@@ -385,7 +522,7 @@ bool Database::keyOpens(const QString& path, const QString& key) {
 }
 
 void Database::rewriteFile(const QString& newKey, const std::function<void()>& beforeReplace) {
-    requireFile("rewriteFile");
+    requireFile(QStringLiteral("Az adatbázis tömörítése és új kulccsal titkosítása"));
     if (!isExclusive()) throw DbError(QStringLiteral("Az adatbázis átírásához kizárólagos megnyitás kell."));
     if (m_depth > 0 || !sqlite3_get_autocommit(handle()))
         throw DbError(QStringLiteral("Az adatbázis nem írható át folyamatban lévő tranzakció alatt."));
@@ -438,6 +575,9 @@ void Database::rewriteFile(const QString& newKey, const std::function<void()>& b
 
 void Database::close() {
     m_engine.reset();
+    m_retired.clear();
+    m_lost = false;
+    m_reportLock = false;
     releasePresenceLock();
     m_depth = 0;
     m_path.clear();
@@ -446,11 +586,13 @@ void Database::close() {
 Query Database::select(const QString& sql, const Params& params) {
     Statement st(*this, sql);
     st.bind(params);
+    // The first step runs the statement (the server's columns are known from then on).
+    bool row = st.step();
     QStringList cols;
     for (int i = 0; i < st.columnCount(); ++i)
         cols << st.columnName(i);
     QVector<QVector<QVariant>> rows;
-    while (st.step()) {
+    for (; row; row = st.step()) {
         QVector<QVariant> r(cols.size());
         for (int i = 0; i < cols.size(); ++i)
             r[i] = st.column(i);
@@ -472,11 +614,11 @@ int Database::exec(const QString& sql, const Params& params) {
 }
 
 void Database::execScript(const QString& sql) {
-    engineImpl().execScript(sql);
+    guarded(false, [&] { engineImpl().execScript(sql); });
 }
 
 qint64 Database::lastInsertId() {
-    return engineImpl().lastInsertId();
+    return guarded(false, [&] { return engineImpl().lastInsertId(); });
 }
 
 void Database::setProgressHandler(const std::function<void()>& fn) {
@@ -484,7 +626,8 @@ void Database::setProgressHandler(const std::function<void()>& fn) {
 }
 
 QStringList Database::tables() const {
-    return engineImpl().tables();
+    auto* self = const_cast<Database*>(this);
+    return self->guarded(true, [&] { return engineImpl().tables(); });
 }
 
 bool Database::tableExists(const QString& table) const {
@@ -495,7 +638,8 @@ bool Database::tableExists(const QString& table) const {
 
 QVector<ColumnInfo> Database::columns(const QString& table) const {
     for (const QString& t : tables())
-        if (t.compare(table, Qt::CaseInsensitive) == 0) return engineImpl().columns(t);
+        if (t.compare(table, Qt::CaseInsensitive) == 0)
+            return const_cast<Database*>(this)->guarded(true, [&] { return engineImpl().columns(t); });
     return {};
 }
 
@@ -521,7 +665,8 @@ QString Database::indexSql(const QString& index) const {
 }
 
 void Database::begin() {
-    engineImpl().begin(m_depth);
+    // Beginning keeps nothing yet: it may be tried again on a new connection.
+    guarded(m_depth == 0, [&] { engineImpl().begin(m_depth); });
     ++m_depth;
 }
 
@@ -529,14 +674,22 @@ void Database::commit() {
     if (m_depth <= 0) return;
     // A commit that fails leaves its level open, so that the caller's rollback undoes that level
     // (the server refuses to release a savepoint after a failed statement until it is rolled back).
-    engineImpl().commit(m_depth - 1);
+    if (m_lost) throw DbError(kLostText, kDbConnectionLost);
+    guarded(false, [&] { engineImpl().commit(m_depth - 1); });
     --m_depth;
 }
 
 void Database::rollback() {
     if (m_depth <= 0) return;
     --m_depth;
-    engineImpl().rollback(m_depth);
+    // The server drops a lost connection's transaction by itself.
+    if (m_lost) return;
+    try {
+        engineImpl().rollback(m_depth);
+    } catch (const DbError&) {
+        if (!m_engine->broken()) throw;
+        m_lost = true;
+    }
 }
 
 void Database::attach(const QString& path, const QString& alias, const QString& key) {

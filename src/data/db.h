@@ -13,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 struct sqlite3;
 
@@ -35,6 +36,10 @@ class DbError : public std::runtime_error {
     int m_code;
 };
 
+// Codes of the server's connection faults, apart from the file engine's result codes.
+inline constexpr int kDbConnectionLost = 0x1001; // the connection broke; nothing of the action was kept
+inline constexpr int kDbTimedOut = 0x1002;       // the server did not answer within the statement timeout
+
 // Named parameters; names are written without the leading colon.
 using Params = QVector<std::pair<QString, QVariant>>;
 
@@ -52,6 +57,10 @@ struct ConnectionSettings {
     QString password; // never logged nor shown
     QString caFile;
     int connectTimeoutSec = 10;
+    // How long one statement may take before it is cancelled: interactive work, and long work
+    // (collection, migration, backup) that raises it for its duration.
+    int statementTimeoutSec = 30;
+    int longStatementTimeoutSec = 1800;
     // Engine name as the settings spell it ("sqlcipher", "postgresql"); false for another.
     static bool engineFromName(const QString& name, Engine* engine);
     // A readable description without the password or key.
@@ -120,10 +129,15 @@ class Statement {
 
   private:
     void checkBound() const;
+    void refresh(); // a new cursor when the connection was made again since
     Database& m_db;
     std::unique_ptr<detail::Cursor> m_cursor;
     QString m_sql;
     QVector<bool> m_bound;
+    QVector<QVariant> m_values;
+    bool m_read = false;    // a read, run again once when the connection broke
+    bool m_running = false; // the statement has been sent since it was last bound or reset
+    int m_generation = 0;   // of the connection the cursor belongs to
 };
 
 class Database {
@@ -164,6 +178,23 @@ class Database {
     qint64 lastInsertId();
     // Calls fn now and then while a long statement runs (null fn: no more calls).
     void setProgressHandler(const std::function<void()>& fn);
+
+    // On a server: how long one statement may run (seconds) before it is cancelled and reported; the
+    // program does not wait much longer even when the server does not answer at all.
+    void setStatementTimeout(int seconds);
+    int statementTimeout() const { return m_timeoutSec; }
+    int longStatementTimeout() const { return m_settings.longStatementTimeoutSec; }
+    // Called while the program waits for the server: with false now and then after the first few
+    // hundred milliseconds (the windows keep painting and show the busy cursor), with true when the
+    // answer has come. One handler for the process; the windows library installs it.
+    static void setWaitHandler(const std::function<void(bool done)>& fn);
+    // On a server: the report lock, held while this workstation collects a report (the file engine's
+    // exclusive opening does that there). Throws DbError (code 5, busy) when another one collects.
+    void takeReportLock();
+    void releaseReportLock();
+
+    // The number of the server connection, raised when a lost connection is made again.
+    int generation() const { return m_generation; }
 
     // Catalogue
     QStringList tables() const;                     // user tables, as spelt in the file
@@ -211,14 +242,48 @@ class Database {
     void takePresenceLock(const QString& path, Mode mode); // throws DbError
     static void createPrivateFile(const QString& path);
     void releasePresenceLock();
-    void requireFile(const char* what) const;
+    void requireFile(const QString& what) const; // what: the operation, as the user reads it
+    // The server's connection: made again when it was lost and no transaction is open; a lost one
+    // inside a transaction fails every statement until the transaction is rolled back.
+    void ensureConnection();
+    void reconnect();
+    [[noreturn]] void connectionLost(const DbError& cause);
+    template <class Fn> auto guarded(bool read, Fn&& fn) -> decltype(fn());
+    static bool isRead(const QString& sql);
 
     std::unique_ptr<detail::Engine> m_engine;
+    std::vector<std::unique_ptr<detail::Engine>> m_retired; // lost connections, kept for their cursors
+    ConnectionSettings m_settings;                          // the server's, for a reconnect
+    bool m_lost = false;
+    bool m_reportLock = false;
+    int m_generation = 0;
+    int m_timeoutSec = 0;
     QString m_path;
     Mode m_mode = Mode::Shared;
     int m_lockFd = -1;
+    friend class Statement;
     int m_depth = 0;
     int m_busyMs = 10000;
+};
+
+// Long work (collection, migration, backup): the statement timeout raised while it runs.
+class LongWork {
+  public:
+    explicit LongWork(Database& db) : m_db(db), m_before(db.statementTimeout()) {
+        if (m_db.isServer()) m_db.setStatementTimeout(m_db.longStatementTimeout());
+    }
+    ~LongWork() {
+        try {
+            if (m_db.isServer()) m_db.setStatementTimeout(m_before);
+        } catch (...) {
+        }
+    }
+    LongWork(const LongWork&) = delete;
+    LongWork& operator=(const LongWork&) = delete;
+
+  private:
+    Database& m_db;
+    int m_before;
 };
 
 // Commits on commit(), rolls back when left without it.

@@ -1,11 +1,14 @@
 #include "data/dbengine.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSysInfo>
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 namespace zk::detail {
 
@@ -13,6 +16,19 @@ namespace {
 
 // Server error classes the layer answers itself.
 const char kIndeterminateType[] = "42P18";
+const char kQueryCanceled[] = "57014";
+
+// How much longer than the statement timeout the program waits for an answer before it gives the
+// connection up: the server cancels a statement at the timeout itself unless it is stalled.
+const int kGraceSeconds = 3;
+// Waiting this long, the windows are told to paint and show the busy cursor.
+const int kWaitNoticeMs = 200;
+
+QString timeoutText(int seconds) {
+    return QStringLiteral("Az adatbázis-kiszolgáló %1 másodperc alatt sem válaszolt, ezért a művelet "
+                          "megszakadt: semmi sem lett mentve belőle. Kérem, próbálja újra.")
+        .arg(seconds);
+}
 
 QString pgText(const char* p) {
     return p ? QString::fromUtf8(p) : QString();
@@ -33,7 +49,8 @@ bool isWordChar(QChar c) {
 // The program writes its statements for the file engine. On the server, names are folded to
 // lower case (quoted ones too, so that "Betegtorzs" and Betegtorzs are one table, as they are in
 // the file), :name parameters become $n, LIKE compares without regard to case as it does in the
-// file, the Jet text functions are renamed as for the file engine, and the name user is quoted.
+// file, the Jet text functions are renamed as for the file engine, the name user is quoted and the
+// schema temp is the server's pg_temp.
 struct Translated {
     QString sql;
     QStringList params; // names in $n order
@@ -109,6 +126,8 @@ Translated translate(const QString& input) {
             const QString word = sql.mid(i, j - i);
             if (word.compare(QLatin1String("like"), Qt::CaseInsensitive) == 0)
                 out += QStringLiteral("ILIKE");
+            else if (word.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0 && j < n && sql[j] == u'.')
+                out += QStringLiteral("pg_temp"); // the connection's own tables, as the file names them
             else if (word.compare(QLatin1String("user"), Qt::CaseInsensitive) == 0)
                 out += QStringLiteral("\"user\""); // a table and field name of ours, a keyword of the server
             else
@@ -405,9 +424,125 @@ class PgCursor final : public Cursor {
 
 class PgEngine final : public Engine {
   public:
-    explicit PgEngine(PGconn* conn) : m_conn(conn) {}
+    explicit PgEngine(PGconn* conn, int timeoutSec) : m_conn(conn), m_timeoutSec(timeoutSec) {}
     ~PgEngine() override { PQfinish(m_conn); }
     PGconn* conn() const { return m_conn; }
+
+    bool broken() const override { return m_broken; }
+
+    bool alive() override {
+        if (m_broken) return false;
+        if (PQstatus(m_conn) != CONNECTION_OK) return gone();
+        // A server that restarted or ended the session has said so and closed the socket: read it.
+        for (int i = 0; i < 4; ++i) {
+            pollfd p{PQsocket(m_conn), POLLIN, 0};
+            if (::poll(&p, 1, 0) <= 0) break;
+            if (!PQconsumeInput(m_conn) || PQstatus(m_conn) != CONNECTION_OK) return gone();
+        }
+        return true;
+    }
+
+    void abandon() override {
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        m_broken = true;
+    }
+
+    void setStatementTimeout(int seconds) override {
+        command(QStringLiteral("SET statement_timeout = %1").arg(qMax(0, seconds) * 1000));
+        m_timeoutSec = seconds;
+    }
+
+    // Sends one statement (several without parameters when params is null) and waits for its result
+    // while the windows keep painting. A statement without an answer within the timeout (and the
+    // grace) gives the connection up. Throws DbError; the result is the caller's to free.
+    PGresult* run(const QByteArray& sql, int n = -1, const Oid* types = nullptr,
+                  const char* const* values = nullptr, const int* lengths = nullptr,
+                  const int* formats = nullptr) {
+        if (m_broken) throw DbError(lostText(), kDbConnectionLost);
+        if (m_inFlight)
+            throw DbError(QStringLiteral("Az adatbázis-kiszolgáló még az előző kérésen dolgozik, kérem, "
+                                         "próbálja újra."),
+                          5 /* busy */);
+        const int sent =
+            n < 0 ? PQsendQuery(m_conn, sql.constData())
+                  : PQsendQueryParams(m_conn, sql.constData(), n, types, values, lengths, formats, 0);
+        if (!sent) {
+            if (PQstatus(m_conn) != CONNECTION_OK) {
+                gone();
+                throw DbError(lostText(), kDbConnectionLost);
+            }
+            throw DbError(pgText(PQerrorMessage(m_conn)).trimmed());
+        }
+        m_inFlight = true;
+        struct Waiting {
+            bool told = false;
+            bool* inFlight;
+            ~Waiting() {
+                *inFlight = false;
+                if (told) notifyWait(true);
+            }
+        } waiting{false, &m_inFlight};
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 limitMs = m_timeoutSec > 0 ? qint64(m_timeoutSec + kGraceSeconds) * 1000 : -1;
+        for (;;) {
+            const int flushed = PQflush(m_conn);
+            if (flushed < 0) break;
+            if (flushed == 0 && (!PQconsumeInput(m_conn) || !PQisBusy(m_conn))) break;
+            const qint64 left = limitMs < 0 ? 100 : limitMs - clock.elapsed();
+            if (left <= 0) {
+                // Stalled: the statement is given up with its connection; the server ends the
+                // session (and undoes its transaction) when it notices the closed socket.
+                abandon();
+                throw DbError(timeoutText(m_timeoutSec), kDbTimedOut);
+            }
+            pollfd p{PQsocket(m_conn), short(flushed == 1 ? POLLIN | POLLOUT : POLLIN), 0};
+            ::poll(&p, 1, int(qMin<qint64>(left, 50)));
+            if (clock.elapsed() >= kWaitNoticeMs) {
+                waiting.told = true;
+                notifyWait(false);
+            }
+        }
+        // The last result, or the first error among them.
+        PGresult* res = nullptr;
+        while (PGresult* r = PQgetResult(m_conn)) {
+            if (!res || isOk(res)) {
+                PQclear(res);
+                res = r;
+            } else {
+                PQclear(r);
+            }
+            if (PQstatus(m_conn) != CONNECTION_OK) break;
+        }
+        if (PQstatus(m_conn) != CONNECTION_OK) {
+            PQclear(res);
+            gone();
+            throw DbError(lostText(), kDbConnectionLost);
+        }
+        if (!res) throw DbError(pgText(PQerrorMessage(m_conn)).trimmed());
+        return res;
+    }
+
+    static bool isOk(const PGresult* r) {
+        const ExecStatusType st = PQresultStatus(r);
+        return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY;
+    }
+
+    // The server's error as the user reads it: its message and detail, never the statement.
+    [[noreturn]] void fail(PGresult* res) {
+        const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+        QString msg = pgText(res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr);
+        if (msg.isEmpty()) msg = pgText(PQerrorMessage(m_conn)).section(u'\n', 0, 0).trimmed();
+        const QString detail = pgText(res ? PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL) : nullptr);
+        if (!detail.isEmpty()) msg += u'\n' + detail;
+        const bool canceled = state && qstrcmp(state, kQueryCanceled) == 0;
+        PQclear(res);
+        if (canceled) throw DbError(timeoutText(m_timeoutSec), kDbTimedOut);
+        throw DbError(msg);
+    }
+
+    static QString lostText() { return QStringLiteral("Megszakadt a kapcsolat az adatbázis-kiszolgálóval."); }
 
     ConnectionSettings::Engine kind() const override { return ConnectionSettings::Engine::Postgresql; }
 
@@ -503,21 +638,17 @@ class PgEngine final : public Engine {
         }
     }
 
-    [[noreturn]] void raise(const QString& context) const override {
-        const QString msg = pgText(PQerrorMessage(m_conn)).trimmed();
-        throw DbError(context.isEmpty() ? msg : QStringLiteral("%1\n%2").arg(msg, context));
+    // The statement (context) is not part of what the user reads.
+    [[noreturn]] void raise(const QString&) const override {
+        if (m_broken) throw DbError(lostText(), kDbConnectionLost);
+        throw DbError(pgText(PQerrorMessage(m_conn)).section(u'\n', 0, 0).trimmed());
     }
 
-    // Throws with the server's message when the result is an error; frees it.
-    void check(PGresult* res, const QString& context) {
-        const ExecStatusType st = PQresultStatus(res);
-        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
-            PQclear(res);
-            return;
-        }
-        const QString msg = pgText(res ? PQresultErrorMessage(res) : PQerrorMessage(m_conn)).trimmed();
+    // Runs statements without parameters; throws with the server's message.
+    void check(const QByteArray& sql) {
+        PGresult* res = run(sql);
+        if (!isOk(res)) fail(res);
         PQclear(res);
-        throw DbError(context.isEmpty() ? msg : QStringLiteral("%1\n%2").arg(msg, context));
     }
 
     void begin(int depth) override {
@@ -543,7 +674,7 @@ class PgEngine final : public Engine {
             command(QStringLiteral("RELEASE sp%1").arg(depth));
         }
     }
-    void command(const QString& sql) { check(PQexec(m_conn, sql.toUtf8().constData()), sql); }
+    void command(const QString& sql) { check(sql.toUtf8()); }
 
     qint64 lastInsertId() override {
         if (m_lastInsertTable.isEmpty()) return 0;
@@ -681,11 +812,10 @@ class PgEngine final : public Engine {
                 auto v = prepare(QStringLiteral("SELECT zk_functions_version()"));
                 if (v->step()) version = v->column(0).toInt();
             }
-            if (version != kFunctionsVersion)
-                check(PQexec(m_conn, functionScript().toUtf8().constData()), {});
+            if (version != kFunctionsVersion) check(functionScript().toUtf8());
             command(QStringLiteral("COMMIT"));
         } catch (...) {
-            PQclear(PQexec(m_conn, "ROLLBACK"));
+            if (!m_broken) PQclear(PQexec(m_conn, "ROLLBACK"));
             throw;
         }
     }
@@ -720,7 +850,16 @@ class PgEngine final : public Engine {
         return out;
     }
 
+    // The connection is gone (closed by the server or given up): every statement fails now.
+    bool gone() {
+        m_broken = true;
+        return false;
+    }
+
     PGconn* m_conn;
+    int m_timeoutSec;
+    bool m_broken = false;
+    bool m_inFlight = false;
     QHash<QString, QString> m_identity;
     QSet<QString> m_counterBehind; // tables with rows numbered by hand in this transaction
     QString m_lastInsertTable;
@@ -731,11 +870,11 @@ class PgEngine final : public Engine {
 void PgCursor::run() {
     clear();
     if (m_script) {
-        m_res = PQexec(m_engine.conn(), m_t.sql.toUtf8().constData());
+        m_res = m_engine.run(m_t.sql.toUtf8());
         if (PQresultStatus(m_res) != PGRES_COMMAND_OK) {
-            const QString msg = pgText(PQresultErrorMessage(m_res)).trimmed();
-            clear();
-            throw DbError(QStringLiteral("%1\n%2").arg(msg, m_original));
+            PGresult* failed = m_res;
+            m_res = nullptr;
+            m_engine.fail(failed);
         }
         return;
     }
@@ -774,22 +913,23 @@ void PgCursor::run() {
     }
     const QByteArray sql = m_t.sql.toUtf8();
     PGconn* conn = m_engine.conn();
-    m_res = PQexecParams(conn, sql.constData(), n, types.constData(), values.constData(), lengths.constData(),
-                         formats.constData(), 0);
+    m_res =
+        m_engine.run(sql, n, types.constData(), values.constData(), lengths.constData(), formats.constData());
     const char* state = PQresultErrorField(m_res, PG_DIAG_SQLSTATE);
     if (state && qstrcmp(state, kIndeterminateType) == 0 && PQtransactionStatus(conn) == PQTRANS_IDLE) {
         // A parameter the statement gives no type to (SELECT :x) is text, as in the file.
         for (int i = 0; i < n; ++i)
             if (types[i] == 0) types[i] = 25;
         PQclear(m_res);
-        m_res = PQexecParams(conn, sql.constData(), n, types.constData(), values.constData(),
-                             lengths.constData(), formats.constData(), 0);
+        m_res = nullptr;
+        m_res = m_engine.run(sql, n, types.constData(), values.constData(), lengths.constData(),
+                             formats.constData());
     }
     const ExecStatusType st = PQresultStatus(m_res);
     if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
-        const QString msg = pgText(m_res ? PQresultErrorMessage(m_res) : PQerrorMessage(conn)).trimmed();
-        clear();
-        throw DbError(QStringLiteral("%1\n%2").arg(msg, m_original));
+        PGresult* failed = m_res;
+        m_res = nullptr;
+        m_engine.fail(failed);
     }
     if (!m_insertTable.isEmpty()) {
         m_engine.m_lastInsertTable = m_insertTable;
@@ -867,7 +1007,14 @@ QString connectionString(const ConnectionSettings& s) {
     return kv("host", s.host) + kv("port", QString::number(s.port)) + kv("dbname", s.database) +
            kv("user", s.user) + kv("password", s.password) + kv("sslmode", QStringLiteral("verify-full")) +
            kv("sslrootcert", s.caFile) + kv("connect_timeout", QString::number(s.connectTimeoutSec)) +
-           kv("application_name", QStringLiteral("zelkor")) + kv("client_encoding", QStringLiteral("UTF8"));
+           // A server or network that goes silent is noticed: keep-alive probes after 10 s of
+           // silence, and data the server does not acknowledge within 20 s closes the connection.
+           kv("keepalives", QStringLiteral("1")) + kv("keepalives_idle", QStringLiteral("10")) +
+           kv("keepalives_interval", QStringLiteral("5")) + kv("keepalives_count", QStringLiteral("3")) +
+           kv("tcp_user_timeout", QStringLiteral("20000")) +
+           // The machine's name: the administrator is told who is still connected.
+           kv("application_name", QStringLiteral("zelkor@%1").arg(QSysInfo::machineHostName()).left(63)) +
+           kv("client_encoding", QStringLiteral("UTF8"));
 }
 
 } // namespace
@@ -887,13 +1034,14 @@ std::unique_ptr<Engine> openPostgresEngine(const ConnectionSettings& s) {
         throw DbError(
             QStringLiteral("Az adatbázis-kiszolgáló nem érhető el (%1): %2").arg(s.describe(), msg));
     }
-    auto engine = std::make_unique<PgEngine>(conn);
+    auto engine = std::make_unique<PgEngine>(conn, s.statementTimeoutSec);
     // Notices (a savepoint's, an existing collation's) are not the user's business.
     PQsetNoticeProcessor(
         conn, [](void*, const char*) {}, nullptr);
     engine->command(QStringLiteral("SET standard_conforming_strings = on"));
     // A row another workstation holds is waited for as long as the file's busy wait, then reported.
     engine->command(QStringLiteral("SET lock_timeout = '10s'"));
+    engine->command(QStringLiteral("SET statement_timeout = %1").arg(qMax(0, s.statementTimeoutSec) * 1000));
     engine->installFunctions();
     return engine;
 }

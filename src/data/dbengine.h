@@ -42,6 +42,14 @@ class Engine {
     virtual qint64 lastInsertId() = 0;
     virtual void setProgressHandler(const std::function<void()>& fn) = 0;
 
+    // A server's connection: broken() once it is known to be gone (closed, or given up after a
+    // statement that got no answer); alive() also reads what the server sent meanwhile (a restarted
+    // server has closed it). abandon() lets it go. The file engine is never broken.
+    virtual bool broken() const { return false; }
+    virtual bool alive() { return true; }
+    virtual void abandon() {}
+    virtual void setStatementTimeout(int /*seconds*/) {}
+
     virtual QStringList tables() = 0;                              // user tables, in name order
     virtual QVector<ColumnInfo> columns(const QString& table) = 0; // table as the catalogue spells it
     virtual QStringList indexes(const QString& table) = 0;
@@ -51,6 +59,9 @@ class Engine {
     // The first column of every row of a catalogue statement with at most one parameter.
     QStringList names(const QString& sql, const QString& arg);
 };
+
+// The program waits for the server: false now and then, true when the answer came (Database::setWaitHandler).
+void notifyWait(bool done);
 
 // Left( and Right( are the program's Jet text functions; where they are code (never inside a
 // string, a quoted name or a comment) they become jleft( and jright(.

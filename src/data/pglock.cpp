@@ -18,9 +18,23 @@ using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 const QByteArray kClass = QByteArray::number(kPresenceLockClass);
 const QByteArray kObject = QByteArray::number(kPresenceLockObject);
 
-Result run(pg_conn* conn, const char* sql) {
-    const char* values[] = {kClass.constData(), kObject.constData()};
+Result run(pg_conn* conn, const char* sql, const QByteArray& object = kObject) {
+    const char* values[] = {kClass.constData(), object.constData()};
     return Result(PQexecParams(conn, sql, 2, nullptr, values, nullptr, nullptr, 0), &PQclear);
+}
+
+// The workstations holding the presence lock besides this one, as their connections name them
+// (the program and the machine); "" when the server does not say.
+QString holderNames(pg_conn* conn) {
+    const Result r =
+        run(conn, "SELECT string_agg(DISTINCT coalesce(nullif(a.application_name, ''), "
+                  "host(a.client_addr), '?'), ', ') FROM pg_locks l JOIN pg_stat_activity a "
+                  "ON a.pid = l.pid WHERE l.locktype = 'advisory' AND l.database = (SELECT oid "
+                  "FROM pg_database WHERE datname = current_database()) AND l.classid = $1::int4 "
+                  "AND l.objid = $2::int4 AND l.objsubid = 2 AND l.granted AND l.pid <> "
+                  "pg_backend_pid()");
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1) return {};
+    return QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
 }
 
 [[noreturn]] void fail(pg_conn* conn, const PGresult* r) {
@@ -53,10 +67,12 @@ void takePresenceLock(pg_conn* conn, Database::Mode mode) {
     if (QByteArray(PQgetvalue(r.get(), 0, 0)) == "t") return;
     if (mode == Database::Mode::Exclusive) {
         const int others = presenceHolders(conn);
+        const QString who = holderNames(conn);
         throw DbError(others > 0
                           ? QStringLiteral("Az adatbázist más is használja (%1 munkaállomás), "
                                            "kizárólagosan nem nyitható meg.")
-                                .arg(others)
+                                    .arg(others) +
+                                (who.isEmpty() ? QString() : QStringLiteral("\nKapcsolódva: %1").arg(who))
                           : QStringLiteral("Az adatbázist más is használja, kizárólagosan nem nyitható meg."),
                       SQLITE_BUSY);
     }
@@ -72,6 +88,21 @@ int presenceHolders(pg_conn* conn) {
                   "AND pid <> pg_backend_pid()");
     if (PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1) return -1;
     return QByteArray(PQgetvalue(r.get(), 0, 0)).toInt();
+}
+
+void takeReportLock(pg_conn* conn) {
+    static const QByteArray report = QByteArray::number(kReportLockObject);
+    const Result r = run(conn, "SELECT pg_try_advisory_lock($1::int4, $2::int4)", report);
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1) fail(conn, r.get());
+    if (QByteArray(PQgetvalue(r.get(), 0, 0)) != "t")
+        throw DbError(QStringLiteral("Egy másik munkaállomás éppen jelentést készít. Kérem, próbálja újra, "
+                                     "ha végzett."),
+                      SQLITE_BUSY);
+}
+
+void releaseReportLock(pg_conn* conn) {
+    static const QByteArray report = QByteArray::number(kReportLockObject);
+    run(conn, "SELECT pg_advisory_unlock($1::int4, $2::int4)", report);
 }
 
 } // namespace zk::pg

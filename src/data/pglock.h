@@ -15,6 +15,7 @@ namespace zk::pg {
 // never meet; within a database the pair stays clear of the keys other programs tend to use.
 inline constexpr int kPresenceLockClass = 0x5a4b; // "ZK"
 inline constexpr int kPresenceLockObject = 1;
+inline constexpr int kReportLockObject = 2; // one report collection at a time
 
 // How long the server waits on a silent workstation before it ends the session (and frees its lock):
 // keep-alive probes after this many seconds of silence, three more ten seconds apart.
@@ -25,5 +26,10 @@ inline constexpr int kKeepAliveIdleSeconds = 30;
 void takePresenceLock(pg_conn* conn, Database::Mode mode);
 // How many other sessions hold the presence lock now (shared or exclusive); -1 when unknown.
 int presenceHolders(pg_conn* conn);
+
+// The report lock: the work tables of a collection are the practice's, so one workstation collects at a
+// time while the others go on working. Throws DbError (code 5, "busy") when another session holds it.
+void takeReportLock(pg_conn* conn);
+void releaseReportLock(pg_conn* conn);
 
 } // namespace zk::pg

@@ -294,6 +294,14 @@ ConnectionSettings ConfiguredConnection(const QString& path) {
     c.user = IniRead(section, QStringLiteral("user"));
     c.password = IniRead(section, QStringLiteral("password"));
     c.caFile = IniRead(section, QStringLiteral("cafile"));
+    // Seconds; an empty or unusable value keeps the default.
+    auto seconds = [&](const char* key, int* out) {
+        bool ok = false;
+        const int v = IniRead(section, QString::fromLatin1(key)).trimmed().toInt(&ok);
+        if (ok && v > 0) *out = v;
+    };
+    seconds("statementtimeout", &c.statementTimeoutSec);
+    seconds("longstatementtimeout", &c.longStatementTimeoutSec);
     return c;
 }
 

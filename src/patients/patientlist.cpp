@@ -175,8 +175,8 @@ void AddressBook::load(Database& db) {
     m_byCode = m_byTown;
     std::stable_sort(m_byCode.begin(), m_byCode.end(),
                      [](const PostCode& a, const PostCode& b) { return a.irszam < b.irszam; });
-    const Query t =
-        db.select(QStringLiteral("SELECT DISTINCT Telepules FROM irsz2 ORDER By Telepules COLLATE HU"));
+    const Query t = db.select(
+        QStringLiteral("SELECT Telepules FROM irsz2 GROUP BY Telepules ORDER BY Telepules COLLATE HU"));
     for (int i = 0; i < t.size(); ++i)
         m_towns << t.value(i, 0).toString();
     const Query c =

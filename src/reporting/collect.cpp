@@ -164,10 +164,11 @@ BoundSql collectStatement(const ReportParams& p) {
 
 namespace {
 
-// Lets the progress callback run while the engine works through a long statement.
+// Lets the progress callback run while the engine works through a long statement; on a server the
+// statement may take the long work's timeout.
 class BusyProgress {
   public:
-    BusyProgress(Database& db, const Progress& progress) : m_db(db), m_progress(progress) {
+    BusyProgress(Database& db, const Progress& progress) : m_db(db), m_progress(progress), m_long(db) {
         if (m_progress) m_db.setProgressHandler([this] { m_progress(0, 0); });
     }
     ~BusyProgress() {
@@ -177,6 +178,7 @@ class BusyProgress {
   private:
     Database& m_db;
     Progress m_progress;
+    LongWork m_long;
 };
 
 } // namespace

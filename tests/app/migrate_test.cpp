@@ -134,8 +134,16 @@ TEST(Migrate, RoundTripThroughTheServer) {
         server.open(test::pgSettings(s), Database::Mode::Exclusive);
         test::insertPatient(server, {.taj = "222222224", .nev = "Szerveren Született"});
     }
+    // Settings copied from another home name that home's file: the copy still goes into this home.
+    QTemporaryDir otherHome;
+    const QString otherFile = otherHome.filePath("Data/fogadat.dat");
+    ASSERT_TRUE(test::writeBytes(otherFile, "a másik rendelő adatai"));
+    ASSERT_TRUE(IniWrite("Database", "path", otherFile));
     ASSERT_TRUE(migrateHome(ConnectionSettings::Engine::Sqlcipher, &error)) << error.toStdString();
     EXPECT_EQ(IniRead("Database", "engine"), "sqlcipher");
+    EXPECT_EQ(test::readBytes(otherFile), QByteArray("a másik rendelő adatai"));
+    EXPECT_EQ(QDir(otherHome.filePath("Data")).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(IniRead("Database", "path"), home.dbPath());
     const QStringList aside = QDir(home.file("Data")).entryList({"fogadat.dat.elozo-*"});
     ASSERT_EQ(aside.size(), 1);
     Database back, before;

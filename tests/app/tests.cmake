@@ -2,7 +2,7 @@ zelkor_test(test_app_core SOURCES ${CMAKE_CURRENT_LIST_DIR}/startup_core_test.cp
 if(TARGET test_app_core)
     add_dependencies(test_app_core zelkorctl)
 endif()
-zelkor_test(test_app GUI SOURCES ${CMAKE_CURRENT_LIST_DIR}/mainwindow_test.cpp)
+zelkor_test(test_app GUI BOTH_ENGINES SOURCES ${CMAKE_CURRENT_LIST_DIR}/mainwindow_test.cpp)
 if(TARGET test_app)
     add_dependencies(test_app zelkor_lockholder)
 endif()
@@ -26,3 +26,5 @@ zelkor_test(test_migrate SOURCES ${CMAKE_CURRENT_LIST_DIR}/migrate_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/support/care_fixtures.cpp)
 zelkor_fuzz(archive CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus-archive SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_archive.cpp
     LIBS zelkor_core)
+# The administrator's work on a server home while workstations work (skipped without a test server).
+zelkor_test(test_serverwork SOURCES ${CMAKE_CURRENT_LIST_DIR}/serverwork_test.cpp)

@@ -73,10 +73,10 @@ TEST(CaseEntry, DeletingACaseIsAllOrNothing) {
     const qlonglong c = test::addCase(db, p, "2026.11.02.", "123456789", 3);
     test::insertProc(db, {.esetId = c, .beavKod = "ZA100"});
     db.exec("INSERT INTO Eset_EU (EsetID, BetegID) VALUES (:c, :p)", {{"c", c}, {"p", p}});
-    db.exec("CREATE TRIGGER keep BEFORE DELETE ON VegzettBeav BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    test::addFaultTrigger(db, "VegzettBeav", "DELETE", "disk full");
     EXPECT_THROW(care::deleteCase(c, db), DbError);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM Eset WHERE EsetID=:c", {{"c", c}}).toInt(), 1);
-    db.exec("DROP TRIGGER keep");
+    test::dropFaultTrigger(db, "VegzettBeav");
     care::deleteCase(c, db);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM Eset").toInt(), 0);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM VegzettBeav").toInt(), 0);

@@ -456,21 +456,7 @@ TEST(CaseSave, AFailureWhileWritingRowsLeavesTheCaseAsItWas) {
     ASSERT_TRUE(first.saved);
 
     // The third procedure insert of the next save fails.
-    if (test::onServer())
-        f.db.execScript(
-            "CREATE TEMP TABLE inserts (n INTEGER);"
-            "CREATE FUNCTION fail_third() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-            "IF (SELECT count(*) FROM inserts) >= 2 THEN RAISE EXCEPTION 'lemez megtelt'; END IF; "
-            "INSERT INTO inserts VALUES (1); RETURN NEW; END $$;"
-            "CREATE TRIGGER fail_third BEFORE INSERT ON VegzettBeav FOR EACH ROW "
-            "EXECUTE FUNCTION fail_third();");
-    else
-        f.db.execScript(
-            "CREATE TEMP TABLE inserts (n INTEGER);"
-            "CREATE TEMP TRIGGER fail_third BEFORE INSERT ON main.VegzettBeav "
-            "WHEN (SELECT count(*) FROM inserts) >= 2 BEGIN SELECT RAISE(ABORT, 'lemez megtelt'); END;"
-            "CREATE TEMP TRIGGER count_inserts AFTER INSERT ON main.VegzettBeav "
-            "BEGIN INSERT INTO inserts VALUES (1); END;");
+    test::addFaultTrigger(f.db, "VegzettBeav", "INSERT", "lemez megtelt", 2);
     ui::script().shown.clear();
     CaseEdit m = f.edit();
     m.newCase = false;
@@ -497,8 +483,7 @@ TEST(CaseSave, AFailureWhileWritingRowsLeavesTheCaseAsItWas) {
     EXPECT_EQ(f.count(QStringLiteral("SELECT nem FROM Betegtorzs WHERE Azonosito=%1").arg(f.patient)), 1);
 
     // With the fault gone the same save goes through.
-    f.db.execScript(test::onServer() ? "DROP TRIGGER fail_third ON VegzettBeav"
-                                     : "DROP TRIGGER temp.fail_third;");
+    test::dropFaultTrigger(f.db, "VegzettBeav");
     ASSERT_TRUE(saveCase(m, f.db).saved);
     EXPECT_EQ(f.count(QStringLiteral("SELECT count(*) FROM VegzettBeav WHERE EsetID=%1").arg(first.esetId)),
               4);

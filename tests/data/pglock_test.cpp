@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSysInfo>
 #include <QThread>
 
 using namespace zk;
@@ -65,8 +66,10 @@ TEST(PgPresenceLock, ExclusiveAndSharedBetweenWorkstations) {
         ASSERT_TRUE(a.start(db, "shared")) << a.answer.toStdString();
         ASSERT_TRUE(b.start(db, "shared")) << b.answer.toStdString();
         EXPECT_FALSE(canOpen(db, Database::Mode::Exclusive, &why));
+        // The administrator learns who is connected: the machines by name.
         EXPECT_EQ(why, QStringLiteral("Az adatbázist más is használja (2 munkaállomás), kizárólagosan nem "
-                                      "nyitható meg."));
+                                      "nyitható meg.\nKapcsolódva: zelkor@") +
+                           QSysInfo::machineHostName());
         EXPECT_TRUE(canOpen(db, Database::Mode::Shared));
         a.release();
         b.release();

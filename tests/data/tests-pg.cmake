@@ -1,7 +1,9 @@
 # Tests against the throw-away PostgreSQL server (tools/pgtest.sh); they skip without one.
 zelkor_test(test_pgserver SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/pgcluster_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/pglock_test.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/pglock_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/pgreconnect_test.cpp)
+target_compile_definitions(test_pgserver PRIVATE ZELKOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 add_executable(zelkor_pglockholder ${CMAKE_CURRENT_LIST_DIR}/pglockholder.cpp
     ${CMAKE_SOURCE_DIR}/tests/support/pgserver.cpp)
 target_include_directories(zelkor_pglockholder PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)

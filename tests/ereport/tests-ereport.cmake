@@ -5,7 +5,7 @@ zelkor_test(test_ereport_core SOURCES
     ${CMAKE_SOURCE_DIR}/tests/support/pop3_fake.cpp
     ${CMAKE_SOURCE_DIR}/tests/support/testpki.cpp
     LIBS PkgConfig::OPENSSL)
-zelkor_test(test_ereport GUI SOURCES
+zelkor_test(test_ereport GUI BOTH_ENGINES SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ejel_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ereport_fake.cpp
     ${CMAKE_SOURCE_DIR}/tests/libdorvat/fake_service.cpp

@@ -5,7 +5,7 @@ set(ZELKOR_INSURANCE_FAKE
 zelkor_test(test_insurance SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/insurance_test.cpp ${ZELKOR_INSURANCE_FAKE}
     LIBS PkgConfig::HTTPLIB PkgConfig::OPENSSL)
-zelkor_test(test_insurancegui GUI SOURCES
+zelkor_test(test_insurancegui GUI BOTH_ENGINES SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/insurancegui_test.cpp ${ZELKOR_INSURANCE_FAKE}
     ${CMAKE_SOURCE_DIR}/tests/support/care_fixtures.cpp
     LIBS PkgConfig::HTTPLIB PkgConfig::OPENSSL)

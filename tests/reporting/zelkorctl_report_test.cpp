@@ -42,7 +42,8 @@ TEST(ZelkorctlReport, WritesThePerformanceFileOrRefusesWithTheMessage) {
         insertProc(home.db(), p);
         t.commit();
     }
-    home.db().close(); // the command opens the database exclusively
+    // The command opens the file exclusively; on a server it collects while this workstation is connected.
+    if (!onServer()) home.db().close();
 
     CtlRun r = zelkorctl(home.path(), {"--month", "202611", "--intezet", "M092", "--rendelo", "*"});
     EXPECT_EQ(r.code, 1);

@@ -69,4 +69,42 @@ void insertCode(Database& db, const CodeRow& c) {
     db.exec(QStringLiteral("INSERT INTO FOGBEAV (%1) VALUES (%2)").arg(cols, vals), params);
 }
 
+void addFaultTrigger(Database& db, const QString& table, const QString& event, const QString& message,
+                     int after) {
+    const QString name = QStringLiteral("fault_") + table.toLower();
+    // The rows this connection has tried so far: a table of the connection itself.
+    db.execScript(QStringLiteral("CREATE TEMP TABLE %1_n (n INTEGER);").arg(name));
+    if (db.isServer()) {
+        db.execScript(
+            QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                           "IF (SELECT count(*) FROM %1_n) >= %2 THEN RAISE EXCEPTION '%3'; END IF; "
+                           "INSERT INTO %1_n VALUES (1); IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; "
+                           "RETURN NEW; END $$;"
+                           "CREATE TRIGGER %1 BEFORE %4 ON %5 FOR EACH ROW EXECUTE FUNCTION %1();")
+                .arg(name)
+                .arg(after)
+                .arg(message, event, table));
+        return;
+    }
+    db.execScript(
+        QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE %4 ON main.%5 WHEN (SELECT count(*) FROM %1_n) >= "
+                       "%2 BEGIN SELECT RAISE(ABORT, '%3'); END;"
+                       "CREATE TEMP TRIGGER %1_count AFTER %4 ON main.%5 BEGIN INSERT INTO %1_n VALUES "
+                       "(1); END;")
+            .arg(name)
+            .arg(after)
+            .arg(message, event, table));
+}
+
+void dropFaultTrigger(Database& db, const QString& table) {
+    const QString name = QStringLiteral("fault_") + table.toLower();
+    if (db.isServer())
+        db.execScript(
+            QStringLiteral("DROP TRIGGER %1 ON %2; DROP FUNCTION %1(); DROP TABLE %1_n;").arg(name, table));
+    else
+        db.execScript(
+            QStringLiteral("DROP TRIGGER temp.%1; DROP TRIGGER temp.%1_count; DROP TABLE temp.%1_n;")
+                .arg(name));
+}
+
 } // namespace zk::test

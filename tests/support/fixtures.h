@@ -59,4 +59,11 @@ struct CodeRow {
 };
 void insertCode(Database& db, const CodeRow& c);
 
+// A fault of the disk, in either engine's words: a trigger that refuses every `event` (INSERT, UPDATE
+// or DELETE) on the table with `message`, from the `after`-th row of this connection on (0: at once).
+// Removed with dropFaultTrigger.
+void addFaultTrigger(Database& db, const QString& table, const QString& event, const QString& message,
+                     int after = 0);
+void dropFaultTrigger(Database& db, const QString& table);
+
 } // namespace zk::test
