@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # A practice's database on this machine's PostgreSQL server (run by `tools/setup.sh postgres HOME`, as root
 # or through sudo): the Debian cluster (created and started when missing), TLS with a certificate authority
-# of its own, a role with a generated password and a database it owns; the connection settings go into
-# the home's Zelkor.ini (readable by its owner only) and the home's data is copied over with
-# `zelkorctl migrate --to postgresql`, which switches the home to the server once the copy is complete.
+# of its own, two roles with generated passwords and a database: the owner (set-up, structure upgrade,
+# migration; its password is kept in a file only root reads, never on a workstation) and the workstation
+# role (the rows of the tables and nothing else, granted by `zelkorctl server-grant`). The home's data is
+# copied over by the owner with `zelkorctl migrate --to postgresql`; then the home's Zelkor.ini (readable
+# by its owner only) holds the workstation role's connection. Changes of the access rules are loaded with
+# a reload: open workstations stay connected.
 #
 # Environment (optional):
-#   ZELKOR_PG_ROLE / ZELKOR_PG_DB   role and database name (default: zelkor)
+#   ZELKOR_PG_ROLE / ZELKOR_PG_DB   owner role and database name (default: zelkor)
+#   ZELKOR_PG_WSROLE                the workstations' role (default: the owner's name followed by _ws)
 #   ZELKOR_PG_LISTEN                addresses the server listens on (default: localhost); '*' for the network
 #   ZELKOR_PG_ALLOW                 a network the workstations connect from, e.g. 192.168.1.0/24 (TLS only)
 # The password is never printed: it is written into the home's settings only. Run again, it keeps the
@@ -16,6 +20,7 @@ cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 HOME_DIR=${1:?usage: pgpractice.sh HOME}
 ROLE=${ZELKOR_PG_ROLE:-zelkor}
+WSROLE=${ZELKOR_PG_WSROLE:-${ROLE}_ws}
 DB=${ZELKOR_PG_DB:-zelkor}
 LISTEN=${ZELKOR_PG_LISTEN:-localhost}
 ALLOW=${ZELKOR_PG_ALLOW:-}
@@ -29,6 +34,8 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 as_postgres() { as_root runuser -u postgres -- "$@"; }
 
 [[ $ROLE =~ ^[a-z_][a-z0-9_]{0,62}$ ]] || die "role name not usable: $ROLE"
+[[ $WSROLE =~ ^[a-z_][a-z0-9_]{0,62}$ ]] || die "role name not usable: $WSROLE"
+[ "$WSROLE" != "$ROLE" ] || die "the workstation role must differ from the owner"
 [[ $DB =~ ^[a-z_][a-z0-9_]{0,62}$ ]] || die "database name not usable: $DB"
 [ -x "$CTL" ] || die "build/bin/zelkorctl is missing (tools/setup.sh build)"
 
@@ -72,27 +79,37 @@ if ! as_root test -f "$tls/server.crt"; then
 fi
 
 as_root install -d -m 0755 -o postgres -g postgres "$conf/conf.d"
-as_root tee "$conf/conf.d/zelkor.conf" >/dev/null <<EOF
-# ZelKor practice database (tools/pgpractice.sh)
+new_conf="# ZelKor practice database (tools/pgpractice.sh)
 listen_addresses = '$LISTEN'
 ssl = on
 ssl_cert_file = '$tls/server.crt'
 ssl_key_file = '$tls/server.key'
-password_encryption = 'scram-sha-256'
-EOF
+password_encryption = 'scram-sha-256'"
+# A new listening address needs a restart; everything else here is loaded by a reload.
+needs_restart=
+if [ "$(as_root cat "$conf/conf.d/zelkor.conf" 2>/dev/null || true)" != "$new_conf" ]; then
+    printf '%s\n' "$new_conf" | as_root tee "$conf/conf.d/zelkor.conf" >/dev/null
+    needs_restart=1
+fi
 if ! as_root grep -q "^include_dir = 'conf.d'" "$conf/postgresql.conf"; then
     echo "include_dir = 'conf.d'" | as_root tee -a "$conf/postgresql.conf" >/dev/null
 fi
 # Only the practice's role reaches its database, and only over TLS with a password: these lines go
 # before the cluster's own (the first matching line decides).
 hba=$conf/pg_hba.conf
+# The owner only from this machine; the workstation role from the practice's network too, and to no
+# other database.
 rules="hostnossl $DB all all reject
 hostssl $DB $ROLE 127.0.0.1/32 scram-sha-256
-hostssl $DB $ROLE ::1/128 scram-sha-256"
+hostssl $DB $ROLE ::1/128 scram-sha-256
+hostssl $DB $WSROLE 127.0.0.1/32 scram-sha-256
+hostssl $DB $WSROLE ::1/128 scram-sha-256"
 [ -z "$ALLOW" ] || rules="$rules
-hostssl $DB $ROLE $ALLOW scram-sha-256"
+hostssl $DB $WSROLE $ALLOW scram-sha-256"
 rules="$rules
-hostssl $DB all all reject"
+hostssl $DB all all reject
+host all $WSROLE all reject
+hostssl all $WSROLE all reject"
 new_hba=$(mktemp)
 if ! as_root grep -qxF "# zelkor $DB begin" "$hba"; then
     {
@@ -112,7 +129,12 @@ as_root install -m 0640 -o postgres -g postgres "$new_hba" "$hba"
 rm -f "$new_hba"
 
 if as_root pg_ctlcluster "$ver" main status >/dev/null 2>&1; then
-    as_root pg_ctlcluster "$ver" main restart
+    if [ -n "$needs_restart" ]; then
+        echo "== the listening address changed: restarting the server (open workstations reconnect)"
+        as_root pg_ctlcluster "$ver" main restart
+    else
+        as_root pg_ctlcluster "$ver" main reload
+    fi
 else
     as_root pg_ctlcluster "$ver" main start
 fi
@@ -123,41 +145,62 @@ cp_ca="$HOME_DIR/Data/pg-ca.crt"
 as_root cat "$tls/ca.crt" >"$cp_ca"
 chmod 0600 "$cp_ca"
 
-# A new password unless the role exists and the home already holds one.
+# The owner's password lives in a file only root reads; the workstation role's in the home's settings.
+newpw() { openssl rand -base64 48 | tr -dc 'A-Za-z0-9' | head -c 32; }
+ownerpw_file=$tls/owner-$DB.pw
 role_exists=$(as_postgres psql -XAtq -d postgres -c "SELECT 1 FROM pg_roles WHERE rolname = '$ROLE'")
 pw=
-if [ "$role_exists" != 1 ] || [ -z "$(current_setting password)" ]; then
-    pw=$(openssl rand -base64 48 | tr -dc 'A-Za-z0-9' | head -c 32)
+if [ "$role_exists" != 1 ] || ! as_root test -s "$ownerpw_file"; then
+    pw=$(newpw)
+    printf '%s\n' "$pw" | as_root sh -c 'umask 077; cat >"$1"' sh "$ownerpw_file"
 fi
-echo "== role $ROLE and database $DB"
+ws_exists=$(as_postgres psql -XAtq -d postgres -c "SELECT 1 FROM pg_roles WHERE rolname = '$WSROLE'")
+wspw=
+if [ "$ws_exists" != 1 ] || [ "$(current_setting user)" != "$WSROLE" ] || [ -z "$(current_setting password)" ]; then
+    wspw=$(newpw)
+fi
+echo "== roles $ROLE (owner), $WSROLE (workstations) and database $DB"
 {
     echo "\\set role '$ROLE'"
+    echo "\\set wsrole '$WSROLE'"
     echo "\\set db '$DB'"
     [ -z "$pw" ] || echo "\\set pw '$pw'"
+    [ -z "$wspw" ] || echo "\\set wspw '$wspw'"
     cat <<'EOF'
 SELECT format('CREATE ROLE %I LOGIN', :'role') WHERE NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = :'role') \gexec
+SELECT format('CREATE ROLE %I LOGIN', :'wsrole') WHERE NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = :'wsrole') \gexec
 \if :{?pw}
 SELECT format('ALTER ROLE %I LOGIN PASSWORD %L', :'role', :'pw') \gexec
+\endif
+\if :{?wspw}
+SELECT format('ALTER ROLE %I LOGIN PASSWORD %L', :'wsrole', :'wspw') \gexec
 \endif
 SELECT format('CREATE DATABASE %I OWNER %I ENCODING ''UTF8'' TEMPLATE template0', :'db', :'role')
     WHERE NOT EXISTS (SELECT 1 FROM pg_database WHERE datname = :'db') \gexec
 SELECT format('REVOKE ALL ON DATABASE %I FROM PUBLIC', :'db') \gexec
+REVOKE CONNECT ON DATABASE postgres FROM PUBLIC;
 EOF
 } | as_postgres psql -X -q -v ON_ERROR_STOP=1 -d postgres >/dev/null
+ownerpw=$(as_root cat "$ownerpw_file")
 
 setting host localhost
 setting port "$port"
 setting database "$DB"
-setting user "$ROLE"
-[ -z "$pw" ] || setting password "$pw"
 setting cafile "$cp_ca"
 
 if [ "$(current_setting engine)" = postgresql ]; then
     echo "== the home already works on the server"
 else
+    # The copy makes the tables: the owner's work, its password in the settings only for this step.
     echo "== copying the home's data to the server"
+    setting user "$ROLE"
+    setting password "$ownerpw"
     "$CTL" --home "$HOME_DIR" migrate --to postgresql
 fi
-echo "== done: $HOME_DIR works on PostgreSQL $ver (localhost:$port, database $DB)."
-echo "   Other workstations: copy the [Database] lines engine, host, port, database, user, password and"
-echo "   cafile of $HOME_DIR/Zelkor.ini, and the file $cp_ca."
+echo "== the workstation role's rights"
+printf '%s\n' "$ownerpw" | "$CTL" --home "$HOME_DIR" server-grant "$WSROLE" --owner "$ROLE"
+setting user "$WSROLE"
+[ -z "$wspw" ] || setting password "$wspw"
+echo "== done: $HOME_DIR works on PostgreSQL $ver (localhost:$port, database $DB) as $WSROLE."
+echo "   The owner's password (structure upgrade, migration: zelkorctl, from standard input): $ownerpw_file"
+echo "   The workstation role's password is in $HOME_DIR/Zelkor.ini (section Database, password)."

@@ -13,7 +13,9 @@
 #                                           its environment, stop and remove the cluster; CMD's exit status
 #
 # The variables: ZELKOR_PG_HOST, ZELKOR_PG_PORT, ZELKOR_PG_USER, ZELKOR_PG_PASSWORD, ZELKOR_PG_DB,
-# ZELKOR_PG_CA (the CA file that signed the server certificate). The role may create databases, so a test
+# ZELKOR_PG_CA (the CA file that signed the server certificate), ZELKOR_PG_WS_USER and ZELKOR_PG_WS_PASSWORD
+# (a workstation role without rights of its own, as a practice's server has: `zelkorctl server-grant`
+# gives it its rights on a database; like there, nobody but the superuser connects to `postgres`). The role may create databases, so a test
 # can make a fresh database of its own. Without --durable the cluster skips fsync (tests only).
 set -euo pipefail
 
@@ -76,6 +78,7 @@ start() { # dir [--durable]
     log="$dir/server.log"
     make_certs "$dir"
     pw=$(openssl rand -hex 16)
+    wspw=$(openssl rand -hex 16)
     if [ "$(id -u)" = 0 ]; then
         chown "$user" "$dir" "$dir/server.key" "$dir/server.crt"
     fi
@@ -113,9 +116,11 @@ EOF
     done
     echo "$port" >"$dir/port"
     as_server "$bin/psql" -h "$dir" -p "$port" -U postgres -d postgres -v ON_ERROR_STOP=1 -q \
-        -v pw="$pw" >/dev/null <<'EOF'
+        -v pw="$pw" -v wspw="$wspw" >/dev/null <<'EOF'
 CREATE ROLE zelkor LOGIN CREATEDB PASSWORD :'pw';
 CREATE DATABASE zelkor OWNER zelkor;
+CREATE ROLE zelkor_ws LOGIN PASSWORD :'wspw';
+REVOKE CONNECT ON DATABASE postgres FROM PUBLIC;
 EOF
     cat >"$dir/env" <<EOF
 export ZELKOR_PG_HOST=127.0.0.1
@@ -124,6 +129,8 @@ export ZELKOR_PG_USER=zelkor
 export ZELKOR_PG_PASSWORD=$pw
 export ZELKOR_PG_DB=zelkor
 export ZELKOR_PG_CA=$dir/ca.crt
+export ZELKOR_PG_WS_USER=zelkor_ws
+export ZELKOR_PG_WS_PASSWORD=$wspw
 EOF
     chmod 0600 "$dir/env"
     cat "$dir/env"

@@ -21,6 +21,12 @@
 //                                                  line)
 //   zelkorctl [--home DIR] merge --cel DIR FILE...   join performance report files into DIR (named
 //       as the last FILE); prints the joined file's path, then the accompanying list
+//   zelkorctl [--home DIR] server-grant ROLE [--owner OWNER]   on the home's database server: the
+//       workstation role ROLE gets the rights the program's statements need and nothing else (no
+//       structure changes, no other database); run as the database's owner (OWNER, by default the home's
+//       Database/user) with the owner's password on standard input. Prints how a workstation is added.
+//   zelkorctl [--home DIR] upgrade [--owner OWNER]   run the structure upgrade now (held exclusively); on a
+//       server as the owner OWNER, with the owner's password on standard input
 // Exit codes: 0 done, 1 failed, 2 wrong use, 3 a workstation holds the database (backup, compact).
 #include "app/archive.h"
 #include "app/maintenance.h"
@@ -32,6 +38,7 @@
 #include "data/ini.h"
 #include "data/rutin.h"
 #include "data/ui.h"
+#include "data/upgrade.h"
 #include "data/users.h"
 #include "patients/masterdata.h"
 #include "reporting/collect.h"
@@ -42,6 +49,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <cstdio>
 
@@ -54,7 +62,8 @@ int usage() {
         stderr,
         "usage: zelkorctl [--home DIR] init | sql STATEMENT | passwd USER | user add|passwd USER"
         " | rekey [--stdin] | report OPTIONS | backup DIR | restore ARCHIVE DIR | compact"
-        " | merge --cel DIR FILE... | migrate --to postgresql|sqlcipher | setting SECTION KEY [--print]\n");
+        " | merge --cel DIR FILE... | migrate --to postgresql|sqlcipher | setting SECTION KEY [--print]"
+        " | server-grant ROLE [--owner OWNER] | upgrade [--owner OWNER]\n");
     return 2;
 }
 
@@ -359,6 +368,71 @@ int cmdMigrate(const QString& to) {
     return 0;
 }
 
+// The rights of a workstation: the rows of every table (and the counters), the connection's own
+// temporary tables; no table, schema or function of its own, no other database. Tables the owner makes
+// later (a structure upgrade) get the same rights.
+QString workstationGrants(const QString& role, const QString& database) {
+    const QString db = u'"' + QString(database).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    return QStringLiteral(
+               "REVOKE ALL ON DATABASE %2 FROM PUBLIC;"
+               "GRANT CONNECT, TEMPORARY ON DATABASE %2 TO %1;"
+               "REVOKE CREATE ON SCHEMA public FROM PUBLIC;"
+               "GRANT USAGE ON SCHEMA public TO %1;"
+               "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1;"
+               "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %1;"
+               "ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO "
+               "%1;"
+               "ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT USAGE, SELECT, UPDATE ON SEQUENCES TO %1;")
+        .arg(role, db);
+}
+
+int cmdServerGrant(const QString& role, const QString& owner) {
+    static const QRegularExpression name(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
+    if (!name.match(role).hasMatch() || (!owner.isEmpty() && !name.match(owner).hasMatch())) return usage();
+    if (!ServerConfigured()) {
+        std::fprintf(stderr, "zelkorctl: az adatbázis nem adatbázis-kiszolgálón van\n");
+        return 1;
+    }
+    ConnectionSettings s = ConfiguredConnection(databasePath());
+    if (!owner.isEmpty()) s.user = owner;
+    s.password = QTextStream(stdin).readLine();
+    Database db;
+    db.open(s, Database::Mode::Shared);
+    db.execScript(workstationGrants(role, s.database));
+    db.close();
+    // The workstation's settings: everything but the password, which the server's administrator set
+    // for the role (tools/pgpractice.sh writes it into the workstation's settings file).
+    QTextStream out(stdout);
+    out << "A(z) " << role
+        << " szerepkör jogai beállítva. Egy munkaállomás hozzáadása (a kiszolgáló újraindítása "
+        << "nélkül):\n"
+        << "1. A munkaállomás Zelkor.ini fájljának [Database] szakaszába:\n"
+        << "   engine=postgresql\n   host=" << s.host << "\n   port=" << s.port
+        << "\n   database=" << s.database << "\n   user=" << role
+        << "\n   password=(a szerepkör jelszava)\n   cafile=" << QFileInfo(s.caFile).fileName() << "\n"
+        << "2. Másolja a CA-fájlt a munkaállomásra a beállítás mellé: " << s.caFile << "\n"
+        << "3. Új hálózatról csatlakozó munkaállomásnál a kiszolgáló pg_hba.conf fájljába egy hostssl sor "
+           "kell, "
+        << "majd: pg_ctlcluster <verzió> main reload\n";
+    return 0;
+}
+
+int cmdUpgrade(const QString& owner) {
+    static const QRegularExpression name(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
+    if (!owner.isEmpty()) {
+        if (!name.match(owner).hasMatch() || !ServerConfigured()) return usage();
+        ConnectionSettings s = ConfiguredConnection(databasePath());
+        s.user = owner;
+        s.password = QTextStream(stdin).readLine();
+        Database::main().open(s, Database::Mode::Exclusive);
+    } else {
+        openExclusive();
+    }
+    StructureUpgrade();
+    Database::main().close();
+    return 0;
+}
+
 int cmdSetting(const QString& section, const QString& key) {
     const QString value = QTextStream(stdin).readLine();
     QString error;
@@ -406,6 +480,12 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("migrate") && args.size() == 4 && args[2] == QLatin1String("--to"))
             return cmdMigrate(args[3]);
         if (cmd == QLatin1String("setting") && args.size() == 4) return cmdSetting(args[2], args[3]);
+        if (cmd == QLatin1String("upgrade") && args.size() == 2) return cmdUpgrade({});
+        if (cmd == QLatin1String("upgrade") && args.size() == 4 && args[2] == QLatin1String("--owner"))
+            return cmdUpgrade(args[3]);
+        if (cmd == QLatin1String("server-grant") && args.size() == 3) return cmdServerGrant(args[2], {});
+        if (cmd == QLatin1String("server-grant") && args.size() == 5 && args[3] == QLatin1String("--owner"))
+            return cmdServerGrant(args[2], args[4]);
         if (cmd == QLatin1String("setting") && args.size() == 5 && args[4] == QLatin1String("--print")) {
             std::printf("%s\n", qPrintable(IniRead(args[2], args[3])));
             return 0;

@@ -102,6 +102,7 @@ TEST_F(MainWindow, FirstStartWithoutSettingsWritesDefaultsAndShowsTheLogin) {
 }
 
 TEST_F(MainWindow, MissingDatabaseLeavesOnlyThePathDialog) {
+    ZK_FILE_ENGINE_ONLY();
     test::TestHome home(false);
     IniWrite("Database", "path", home.file("Data/nincs.dat"));
     LoginDriver drv;
@@ -140,6 +141,7 @@ TEST_F(MainWindow, MissingDatabaseLeavesOnlyThePathDialog) {
 }
 
 TEST_F(MainWindow, AdminHoldsTheFileExclusivelyAndUsersShareIt) {
+    ZK_FILE_ENGINE_ONLY(); // the server's presence lock: test_pgserver
     test::TestHome home(false);
     {
         Database db;
@@ -201,7 +203,7 @@ TEST_F(MainWindow, ArchiveRemindersAndTheAdminOnlyList) {
         test::TestHome home(false);
         {
             Database db;
-            db.open(home.dbPath(), DatabasePassword(), Database::Mode::Exclusive);
+            OpenHomeDatabase(db, home.dbPath(), Database::Mode::Exclusive);
             db.exec("INSERT INTO User (user, pass) VALUES ('dr', 'orvos')");
         }
         IniWrite("Database", "lastsave", dottedDate(Clock::today().addDays(-c.daysAgo)));
@@ -239,14 +241,35 @@ TEST_F(MainWindow, ReportWindowNeedsTheFileExclusively) {
     LoginDriver drv;
     drv.user = "admin";
     drv.password = "";
+    if (test::onServer()) { // a workstation's user: the server needs nobody to hold it exclusively
+        Database db;
+        OpenHomeDatabase(db, home.dbPath(), Database::Mode::Exclusive);
+        db.exec("INSERT INTO User (user, pass) VALUES ('dr', 'orvos')");
+        drv.user = "dr";
+        drv.password = "orvos";
+    }
     drv.install();
     TfrmFo w;
     w.FormActivate();
-    ASSERT_EQ(w.rightsState(), 2);
+    ASSERT_EQ(w.rightsState(), test::onServer() ? 3 : 2);
     bool opened = false;
-    overrideWindow("TfrmTestReport", [&](QWidget*, int) { opened = Database::main().isExclusive(); });
+    // On a server the report lock is held instead: a second collection waits, workstations work on.
+    const auto secondCollection = [&] {
+        Database other;
+        OpenHomeDatabase(other, home.dbPath(), Database::Mode::Shared);
+        try {
+            other.takeReportLock();
+            return true;
+        } catch (const DbError&) {
+            return false;
+        }
+    };
+    overrideWindow("TfrmTestReport", [&](QWidget*, int) {
+        opened = test::onServer() ? !secondCollection() : Database::main().isExclusive();
+    });
     w.openReportWindow("TfrmTestReport");
     EXPECT_TRUE(opened);
+    if (test::onServer()) EXPECT_TRUE(secondCollection());
 }
 
 // The maintenance items close the database for their work and give it back to the administrator.

@@ -474,6 +474,7 @@ TEST(SqlTableModel, AFailureWhilePaintingIsShownOnceAndNeverThrown) {
     EXPECT_TRUE(ui::script().shown.isEmpty()) << "not while painting";
     QCoreApplication::processEvents();
     ASSERT_EQ(ui::script().shown.size(), 1);
-    EXPECT_TRUE(ui::script().shown[0].text.contains("NincsIlyenTabla"));
+    // The server names the table as it folds it (its message carries no statement).
+    EXPECT_TRUE(ui::script().shown[0].text.contains("NincsIlyenTabla", Qt::CaseInsensitive));
     EXPECT_EQ(ui::script().shown[0].caption, "Adatbázis hiba!");
 }
