@@ -85,6 +85,7 @@ class WindowNames : public test::GuiTest {};
 class Zoom : public test::GuiTest {};
 
 TEST_F(MainWindow, FirstStartWithoutSettingsWritesDefaultsAndShowsTheLogin) {
+    ZK_FILE_ENGINE_ONLY(); // without settings a home works on its file
     test::TestHome home(false);
     QFile::remove(iniPath());
     LoginDriver drv;
