@@ -4,6 +4,8 @@
 #   tools/setup.sh test   install packages, build, run every test (also the sanitizer build)
 #   tools/setup.sh postgres [HOME]   the home (default ./home) on this machine's PostgreSQL server: cluster,
 #                                    TLS, role and database; its data copied over (tools/pgpractice.sh)
+#   tools/setup.sh package  install packages, build, make the Debian package (build/deb/zelkor_*.deb)
+#                           and check it with lintian
 #   tools/setup.sh deps | build
 # The tests run against a throw-away PostgreSQL cluster too (tools/pgtest.sh), started and removed here.
 set -euo pipefail
@@ -113,11 +115,24 @@ test_all() {
     return $rc
 }
 
+package() {
+    deps
+    build
+    (cd build && cpack -G DEB)
+    local deb
+    deb=$(ls -t build/deb/zelkor_*.deb | head -1)
+    echo "== lintian $deb"
+    # Errors fail the set-up; warnings and notes are shown.
+    lintian --no-tag-display-limit "$deb" || { echo "== lintian reported errors" >&2; return 1; }
+    echo "== $deb"
+}
+
 case "${1:-}" in
     deps) deps ;;
     build) deps; build ;;
     postgres) deps; build; bash tools/pgpractice.sh "$(realpath -m "${2:-${ZELKOR_HOME:-$ROOT/home}}")" ;;
     run) run ;;
     test) test_all ;;
-    *) echo "usage: $0 run|test|deps|build|postgres [HOME]" >&2; exit 2 ;;
+    package) package ;;
+    *) echo "usage: $0 run|test|package|deps|build|postgres [HOME]" >&2; exit 2 ;;
 esac

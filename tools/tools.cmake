@@ -22,7 +22,7 @@ add_custom_command(
     VERBATIM)
 add_custom_target(zelkor_template ALL DEPENDS ${ZELKOR_TEMPLATE_DIR}/Data/fogadat.dat)
 
-add_executable(zelkorctl ${CMAKE_CURRENT_SOURCE_DIR}/zelkorctl.cpp)
+add_executable(zelkorctl ${CMAKE_CURRENT_SOURCE_DIR}/zelkorctl.cpp ${CMAKE_CURRENT_SOURCE_DIR}/doctor.cpp)
 target_link_libraries(zelkorctl PRIVATE zelkor_core)
 add_dependencies(zelkorctl zelkor_template)
 
@@ -91,4 +91,12 @@ if(TARGET zelkor_gui)
     if(TARGET zelkor)
         add_dependencies(zelkor zelkor_userdoc)
     endif()
+endif()
+
+# The Debian package, and a test that builds it, unpacks it and runs zelkorctl from it.
+include(${CMAKE_CURRENT_SOURCE_DIR}/package.cmake)
+find_program(DPKG_DEB_PROGRAM dpkg-deb)
+if(TARGET zelkor AND DPKG_DEB_PROGRAM AND NOT ZELKOR_SANITIZE)
+    add_test(NAME zelkor_package COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package-test.sh ${CMAKE_BINARY_DIR})
+    set_tests_properties(zelkor_package PROPERTIES TIMEOUT 900 RUN_SERIAL ON)
 endif()

@@ -1,5 +1,7 @@
 // Headless administration of a ZelKor home.
 //   zelkorctl [--home DIR] init              lay out a new home (never overwrites)
+//   zelkorctl [--home DIR] doctor            check the home: one line per check, "TEENDŐ" lines say
+//                                            what to do; exit 0 only when nothing needs doing
 //   zelkorctl [--home DIR] sql "STATEMENT"   run one statement; rows of a query are printed tab-separated
 //   zelkorctl [--home DIR] passwd USER       set a user's password (read from standard input)
 //   zelkorctl [--home DIR] user add USER     add a user with the password read from standard input
@@ -27,7 +29,8 @@
 //       Database/user) with the owner's password on standard input. Prints how a workstation is added.
 //   zelkorctl [--home DIR] upgrade [--owner OWNER]   run the structure upgrade now (held exclusively); on a
 //       server as the owner OWNER, with the owner's password on standard input
-// Exit codes: 0 done, 1 failed, 2 wrong use, 3 a workstation holds the database (backup, compact).
+// Exit codes: 0 done (doctor: nothing to do), 1 failed (doctor: findings), 2 wrong use, 3 a workstation holds
+// the database (backup, compact).
 #include "app/archive.h"
 #include "app/maintenance.h"
 #include "app/migrate.h"
@@ -37,6 +40,7 @@
 #include "data/home.h"
 #include "data/ini.h"
 #include "data/rutin.h"
+#include "data/services.h"
 #include "data/ui.h"
 #include "data/upgrade.h"
 #include "data/users.h"
@@ -53,6 +57,8 @@
 #include <QTextStream>
 #include <cstdio>
 
+#include "doctor.h"
+
 using namespace zk;
 
 namespace {
@@ -60,7 +66,7 @@ namespace {
 int usage() {
     std::fprintf(
         stderr,
-        "usage: zelkorctl [--home DIR] init | sql STATEMENT | passwd USER | user add|passwd USER"
+        "usage: zelkorctl [--home DIR] init | doctor | sql STATEMENT | passwd USER | user add|passwd USER"
         " | rekey [--stdin] | report OPTIONS | backup DIR | restore ARCHIVE DIR | compact"
         " | merge --cel DIR FILE... | migrate --to postgresql|sqlcipher | setting SECTION KEY [--print]"
         " | server-grant ROLE [--owner OWNER] | upgrade [--owner OWNER]\n");
@@ -435,6 +441,15 @@ int cmdUpgrade(const QString& owner) {
 
 int cmdSetting(const QString& section, const QString& key) {
     const QString value = QTextStream(stdin).readLine();
+    // A service address is checked as the settings window checks it (https only).
+    if (const services::Setting* s = services::find(section, key)) {
+        const QString why = services::check(*s, value);
+        if (!why.isEmpty()) {
+            std::fprintf(stderr, "zelkorctl: [%s] %s: %s\n", qPrintable(section), qPrintable(key),
+                         qPrintable(why));
+            return 1;
+        }
+    }
     QString error;
     if (!IniWriteChecked(section, key, value, &error)) {
         std::fprintf(stderr, "zelkorctl: %s\n", qPrintable(error));
@@ -444,6 +459,18 @@ int cmdSetting(const QString& section, const QString& key) {
 }
 
 } // namespace
+
+int cmdDoctor(const QString& home) {
+    doctor::Options o;
+    o.home = home;
+    o.templateDir = templateDir(QCoreApplication::applicationDirPath());
+    int todo = 0;
+    for (const doctor::Line& line : doctor::run(o)) {
+        std::printf("%s\n", qPrintable(doctor::format(line)));
+        if (line.kind == doctor::Line::Todo) ++todo;
+    }
+    return todo == 0 ? 0 : 1;
+}
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -463,6 +490,7 @@ int main(int argc, char** argv) {
             std::printf("%s\n", qPrintable(home));
             return 0;
         }
+        if (cmd == QLatin1String("doctor") && args.size() == 2) return cmdDoctor(home);
         if (cmd == QLatin1String("sql") && args.size() == 3) return cmdSql(args[2]);
         if (cmd == QLatin1String("passwd") && args.size() == 3) return cmdPasswd(args[2]);
         if (cmd == QLatin1String("user") && args.size() == 4 && args[2] == QLatin1String("add"))

@@ -186,6 +186,8 @@ bool writeBackup(const QString& dir, QString* archivePath, QString* error, bool*
     guard.close();
     if (!QFileInfo::exists(target)) return fail(error, reason);
     IniWrite(QStringLiteral("Database"), QStringLiteral("lastsave"), dottedDate(Clock::today()));
+    // The moment of the last archive itself (lastsave is also set when a home is made): zelkorctl doctor.
+    IniWrite(QStringLiteral("Database"), QStringLiteral("lastbackup"), Clock::now().toString(Qt::ISODate));
     if (archivePath) *archivePath = target;
     return true;
 }

@@ -10,6 +10,7 @@
 #include "data/db.h"
 #include "data/ini.h"
 #include "data/rutin.h"
+#include "data/services.h"
 #include "data/ui.h"
 #include "data/upgrade.h"
 #include "patients/masterdata.h"
@@ -42,21 +43,18 @@ struct Link {
     const char* name;
     const char* caption;
     const char* key;
-    const char* address;
 };
-// Web pages of the fund; each address is a setting (section Linkek) with this default.
+// Web pages of the fund; each address is a setting (section Linkek, defaults in data/services).
 const Link kLinks[] = {
-    {"mnuLinkQEB", "www.qeb.hu", "qeb", "https://www.qeb.hu/fogaszat"},
-    {"mnuLinkJogviszony", "Jogviszony ellenőrzés", "jogviszony", "https://jogviszony.qeb.hu/"},
-    {"mnuLinkEjel", "E-jelentés", "ejelentes", "https://ejelentes.qeb.hu/"},
-    {"mnuLinkEjelReg", "E-jelentés regisztráció", "ejelreg", "https://ejelentes.qeb.hu/regisztracio"},
-    {"mnuLinkSarga", "Sárga lámpaszín a jogviszonyellenőrzésben", "sargalampa",
-     "https://www.qeb.hu/sarga-lampa"},
+    {"mnuLinkQEB", "www.qeb.hu", "qeb"},
+    {"mnuLinkJogviszony", "Jogviszony ellenőrzés", "jogviszony"},
+    {"mnuLinkEjel", "E-jelentés", "ejelentes"},
+    {"mnuLinkEjelReg", "E-jelentés regisztráció", "ejelreg"},
+    {"mnuLinkSarga", "Sárga lámpaszín a jogviszonyellenőrzésben", "sargalampa"},
 };
 
 QString linkAddress(const Link& l) {
-    const QString v = IniRead(QStringLiteral("Linkek"), QString::fromLatin1(l.key)).trimmed();
-    return v.isEmpty() ? QString::fromLatin1(l.address) : v;
+    return services::serviceSetting(QStringLiteral("Linkek"), QString::fromLatin1(l.key));
 }
 } // namespace
 
@@ -222,6 +220,13 @@ void TfrmFo::buildMenu() {
         Memo1->setVisible(true);
         Memo1->setFocus();
     });
+
+    // Settings of the outside services: the administrator's.
+    QMenu* settings = bar->addMenu(QStringLiteral("Beállítások"));
+    settings->setObjectName(QStringLiteral("mnuBeallitasok"));
+    m_items.insert(QStringLiteral("mnuBeallitasok"), settings->menuAction());
+    connect(addItem(settings, QStringLiteral("mnuSzolgaltatasok"), QStringLiteral("Szolgáltatások")),
+            &QAction::triggered, this, [this] { gui::openWindow(names::kServices, this); });
 
     QAction* stat = addItem(nullptr, QStringLiteral("Statisztikk1"), QStringLiteral("&Statisztikák"));
     connect(stat, &QAction::triggered, this, [this] { gui::openWindow(names::kStat, this); });
@@ -490,6 +495,7 @@ void TfrmFo::menuJogok(int state) {
     default:
         break;
     }
+    item(QStringLiteral("mnuBeallitasok"))->setEnabled(state == 2);
     item(QStringLiteral("mnutfeasy"))
         ->setVisible(IniRead(QStringLiteral("Database"), QStringLiteral("defaultintezet")).left(4) ==
                      QLatin1String("K517"));

@@ -33,6 +33,7 @@ inline const QString kRestore = QStringLiteral("restore");                    //
 inline const QString kCompact = QStringLiteral("compact");                    // "Adatbázis tömörítése"
 inline const QString kUpdateCheck = QStringLiteral("updateCheck"); // "Programfrissítés keresése"
 inline const QString kConversion = QStringLiteral("conversion");   // conversion for another dental program
+inline const QString kServices = QStringLiteral("TfrmSzolgaltatasok"); // "Beállítások" → "Szolgáltatások"
 
 // Prints (print frame).
 inline const QString kPrintPatientSheet = QStringLiteral("print:patientSheet");     // patient id

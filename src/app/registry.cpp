@@ -18,6 +18,7 @@ void registerStatWindows();
 void registerMinidoWindows();
 void registerCareCompanions();
 void registerCasePrintWindows();
+void registerServicesWindow();
 
 void registerAllWindows() {
     registerCodeTableSteps();
@@ -33,6 +34,7 @@ void registerAllWindows() {
     registerMinidoWindows();
     registerCareCompanions();
     registerCasePrintWindows();
+    registerServicesWindow();
 }
 
 } // namespace zk

@@ -2,6 +2,8 @@
 
 #include "data/appstate.h"
 #include "data/ini.h"
+#include "data/safefile.h"
+#include "data/services.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -25,13 +27,27 @@ QString resolveHome(QStringList& args, const QString& executableDir) {
     }
     const QByteArray env = qgetenv("ZELKOR_HOME");
     if (!env.isEmpty()) return QDir(QString::fromLocal8Bit(env)).absolutePath();
-    return executableDir;
+    // A program folder that carries its own template (a copied or built program) is its home while
+    // it is writable; an installed program keeps the home in the user's data folder.
+    const QFileInfo folder(executableDir);
+    if (folder.isWritable() && QFileInfo(QDir(executableDir).filePath(QStringLiteral("template"))).isDir())
+        return executableDir;
+    QString data = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
+    if (data.isEmpty() || !QDir::isAbsolutePath(data))
+        data = QDir::home().filePath(QStringLiteral(".local/share"));
+    return QDir(data).filePath(QStringLiteral("zelkor"));
+}
+
+QString installedDataDir(const QString& executableDir) {
+    return QDir::cleanPath(QDir(executableDir).filePath(QStringLiteral("../../share/zelkor")));
 }
 
 QString templateDir(const QString& executableDir) {
     const QByteArray env = qgetenv("ZELKOR_TEMPLATE");
     if (!env.isEmpty()) return QString::fromLocal8Bit(env);
-    return QDir(executableDir).filePath(QStringLiteral("template"));
+    const QString beside = QDir(executableDir).filePath(QStringLiteral("template"));
+    if (QFileInfo(beside).isDir()) return beside;
+    return QDir(installedDataDir(executableDir)).filePath(QStringLiteral("template"));
 }
 
 namespace {
@@ -39,6 +55,11 @@ namespace {
 constexpr QFileDevice::Permissions kPrivateDir =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// A new settings file: the service sections with their comments, owner only from the first byte on.
+bool writeNewSettings(const QString& path) {
+    return writeFileSafely(path, services::iniTemplate().toUtf8());
+}
 
 // Takes group and others' access off an existing file or folder (a home laid out by an older version).
 void keepPrivate(const QString& path) {
@@ -92,7 +113,8 @@ bool layoutHome(const QString& home, const QString& templateDirectory, QString* 
 
     const QString previous = AppState::instance().homeDir();
     AppState::instance().setHomeDir(home);
-    const bool iniWritten = iniExists() || IniDefaults(nullptr);
+    // A new home's settings start with the service sections, each key with a comment saying what it is.
+    const bool iniWritten = iniExists() || (writeNewSettings(iniPath()) && IniDefaults(nullptr));
     if (!previous.isEmpty()) AppState::instance().setHomeDir(previous);
     if (!iniWritten) {
         if (error)

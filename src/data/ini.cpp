@@ -97,8 +97,10 @@ bool IniWriteChecked(const QString& section, const QString& key, const QString& 
             continue;
         }
         if (!inSection) continue;
-        if (!lines[i].trimmed().isEmpty()) lastInSection = i;
-        if (isKey(lines[i], &k, nullptr) && k.compare(key, Qt::CaseInsensitive) == 0) {
+        // A new key goes after the section's last key: comments that open the next section stay with it.
+        if (!isKey(lines[i], &k, nullptr)) continue;
+        lastInSection = i;
+        if (k.compare(key, Qt::CaseInsensitive) == 0) {
             lines[i] = k + u'=' + clean; // keep the spelling the file already has
             sectionStart = -2;
             break;

@@ -1,6 +1,7 @@
 #include "data/pop3.h"
 
 #include "data/ini.h"
+#include "data/services.h"
 
 #include <curl/curl.h>
 
@@ -21,9 +22,8 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-QString setting(const QString& key, const QString& fallback) {
-    const QString v = IniRead(QStringLiteral("Levelezes"), key).trimmed();
-    return v.isEmpty() ? fallback : v;
+QString setting(const QString& key) {
+    return services::serviceSetting(QStringLiteral("Levelezes"), key);
 }
 
 } // namespace
@@ -165,10 +165,9 @@ bool testLogin(const Account& account, QString* error) {
 }
 
 QList<Provider> providers() {
-    return {
-        {QStringLiteral("gmail"), setting(QStringLiteral("pop3_1"), QStringLiteral("pop.gmail.com"))},
-        {QStringLiteral("citromail"), setting(QStringLiteral("pop3_2"), QStringLiteral("pop3.citromail.hu"))},
-        {QStringLiteral("freemail"), setting(QStringLiteral("pop3_3"), QStringLiteral("pop3.freemail.hu"))}};
+    return {{QStringLiteral("gmail"), setting(QStringLiteral("pop3_1"))},
+            {QStringLiteral("citromail"), setting(QStringLiteral("pop3_2"))},
+            {QStringLiteral("freemail"), setting(QStringLiteral("pop3_3"))}};
 }
 
 QStringList supportedHosts() {
@@ -182,9 +181,12 @@ Account accountFromSettings(const QString& host, const QString& user, const QStr
     a.user = user;
     a.password = password;
     bool ok = false;
-    const int port = setting(QStringLiteral("pop3port"), QStringLiteral("995")).toInt(&ok);
-    a.port = ok ? port : 995;
-    a.caBundle = setting(QStringLiteral("cabundle"), QString());
+    const int port = setting(QStringLiteral("pop3port")).toInt(&ok);
+    a.port =
+        ok && port > 0 && port <= 65535
+            ? port
+            : services::find(QStringLiteral("Levelezes"), QStringLiteral("pop3port"))->defaultValue.toInt();
+    a.caBundle = setting(QStringLiteral("cabundle"));
     return a;
 }
 

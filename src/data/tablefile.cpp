@@ -1,8 +1,11 @@
 #include "data/tablefile.h"
 
+#include "data/home.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace zk {
 
@@ -86,7 +89,10 @@ int insertRows(Database& db, const QString& table, const TableFile& data) {
 QString tableFilesDir() {
     const QByteArray env = qgetenv("ZELKOR_TABLES");
     if (!env.isEmpty()) return QString::fromLocal8Bit(env);
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tables"));
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    const QString beside = QDir(exeDir).filePath(QStringLiteral("tables"));
+    if (QFileInfo(beside).isDir()) return beside;
+    return QDir(installedDataDir(exeDir)).filePath(QStringLiteral("tables"));
 }
 
 } // namespace zk

@@ -3,6 +3,7 @@
 #include "data/db.h"
 #include "data/ini.h"
 #include "data/pop3.h"
+#include "data/services.h"
 #include "ereport/mimetext.h"
 
 #include <QRegularExpression>
@@ -14,8 +15,7 @@ const QString kSection = QStringLiteral("Ejelentes");
 }
 
 QString fundSender() {
-    const QString v = IniRead(kSection, QStringLiteral("sender")).trimmed();
-    return (v.isEmpty() ? QStringLiteral("ejelentes-noreply@qeb.hu") : v).toLower();
+    return services::serviceSetting(kSection, QStringLiteral("sender")).toLower();
 }
 
 std::optional<MailAccount> watchedMailbox(Database& db) {

@@ -3,6 +3,7 @@
 #include "data/appstate.h"
 #include "data/db.h"
 #include "data/ini.h"
+#include "data/services.h"
 #include "data/ui.h"
 
 #include <dorvat.h>
@@ -15,11 +16,6 @@ namespace zk::ereport {
 namespace {
 
 const QString kSection = QStringLiteral("Ejelentes");
-
-QString setting(const QString& key, const QString& fallback) {
-    const QString v = IniRead(kSection, key).trimmed();
-    return v.isEmpty() ? fallback : v;
-}
 
 QString text(const char* s) {
     return s ? QString::fromUtf8(s) : QString();
@@ -87,11 +83,11 @@ QVector<Csatolmany> copyCsatolmanyok(csatolmany_leiras** items, int32_t n) {
 } // namespace
 
 QString productionUrl() {
-    return setting(QStringLiteral("url"), QStringLiteral("https://ejelentes.qeb.hu"));
+    return services::serviceSetting(kSection, QStringLiteral("url"));
 }
 
 QString testUrl() {
-    return setting(QStringLiteral("url_teszt"), QStringLiteral("https://tejelentes.qeb.hu"));
+    return services::serviceSetting(kSection, QStringLiteral("url_teszt"));
 }
 
 QString baseUrlFor(const QString& user) {
@@ -104,8 +100,8 @@ void applyLibrarySettings() {
     // Empty: the library's built-in namespace.
     const QByteArray ns = IniRead(kSection, QStringLiteral("namespace")).trimmed().toUtf8();
     set_namespace(ns.isEmpty() ? nullptr : ns.constData());
-    set_timeouts(setting(QStringLiteral("connect_timeout"), QStringLiteral("15")).toLong(),
-                 setting(QStringLiteral("stall_timeout"), QStringLiteral("60")).toLong());
+    set_timeouts(services::serviceSeconds(kSection, QStringLiteral("connect_timeout")),
+                 services::serviceSeconds(kSection, QStringLiteral("stall_timeout")));
 }
 
 QString kasszaCodeAt(int position, const QString& user) {

@@ -3,6 +3,7 @@
 #include "data/appstate.h"
 #include "data/ini.h"
 #include "data/rutin.h"
+#include "data/services.h"
 
 #include <QXmlStreamReader>
 
@@ -166,18 +167,17 @@ bool eletutQueriedToday() {
 EletutAccount eletutAccount(const Credentials& c, const QString& taj) {
     EletutAccount a;
     a.cred = c;
-    a.ns = setting(QStringLiteral("eletut_namespace"), QStringLiteral("urn:qeb:ejelentes:types"));
+    a.ns = services::serviceSetting(kSection, QStringLiteral("eletut_namespace"));
     a.program = kProgramAzon;
     a.taj = taj.trimmed();
     a.demo = c.user == kDemoUser;
     if (a.demo) {
-        a.url = setting(QStringLiteral("eletut_test_url"),
-                        QStringLiteral("https://eletut-teszt.qeb.hu/eletut/eletut"));
+        a.url = services::serviceSetting(kSection, QStringLiteral("eletut_test_url"));
         a.program = kDemoProgram;
         a.cred.password = setting(QStringLiteral("demo_password"), QStringLiteral("mKtR.*V6"));
-        a.taj = setting(QStringLiteral("demo_taj"), QStringLiteral("123456788"));
+        a.taj = services::serviceSetting(kSection, QStringLiteral("demo_taj"));
     } else {
-        a.url = setting(QStringLiteral("eletut_url"), QStringLiteral("https://eletut.qeb.hu/eletut/eletut"));
+        a.url = services::serviceSetting(kSection, QStringLiteral("eletut_url"));
     }
     return a;
 }

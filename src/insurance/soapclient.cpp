@@ -1,6 +1,7 @@
 #include "insurance/soapclient.h"
 
 #include "data/ini.h"
+#include "data/services.h"
 
 #include <curl/curl.h>
 
@@ -110,12 +111,9 @@ QString xmlEscape(const QString& s) {
 TransportSettings transportSettings() {
     TransportSettings t;
     const QString section = QStringLiteral("TALVE");
-    t.caBundle = IniRead(section, QStringLiteral("cabundle")).trimmed();
-    bool ok = false;
-    const int connect = IniRead(section, QStringLiteral("connect_timeout")).trimmed().toInt(&ok);
-    if (ok && connect > 0) t.connectTimeoutSec = connect;
-    const int total = IniRead(section, QStringLiteral("timeout")).trimmed().toInt(&ok);
-    if (ok && total > 0) t.timeoutSec = total;
+    t.caBundle = services::serviceSetting(section, QStringLiteral("cabundle"));
+    t.connectTimeoutSec = services::serviceSeconds(section, QStringLiteral("connect_timeout"));
+    t.timeoutSec = services::serviceSeconds(section, QStringLiteral("timeout"));
     return t;
 }
 

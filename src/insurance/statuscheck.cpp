@@ -3,6 +3,7 @@
 #include "data/appstate.h"
 #include "data/ini.h"
 #include "data/rutin.h"
+#include "data/services.h"
 
 #include <QXmlStreamReader>
 
@@ -11,11 +12,6 @@ namespace zk::insurance {
 namespace {
 
 const QString kSection = QStringLiteral("TALVE");
-
-QString setting(const QString& key, const QString& fallback) {
-    const QString v = IniRead(kSection, key).trimmed();
-    return v.isEmpty() ? fallback : v;
-}
 
 // Envelope lines are joined by CR LF.
 QByteArray joinLines(const QStringList& lines) {
@@ -63,13 +59,12 @@ QStringList talvePictureNames() {
 }
 
 ServiceAddress talveService() {
-    return {setting(QStringLiteral("url"), QStringLiteral("https://jogviszony.qeb.hu/talve/jogviszonyV10")),
-            setting(QStringLiteral("namespace"), QStringLiteral("http://qeb.hu/talve/jogviszonyV10"))};
+    return {services::serviceSetting(kSection, QStringLiteral("url")),
+            services::serviceSetting(kSection, QStringLiteral("namespace"))};
 }
 
 QString talveWebPage() {
-    const QString v = IniRead(QStringLiteral("Linkek"), QStringLiteral("jogviszony")).trimmed();
-    return v.isEmpty() ? QStringLiteral("https://jogviszony.qeb.hu/") : v;
+    return services::serviceSetting(QStringLiteral("Linkek"), QStringLiteral("jogviszony"));
 }
 
 Credentials talveCredentials(const QString& chosenUser) {

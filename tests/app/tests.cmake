@@ -28,3 +28,10 @@ zelkor_fuzz(archive CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus-archive SOURCES ${CM
     LIBS zelkor_core)
 # The administrator's work on a server home while workstations work (skipped without a test server).
 zelkor_test(test_serverwork SOURCES ${CMAKE_CURRENT_LIST_DIR}/serverwork_test.cpp)
+zelkor_test(test_doctor SOURCES ${CMAKE_CURRENT_LIST_DIR}/doctor_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/testpki.cpp LIBS PkgConfig::HTTPLIB PkgConfig::OPENSSL)
+if(TARGET test_doctor)
+    add_dependencies(test_doctor zelkorctl)
+endif()
+zelkor_test(test_services GUI SOURCES ${CMAKE_CURRENT_LIST_DIR}/services_gui_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/testpki.cpp LIBS PkgConfig::HTTPLIB PkgConfig::OPENSSL)

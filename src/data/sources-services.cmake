@@ -1,0 +1,4 @@
+list(APPEND ZELKOR_CORE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/probe.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/services.cpp
+)
