@@ -88,7 +88,8 @@ QString NextPseudoTaj(Database& db) {
         taken.insert(all.text(r, QStringLiteral("TAJ")));
     for (int r = 0; r < all.size(); ++r) {
         qlonglong n = 0;
-        if (!integerTaj(all.text(r, QStringLiteral("TAJ")), &n)) continue;
+        // Nine nines has no successor of nine digits.
+        if (!integerTaj(all.text(r, QStringLiteral("TAJ")), &n) || n >= 999999999) continue;
         const QString candidate = padded(n + 1);
         if (!taken.contains(candidate)) return candidate;
     }
@@ -96,11 +97,12 @@ QString NextPseudoTaj(Database& db) {
 }
 
 QString generatedTaj(Database& db) {
-    // The largest type-0 identifier (text order, as the column is text) plus one.
+    // The largest type-0 identifier (text order, as the column is text) plus one; the first number
+    // while there is none. A number some patient of any type already holds is never handed out
+    // again: the free-number search takes over.
     const QVariant max = db.scalar(QStringLiteral("SELECT max(TAJ) FROM Betegtorzs WHERE TajTip='0'"));
     qlonglong n = 0;
-    if (max.isNull() || !integerTaj(max.toString(), &n)) return QStringLiteral("000000001");
-    const qlonglong next = n + 1;
+    const qlonglong next = max.isNull() || !integerTaj(max.toString(), &n) ? 1 : n + 1;
     if (next > 999999998) return NextPseudoTaj(db);
     const QString candidate = padded(next);
     if (tajTaken(db, candidate)) return NextPseudoTaj(db);

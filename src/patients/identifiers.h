@@ -29,7 +29,8 @@ int tajTypePosition(const QString& code);
 QString NextPseudoTaj(Database& db = Database::main());
 
 // The identifier a patient of a type other than "1" gets when saved with an empty number: the
-// type-0 sequence plus one, or NextPseudoTaj when that is taken or beyond nine nines.
+// type-0 sequence plus one ("000000001" without type-0 patients), or NextPseudoTaj when that is
+// held by any patient or beyond nine nines.
 QString generatedTaj(Database& db = Database::main());
 // Text for the generated number, shown to the user (warning, OK).
 QString generatedTajMessage(const QString& taj);

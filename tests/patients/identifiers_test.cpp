@@ -61,6 +61,10 @@ TEST(GeneratedTaj, TypeZeroSequenceAndPseudoNumbers) {
     EXPECT_EQ(generatedTaj(db), "000000001");
     test::insertPatient(db, {.taj = "", .tajTip = "7"});
     EXPECT_EQ(generatedTaj(db), "000000001");
+    // Still no type-0 patient, but the first number is held (by a type-7 patient): the next free one.
+    const qlonglong held = test::insertPatient(db, {.taj = "000000001", .tajTip = "7"});
+    EXPECT_EQ(generatedTaj(db), "000000002");
+    EXPECT_EQ(db.exec("DELETE FROM Betegtorzs WHERE Azonosito=:id", {{"id", held}}), 1);
 
     test::insertPatient(db, {.taj = "000000041", .tajTip = "0"});
     EXPECT_EQ(generatedTaj(db), "000000042");
@@ -91,6 +95,9 @@ TEST(GeneratedTaj, NoFreeNumberGivesTheSharedPseudoIdentifier) {
     test::TestHome home;
     test::insertPatient(home.db(), {.taj = "X1"});
     test::insertPatient(home.db(), {.taj = "12A"});
+    EXPECT_EQ(NextPseudoTaj(home.db()), "900000007");
+    // Nine nines has no nine-digit successor (a tenth digit would be cut off in the report).
+    test::insertPatient(home.db(), {.taj = "999999999"});
     EXPECT_EQ(NextPseudoTaj(home.db()), "900000007");
 }
 

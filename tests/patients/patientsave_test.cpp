@@ -185,21 +185,20 @@ TEST(PatientSave, GeneratedIdentifierAndCategory0EWithoutName) {
     e.taj = "";
     e.nev = "";
     e.terkat2 = "0E";
-    for (int i = 0; i < 2; ++i) {
+    // No type-0 patient: the first gets the first number, the second the next free one.
+    for (const QString taj : {"000000001", "000000002"}) {
         ui::script().shown.clear();
         const PatientSaveResult r = savePatient(e, home.db());
         ASSERT_TRUE(r.saved);
-        EXPECT_EQ(r.taj, "000000001"); // no type-0 patient: both get the first number
+        EXPECT_EQ(r.taj, taj);
         ASSERT_EQ(ui::script().shown.size(), 1);
-        EXPECT_EQ(ui::script().shown[0].text,
-                  "A TAJ-szám mezőbe a következő generált érték került: 000000001");
+        EXPECT_EQ(ui::script().shown[0].text, "A TAJ-szám mezőbe a következő generált érték került: " + taj);
         EXPECT_EQ(ui::script().shown[0].caption, "TAJ szám mező bevitel");
         EXPECT_EQ(ui::script().shown[0].kind, mkWarning);
     }
     EXPECT_EQ(hookCalls, 2);
     newPatientHooks().clear();
-    EXPECT_EQ(
-        home.db().scalar("SELECT count(*) FROM Betegtorzs WHERE TAJ='000000001' AND TajTip='7'").toInt(), 2);
+    EXPECT_EQ(home.db().scalar("SELECT count(DISTINCT TAJ) FROM Betegtorzs WHERE TajTip='7'").toInt(), 2);
 }
 
 TEST(PatientCategory, FollowsTheBirthDate) {
