@@ -64,7 +64,7 @@ template <class F> bool guarded(F&& f) {
 
 } // namespace
 
-bool printPatientSheet(QWidget* parent, const QString& taj) {
+bool printPatientSheet(QWidget* parent, qlonglong betegId) {
     return guarded([&] {
         static const std::pair<const char*, const char*> illnesses[] = {
             {"b_sziv", "Szívbetegségek"},
@@ -83,8 +83,9 @@ bool printPatientSheet(QWidget* parent, const QString& taj) {
             {"b_aids", "AIDS"},
             {"b_legzes", "Légzési problémák"},
             {"b_pszich", "Pszichológiai problémák"}};
-        const Query q = Database::main().select(QStringLiteral("SELECT * from betegtorzs WHERE TAJ=:taj"),
-                                                {{QStringLiteral("taj"), taj}});
+        const Query q =
+            Database::main().select(QStringLiteral("SELECT * FROM Betegtorzs WHERE Azonosito=:id"),
+                                    {{QStringLiteral("id"), betegId}});
         const Query cats = Database::main().select(QStringLiteral("SELECT TerKat, Leiras FROM Terites"));
         const Query data = withColumns(
             q, {QStringLiteral("NemNev"), QStringLiteral("TeritesNev"), QStringLiteral("Betegsegek")},
@@ -365,17 +366,8 @@ namespace zk {
 void registerPrintingWindows() {
     using namespace zk::print;
     installFontMeasure();
-    gui::registerWindow(names::kPrintPatientSheet, [](QWidget* parent, int id) {
-        try {
-            const QString taj = Database::main()
-                                    .scalar(QStringLiteral("SELECT TAJ FROM Betegtorzs WHERE Azonosito=:id"),
-                                            {{QStringLiteral("id"), id}})
-                                    .toString();
-            printPatientSheet(parent, taj);
-        } catch (const DbError& e) {
-            MyMessage(e.text(), mkError, mbOk, QStringLiteral("Adatbázis hiba!"));
-        }
-    });
+    gui::registerWindow(names::kPrintPatientSheet,
+                        [](QWidget* parent, int id) { printPatientSheet(parent, id); });
     gui::registerWindow(names::kPrintPatientHistory,
                         [](QWidget* parent, int id) { printHistory(parent, id); });
     gui::registerWindow(names::kPrintCaseSheet, [](QWidget* parent, int id) { printCaseSheet(parent, id); });

@@ -26,7 +26,8 @@ class Query;
 
 namespace zk::print {
 
-bool printPatientSheet(QWidget* parent, const QString& taj);
+// The sheet of one patient, chosen by Azonosito (an identifier may be shared by several patients).
+bool printPatientSheet(QWidget* parent, qlonglong betegId);
 bool printHistory(QWidget* parent, qlonglong betegId);
 bool printCaseSheet(QWidget* parent, qlonglong esetId);
 bool printEForm(QWidget* parent, qlonglong esetId, qlonglong betegId);

@@ -271,6 +271,23 @@ TEST_F(Prints, AnAddressWithoutATownHasNoStrayComma) {
     }
 }
 
+// Patients sharing an identifier (the shared pseudo number here) each print their own sheet.
+TEST_F(Prints, ThePatientSheetIsThePatientsOwnWhenTheIdentifierIsShared) {
+    test::TestHome home;
+    Surgery s(home.db());
+    test::setFields(home.db(), "Betegtorzs", "Azonosito", s.beteg, {{"TAJ", "900000007"}});
+    const qlonglong other = test::insertPatient(home.db(), {.taj = "900000007", .nev = "Másik Márta"});
+    test::setFields(home.db(), "Betegtorzs", "Azonosito", other,
+                    {{"b_tbc", 1}, {"megj", "Idegen megjegyzés"}});
+    PrintDriver drv;
+    drv.file = home.file(QStringLiteral("sheet"));
+    gui::openWindow(names::kPrintPatientSheet, nullptr, int(s.beteg));
+    const QString text = squeeze(pdfText(drv.file + QStringLiteral(".pdf")));
+    EXPECT_TRUE(text.contains("Őri Ödönné")) << text.toStdString();
+    for (const char* foreign : {"Másik Márta", "TBC", "Idegen megjegyzés"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(foreign))) << foreign;
+}
+
 TEST_F(PrintOptions, FileNameRulesDestinationsAndCopies) {
     test::TestHome home;
     IniWrite(QStringLiteral("Egyeb"), QStringLiteral("Pcopies"), QStringLiteral("3"));
