@@ -103,11 +103,11 @@ QString defaultCategory(const QString& terkat2, const QDate& birth, const QDate&
     return QStringLiteral("01");
 }
 
-int newCaseCategoryIndex(const QStringList& entries, const QString& terkat2) {
-    const QString own = terkat2.trimmed();
-    if (own.isEmpty()) return 0;
+int newCaseCategoryIndex(const QStringList& entries, const QString& terkat2, const QDate& birth,
+                         const QDate& visit) {
+    const QString category = defaultCategory(terkat2, birth, visit);
     for (int i = 1; i < entries.size(); ++i)
-        if (categoryCode(entries[i]) == own) return i;
+        if (categoryCode(entries[i]) == category) return i;
     return 0;
 }
 

@@ -37,6 +37,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTimeEdit>
 #include <QTreeWidget>
@@ -104,6 +105,19 @@ void setSeam(QWidget* w, const QString& seamName) {
 void enable(QWidget* w, bool on) {
     const QString seamName = w->property("seam").toString();
     w->setEnabled(on && (seamName.isEmpty() || gui::hasWindow(seamName)));
+}
+
+// A saved prescription text (rich text, or plain text from older data) as the list shows it: the
+// first line that holds anything, as plain text.
+QString prescriptionListText(const QString& stored) {
+    QString plain =
+        Qt::mightBeRichText(stored) ? QTextDocumentFragment::fromHtml(stored).toPlainText() : stored;
+    plain.replace(QChar::LineSeparator, u'\n')
+        .replace(QChar::ParagraphSeparator, u'\n')
+        .replace(u'\r', u'\n');
+    for (const QString& line : plain.split(u'\n'))
+        if (!line.trimmed().isEmpty()) return line.trimmed();
+    return QString();
 }
 
 } // namespace
@@ -223,6 +237,16 @@ void TfrmEset::buildUi() {
     m_codes = new SqlTableModel(this);
     m_bno = new SqlTableModel(this);
     m_recipes = new SqlTableModel(this);
+    m_recipes->roleHook = [](const Query& q, int row, int column, int role) -> QVariant {
+        if (q.columns().value(column).compare(QLatin1String("Nev"), Qt::CaseInsensitive) != 0) return {};
+        if (role == Qt::DisplayRole) return prescriptionListText(q.value(row, column).toString());
+        if (role == Qt::ToolTipRole) {
+            const QString stored = q.value(row, column).toString();
+            return Qt::mightBeRichText(stored) ? QTextDocumentFragment::fromHtml(stored).toPlainText()
+                                               : stored;
+        }
+        return {};
+    };
     m_grid = new ProcGridModel(this);
 
     pnlLeft = new QStackedWidget;
@@ -1342,9 +1366,6 @@ void TfrmEset::newCase() {
     m_modify = false;
     m_loadedCaseId = 0;
     m_filling = true;
-    cmbTerites->setCurrentIndex(
-        care::newCaseCategoryIndex(m_categories, patientField(QStringLiteral("terkat2"))));
-    cmbTerites->setToolTip(cmbTerites->currentText());
     PageControl1->setCurrentIndex(0);
     edEsetID->setText(QStringLiteral("-1"));
     cmbTappenz->setCurrentIndex(0);
@@ -1380,6 +1401,11 @@ void TfrmEset::newCase() {
     }
     dtpFelvDatum->setDate(visit.date());
     dtpFelvIdo->setTime(visit.time());
+    // The patient's own category, else the one of his age on the visit date.
+    cmbTerites->setCurrentIndex(
+        care::newCaseCategoryIndex(m_categories, patientField(QStringLiteral("terkat2")),
+                                   parseDottedDate(patientField(QStringLiteral("szuldatum"))), visit.date()));
+    cmbTerites->setToolTip(cmbTerites->currentText());
     m_filling = false;
     settlementChanged();
     setEditMode();

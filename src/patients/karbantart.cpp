@@ -80,8 +80,9 @@ KrbPage* TfrmKarbantart::makePage(int i) {
     }
 }
 
-TfrmKarbantart::TfrmKarbantart(QWidget* parent, int page, qlonglong preselectedPatient)
-    : QDialog(parent), m_requestedPage(page), m_preselected(preselectedPatient) {
+TfrmKarbantart::TfrmKarbantart(QWidget* parent, int page, qlonglong preselectedPatient,
+                               const QString& tajSearch)
+    : QDialog(parent), m_requestedPage(page), m_preselected(preselectedPatient), m_tajSearch(tajSearch) {
     setObjectName(QStringLiteral("frmKarbantart"));
     setWindowTitle(QStringLiteral("Karbantartás"));
     setSizeGripEnabled(true);
@@ -312,15 +313,21 @@ void Krb(QWidget* parent, int page) {
     gui::execDialog(&w);
 }
 
-qlonglong KrbPatient(QWidget* parent, qlonglong patientId) {
-    TfrmKarbantart w(parent, pgBetegtorzs, patientId);
+qlonglong KrbPatient(QWidget* parent, qlonglong patientId, const QString& tajSearch) {
+    TfrmKarbantart w(parent, pgBetegtorzs, patientId, tajSearch);
     gui::execDialog(&w);
     return w.currentPatientId();
 }
 
 void registerPatientWindows() {
     initPatientResources();
-    gui::registerWindow(names::kKarbantart, [](QWidget* parent, int page) { Krb(parent, page); });
+    gui::registerWindow(names::kKarbantart, [](QWidget* parent, const gui::OpenArgs& args) {
+        // The case windows hand their patient: the register opens on him.
+        if (args.caseContext && args.caseContext->patientId > 0)
+            KrbPatient(parent, args.caseContext->patientId, args.caseContext->tajSearchText);
+        else
+            Krb(parent, args.arg);
+    });
     // A new patient goes to the DUNO register too when the automatic export is on.
     gui::registerStep(names::kStepDunoExport, [](QWidget* parent) {
         const qlonglong id = parent ? parent->property("patientId").toLongLong() : 0;

@@ -69,8 +69,10 @@ class TfrmKarbantart : public QDialog {
     Q_OBJECT
   public:
     // page: the page to open (Krb number); preselectedPatient: a patient the caller has chosen
-    // (0 from the menu) - the list is positioned on it and "Törlés" stays off.
-    explicit TfrmKarbantart(QWidget* parent = nullptr, int page = 0, qlonglong preselectedPatient = 0);
+    // (0 from the menu) - the list is positioned on it and "Törlés" stays off; tajSearch: the
+    // caller's TAJ search text, shown in "Keresés: TAJ" without moving the list off the patient.
+    explicit TfrmKarbantart(QWidget* parent = nullptr, int page = 0, qlonglong preselectedPatient = 0,
+                            const QString& tajSearch = QString());
     ~TfrmKarbantart() override;
 
     // First activation: rights split and the chosen page's set-up (also run by showEvent).
@@ -82,6 +84,7 @@ class TfrmKarbantart : public QDialog {
     KrbPage* page(int i) const { return m_pages.value(i); }
     TPatientPage* patientPage() const;
     qlonglong preselectedPatient() const { return m_preselected; }
+    const QString& preselectedTajSearch() const { return m_tajSearch; }
     // Identity of the patient current on page 0, handed back to the caller on closing.
     qlonglong currentPatientId() const;
     bool hideDeleted() const;
@@ -127,16 +130,18 @@ class TfrmKarbantart : public QDialog {
     int m_requestedPage;
     int m_shownPage = -1;
     qlonglong m_preselected;
+    QString m_tajSearch;
     bool m_activated = false;
 };
 
 // Opens the window on a page (Krb from the main menu).
 void Krb(QWidget* parent, int page);
-// Opens the patient page positioned on a patient chosen by the caller (the case window); returns
-// the patient current when the window closes (0 when none).
-qlonglong KrbPatient(QWidget* parent, qlonglong patientId);
+// Opens the patient page positioned on a patient chosen by the caller (the case window), with the
+// caller's TAJ search text; returns the patient current when the window closes (0 when none).
+qlonglong KrbPatient(QWidget* parent, qlonglong patientId, const QString& tajSearch = QString());
 
-// Registers "TfrmKarbantart" (argument: the page). The patient page hands its work to other
+// Registers "TfrmKarbantart" (argument: the page; with a case context of a chosen patient, the
+// patient page on that patient as KrbPatient opens it). The patient page hands its work to other
 // subsystems by name: "print:patientSheet" and "print:patientHistory" (argument: Azonosito),
 // "TfrmKepek" (Azonosito, 0 for a patient not yet saved), and after a new patient the steps
 // "dunoExport" and "porvalixExport", run with the window as parent while its property

@@ -495,6 +495,12 @@ void TPatientPage::setup() {
     f->BitBtnKepek->setEnabled(true);
     f->BitBtnKortortenet->setEnabled(true);
     f->setBrowseButtons();
+    if (!m_currentId && f->preselectedPatient()) {
+        // The caller's search text is shown; the list stays on the chosen patient, whoever else
+        // holds the same identifier.
+        const QSignalBlocker block(edKerTaj);
+        edKerTaj->setText(f->preselectedTajSearch());
+    }
     loadList(m_currentId ? m_currentId : f->preselectedPatient());
 }
 

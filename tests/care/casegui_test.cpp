@@ -11,6 +11,8 @@
 #include "data/ui.h"
 #include "dialogdrive.h"
 #include "guitest.h"
+#include "patients/karbantart.h"
+#include "patients/patientpage.h"
 #include "testhome.h"
 
 #include <QApplication>
@@ -30,6 +32,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextEdit>
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <functional>
@@ -722,10 +725,11 @@ TEST_F(CaseWindow, RegisterSearchesAndNewCaseDefaults) {
     EXPECT_FALSE(w.newCaseFlag());
     EXPECT_TRUE(w.gridBetegek->isEnabled());
 
-    // Without an own category nothing is chosen (not the age default of browsing): the save asks for one.
+    // Without an own category: the one of the age; with none chosen the save asks for one.
     ASSERT_TRUE(w.selectPatient(young));
     w.newCase();
-    EXPECT_EQ(w.cmbTerites->currentIndex(), 0);
+    EXPECT_EQ(w.cmbTerites->currentText().left(2), "7G");
+    w.cmbTerites->setCurrentIndex(0);
     Surgery::addExamination(w);
     ui::script().shown.clear();
     ui::script().messageAnswers = {mrYes, mrYes, mrYes}; // the questions before the category check
@@ -733,6 +737,93 @@ TEST_F(CaseWindow, RegisterSearchesAndNewCaseDefaults) {
     EXPECT_TRUE(shownTexts().contains("Nem létező térítési kategória!"))
         << shownTexts().join('|').toStdString();
     EXPECT_TRUE(TfrmEset::isMarked(w.cmbTerites));
+}
+
+// A new case takes the patient's own category, else the one of his age on the visit date (here
+// the date of the latest case, months before today).
+TEST_F(CaseWindow, NewCaseCategoryIsTheOwnOrTheOneOfTheAgeOnTheVisitDate) {
+    Surgery s;
+    test::addCase(s.db, s.patient, "2026.06.01.", kSurgery, 3);
+    const struct {
+        const char* born;
+        const char* own;
+        const char* category;
+    } cases[] = {
+        {"2008.06.02.", "", "7G"},                            // 18 the day after the visit
+        {"2008.06.01.", "", "01"}, {"1964.05.31.", "", "7I"}, // 62 the day before the visit
+        {"1964.06.01.", "", "01"}, {"2015.03.01.", "01", "01"}, {"1940.03.01.", "7G", "7G"},
+    };
+    QList<qlonglong> ids;
+    for (const auto& c : cases)
+        ids << test::insertPatient(s.db, {.taj = QString("5%1").arg(ids.size(), 8, 10, QChar('0')),
+                                          .nev = QString("Kor Kund %1").arg(ids.size()),
+                                          .szuldatum = c.born,
+                                          .terkat2 = c.own});
+    TfrmEset w;
+    w.FormActivate();
+    w.chkUtolso->setChecked(true);
+    for (int i = 0; i < ids.size(); ++i) {
+        ASSERT_TRUE(w.selectPatient(ids[i])) << i;
+        w.newCase();
+        ASSERT_TRUE(w.newCaseFlag()) << i;
+        EXPECT_EQ(w.dtpFelvDatum->date(), QDate(2026, 6, 1));
+        EXPECT_EQ(w.cmbTerites->currentText().left(2), cases[i].category) << cases[i].born;
+        ui::script().messageAnswers = {mrYes};
+        ASSERT_TRUE(w.cancelCase());
+    }
+}
+
+// "Betegkarton" opens the register on the case's patient: not on the first of the list, nor on
+// another patient holding the same identifier; deleting is off and the TAJ search text is shown.
+TEST_F(CaseWindow, PatientCardOpensTheRegisterOnTheCasePatient) {
+    Surgery s;
+    test::insertPatient(s.db, {.taj = "123456788", .nev = "Antal Anna"}); // first by name, same TAJ
+    TfrmEset w;
+    w.FormActivate();
+    ASSERT_TRUE(w.selectPatient(s.patient));
+    w.edTajKeres->setText("123456788");
+    w.newCase();
+    ASSERT_TRUE(w.btnBetegkarton->isEnabled());
+    int opened = 0;
+    Drive<TfrmKarbantart> drv([&](TfrmKarbantart* k) {
+        ++opened;
+        k->FormActivate();
+        EXPECT_EQ(k->currentPage(), int(pgBetegtorzs));
+        EXPECT_EQ(k->currentPatientId(), s.patient);
+        EXPECT_EQ(k->patientPage()->edNev->text(), "Fog Aladár");
+        EXPECT_EQ(k->patientPage()->edKerTaj->text(), "123456788");
+        EXPECT_FALSE(k->BitBtnTorol->isEnabled());
+        EXPECT_TRUE(k->BitBtnModosit->isEnabled());
+    });
+    w.btnBetegkarton->click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(w.patientId(), s.patient);
+    EXPECT_TRUE(w.newCaseFlag()) << "the open case stays open";
+}
+
+// The "Recept" tab lists each saved text by its first line, not by its stored rich text.
+TEST_F(CaseWindow, PrescriptionListShowsTheTextsFirstLine) {
+    Surgery s;
+    s.db.exec("INSERT INTO Gyogyszer_torzs (Nev, torolve) VALUES (:n, 0)",
+              {{"n", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\">\n<html><head></head><body>"
+                     "<p><span style=\" font-weight:700;\">Rp.</span> Ibuprofen 400 mg</p>"
+                     "<p>naponta 3× 1 étkezés után</p></body></html>"}});
+    s.db.exec(
+        "INSERT INTO Gyogyszer_torzs (Nev, torolve) VALUES ('\nAmoxicillin 500 mg\nnaponta kétszer', 0)");
+    TfrmEset w;
+    s.open(w);
+    QAbstractItemModel* m = w.gridRecept->model();
+    int nev = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (!w.gridRecept->isColumnHidden(c)) nev = c;
+    ASSERT_GE(nev, 0);
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(m->data(m->index(0, nev)).toString(), "Rp. Ibuprofen 400 mg");
+    EXPECT_EQ(m->data(m->index(1, nev)).toString(), "Amoxicillin 500 mg");
+    // "Recepthez" still takes the text with its formatting.
+    w.gridRecept->setCurrentIndex(m->index(0, nev));
+    w.btnRecepthez->click();
+    EXPECT_EQ(w.memoRecept->toPlainText(), "Rp. Ibuprofen 400 mg\nnaponta 3× 1 étkezés után");
 }
 
 TEST_F(CaseWindow, SurgeryDateAndReferrerChangesFillTheHeader) {
