@@ -117,6 +117,7 @@ bool parseDefinition(const QByteArray& xml, ReportDef* def, QString* error) {
         else if (n == QLatin1String("group")) {
             GroupDef g;
             g.key = x.attributes().value(QLatin1String("key")).toString();
+            g.repeat = attrBool(x.attributes(), "repeat");
             while (x.readNextStartElement()) {
                 if (x.name() == QLatin1String("header"))
                     readBand(x, &g.header, contentW);
@@ -253,6 +254,7 @@ struct Layout {
         int row = -1; // the row whose fields are shown; -1: none
         int from = 0, to = 0;
     };
+    QVector<Scope> groupScope; // per group level, the scope of the header last shown
 
     QString evaluate(const QString& text, const Scope& s) const {
         static const QRegularExpression ph(QStringLiteral("\\{([^{}]+)\\}"));
@@ -439,11 +441,19 @@ struct Layout {
     }
 
     // Puts a band at the cursor, on a new page when it does not fit (keep: room wanted below it).
-    void emitBand(const BandDef& band, const Scope& s, double keep = 0) {
+    // A band inside the first openLevels groups repeats their headers (those marked so) at the
+    // top of a new page.
+    void emitBand(const BandDef& band, const Scope& s, double keep = 0, int openLevels = 0) {
         if (band.empty()) return;
         Placed p = place(band, s);
         if (bodyUsed && y + p.height + keep > bodyBottom) {
             startPage(s);
+            for (int l = 0; l < openLevels && l < groupScope.size(); ++l) {
+                if (!def.groups[l].repeat || def.groups[l].header.empty()) continue;
+                const Placed h = place(def.groups[l].header, groupScope[l]);
+                put(h, def.marginLeft, y);
+                y += h.height;
+            }
             p = place(band, s); // page numbers of the new page
         }
         put(p, def.marginLeft, y);
@@ -480,6 +490,8 @@ struct Layout {
         emitBand(def.reportHeader, all);
         if (n == 0) emitBand(def.noData, all);
         QVector<int> groupFrom(def.groups.size(), 0);
+        groupScope.resize(def.groups.size());
+        const int levels = int(def.groups.size());
         const double keepDetail = n > 0 ? place(def.detail, Scope{0, 0, n}).height : 0;
         for (int r = 0; r < n; ++r) {
             int changed = int(def.groups.size());
@@ -492,17 +504,20 @@ struct Layout {
                         break;
                     }
             for (int l = def.groups.size() - 1; r > 0 && l >= changed; --l)
-                emitBand(def.groups[l].footer, Scope{r - 1, groupFrom[l], r});
+                emitBand(def.groups[l].footer, Scope{r - 1, groupFrom[l], r}, 0, l + 1);
             for (int l = changed; l < def.groups.size(); ++l) {
                 groupFrom[l] = r;
-                emitBand(def.groups[l].header, Scope{r, r, groupEnd(l, r)}, keepDetail);
+                groupScope[l] = Scope{r, r, groupEnd(l, r)};
+                emitBand(def.groups[l].header, groupScope[l], keepDetail, l);
             }
-            const int level = int(def.groups.size()) - 1;
-            emitBand(def.detail, level >= 0 ? Scope{r, groupFrom[level], groupEnd(level, groupFrom[level])}
-                                            : Scope{r, 0, n});
+            const int level = levels - 1;
+            emitBand(def.detail,
+                     level >= 0 ? Scope{r, groupFrom[level], groupEnd(level, groupFrom[level])}
+                                : Scope{r, 0, n},
+                     0, levels);
         }
         for (int l = def.groups.size() - 1; n > 0 && l >= 0; --l)
-            emitBand(def.groups[l].footer, Scope{n - 1, groupFrom[l], n});
+            emitBand(def.groups[l].footer, Scope{n - 1, groupFrom[l], n}, 0, l + 1);
         emitBand(def.summary, Scope{n > 0 ? n - 1 : -1, 0, n});
 
         const QString pages = QString::number(doc.pages.size());

@@ -44,6 +44,7 @@ struct BandDef {
 struct GroupDef {
     QString key; // placeholder text whose value starts a new group, e.g. "{TAJ}{Felvdatum}"
     BandDef header, footer;
+    bool repeat = false; // repeat="1": a group running onto a new page shows its header there again
 };
 
 struct ReportDef {

@@ -21,20 +21,40 @@ struct Code {
     std::array<QString, 24> t;
 };
 
-// One report row as the rules read it (NULL reads as empty).
+// One report row as the rules read it (NULL reads as empty), with the patient of its case: the
+// case's patient, else (a row without its case) the patient holding its TAJ; 0 when neither is
+// known. A storno row has no TAJ, so the identifier text cannot tell whose row it is.
 struct Row {
     QString idoszak, szekod, kukod, orvkod, naplo, kedat, taj, szul, terkat, kfj, kffj, tevkod, tevdb, bno,
         borvAzon, badat, elsznyil, trankod;
+    qlonglong esetId = 0, patientId = 0;
+
+    // The block of rows checked together: one patient's day (one case's, when the patient is unknown).
+    bool sameDay(const Row& o) const {
+        return kedat == o.kedat && patientId == o.patientId && (patientId != 0 || esetId == o.esetId);
+    }
 };
 
-const char* const kRowColumns = "IDOSZAK, SZEKOD, KUKOD, ORVKOD, NAPLO, KEDAT, TAJ, SZUL, TERKAT, KFJ, KFFJ, "
-                                "TEVKOD, TEVDB, BNO, BORV_AZON, "
-                                "BADAT, ELSZNYIL, trankod";
+// The rows in the order of the list: by the patient's identifier, each patient's rows together,
+// by day. The patient of a row without its case is looked up only by a TAJ that is not empty.
+const char* const kRowSelect =
+    "SELECT j.IDOSZAK, j.SZEKOD, j.KUKOD, j.ORVKOD, j.NAPLO, j.KEDAT, j.TAJ, j.SZUL, j.TERKAT, "
+    "j.KFJ, j.KFFJ, j.TEVKOD, j.TEVDB, j.BNO, j.BORV_AZON, j.BADAT, j.ELSZNYIL, j.trankod, "
+    "j.EsetID, p.beteg "
+    "FROM (SELECT jelentes.*, jelentes.rowid AS sor, coalesce(Eset.BetegID, (SELECT min(b.Azonosito) "
+    "FROM Betegtorzs b WHERE b.TAJ=jelentes.TAJ AND b.torolve=0 AND jelentes.TAJ<>'')) AS beteg "
+    "FROM jelentes LEFT JOIN Eset ON Eset.EsetID=jelentes.EsetID) j "
+    "LEFT JOIN (SELECT Azonosito AS beteg, TAJ AS betegtaj FROM Betegtorzs) p ON p.beteg=j.beteg "
+    "ORDER BY coalesce(p.betegtaj, j.TAJ), coalesce(p.beteg, 0), "
+    "CASE WHEN p.beteg IS NULL THEN j.EsetID ELSE 0 END, j.KEDAT, j.sor";
 
 Row readRow(const Statement& st) {
     auto s = [&st](int i) { return st.column(i).toString(); };
-    return Row{s(0), s(1),  s(2),  s(3),  s(4),  s(5),  s(6),  s(7),  s(8),
-               s(9), s(10), s(11), s(12), s(13), s(14), s(15), s(16), s(17)};
+    Row r{s(0), s(1),  s(2),  s(3),  s(4),  s(5),  s(6),  s(7),  s(8),
+          s(9), s(10), s(11), s(12), s(13), s(14), s(15), s(16), s(17)};
+    r.esetId = st.column(18).toLongLong();
+    r.patientId = st.column(19).toLongLong();
+    return r;
 }
 
 // A tooth number: KFJ read as a whole number from 11 to 88.
@@ -100,13 +120,11 @@ class Checker {
         }
         const Query patients = m_db.select(
             QStringLiteral("SELECT Azonosito, TAJ, Nev, szuldatum FROM betegtorzs WHERE torolve=0"));
-        for (int i = 0; i < patients.size(); ++i) {
-            const QString taj = patients.text(i, QStringLiteral("TAJ"));
-            if (!m_patients.contains(taj))
-                m_patients.insert(taj,
-                                  {patients.value(i, 0).toLongLong(), patients.text(i, QStringLiteral("Nev")),
-                                   patients.text(i, QStringLiteral("szuldatum"))});
-        }
+        for (int i = 0; i < patients.size(); ++i)
+            m_patients.insert(patients.value(i, 0).toLongLong(),
+                              {patients.text(i, QStringLiteral("TAJ")),
+                               patients.text(i, QStringLiteral("Nev")),
+                               patients.text(i, QStringLiteral("szuldatum"))});
         const Query cats = m_db.select(QStringLiteral("SELECT TerKat, Leiras FROM Terites"));
         for (int i = 0; i < cats.size(); ++i)
             if (!m_categories.contains(cats.text(i, QStringLiteral("TerKat"))))
@@ -126,8 +144,11 @@ class Checker {
     void add(const Row& r, const Code* code, const QString& message) {
         ErrorFinding f;
         f.taj = r.taj;
-        const auto p = m_patients.constFind(r.taj);
+        f.betegId = r.patientId;
+        f.betegTaj = r.taj;
+        const auto p = m_patients.constFind(r.patientId);
         if (p != m_patients.cend()) {
+            f.betegTaj = p->taj;
             f.nev = p->nev;
             f.szuldat = p->szuldatum;
         }
@@ -155,11 +176,6 @@ class Checker {
         findings.append(f);
     }
 
-    qlonglong patientId(const QString& taj) const {
-        const auto p = m_patients.constFind(taj);
-        return p == m_patients.cend() ? 0 : p->id;
-    }
-
     QString serviceLevel(const QString& szekod) {
         const auto it = m_levels.constFind(szekod);
         if (it != m_levels.cend()) return *it;
@@ -182,7 +198,7 @@ class Checker {
         Params p{{QStringLiteral("mvbeavkod"), r.tevkod},
                  {QStringLiteral("mvfelvdatum"), dottedDate(date.addDays(-days))},
                  {QStringLiteral("mvfelvdatum_felso"), dottedDate(date.addDays(days))},
-                 {QStringLiteral("mvBetegID"), patientId(r.taj)}};
+                 {QStringLiteral("mvBetegID"), r.patientId}};
         if (!kfj.isEmpty()) {
             sql += QStringLiteral(" AND Vegzettbeav.fogszam=:mvfogszam ");
             p.append({QStringLiteral("mvfogszam"), kfj});
@@ -349,14 +365,13 @@ class Checker {
     }
 
     struct Patient {
-        qlonglong id = 0;
-        QString nev, szuldatum;
+        QString taj, nev, szuldatum;
     };
 
     Database& m_db;
     ErrorListOptions m_options;
     QHash<QString, Code> m_codes;
-    QHash<QString, Patient> m_patients;
+    QHash<qlonglong, Patient> m_patients; // live patients by Azonosito
     QHash<QString, QString> m_categories, m_doctors, m_surgeries, m_levels;
     std::unique_ptr<Statement> m_repeat[4];
     std::unique_ptr<Statement> m_talve;
@@ -375,14 +390,12 @@ QVector<ErrorFinding> runErrorList(Database& db, const ErrorListOptions& options
     if (progress) progress(0, total);
     // The rows of one patient on one day follow each other in this order; each day is checked
     // with its own day list once all its rows are read.
-    Statement st(
-        db,
-        QStringLiteral("SELECT %1 FROM jelentes ORDER BY taj, kedat, rowid").arg(QLatin1String(kRowColumns)));
+    Statement st(db, QLatin1String(kRowSelect));
     QVector<Row> day;
     qint64 done = 0;
     while (st.step()) {
         Row r = readRow(st);
-        if (!day.isEmpty() && (r.taj != day.first().taj || r.kedat != day.first().kedat)) {
+        if (!day.isEmpty() && !r.sameDay(day.first())) {
             checker.checkDay(day);
             done += day.size();
             day.clear();
@@ -405,13 +418,15 @@ Query errorListTable(const QVector<ErrorFinding>& findings) {
         QStringLiteral("beavkod"),  QStringLiteral("beav_nev"),    QStringLiteral("menny"),
         QStringLiteral("pont"),     QStringLiteral("fogszam"),     QStringLiteral("felszin"),
         QStringLiteral("hibanev"),  QStringLiteral("naplo"),       QStringLiteral("orvoskod"),
-        QStringLiteral("orvosnev"), QStringLiteral("Rendelokod"),  QStringLiteral("Rendelonev")};
+        QStringLiteral("orvosnev"), QStringLiteral("Rendelokod"),  QStringLiteral("Rendelonev"),
+        QStringLiteral("BetegID"),  QStringLiteral("BetegTAJ")};
     QVector<QVector<QVariant>> rows;
     rows.reserve(findings.size());
     for (const ErrorFinding& f : findings)
-        rows.append({f.taj, f.nev, f.szuldat, f.kezdat, f.terites_kod, f.terites_nev, f.beavkod, f.beav_nev,
-                     f.menny, f.pont, f.fogszam, f.felszin, f.hibanev, f.naplo, f.orvoskod, f.orvosnev,
-                     f.rendelokod, f.rendelonev});
+        rows.append({f.taj,         f.nev,        f.szuldat,    f.kezdat,  f.terites_kod,
+                     f.terites_nev, f.beavkod,    f.beav_nev,   f.menny,   f.pont,
+                     f.fogszam,     f.felszin,    f.hibanev,    f.naplo,   f.orvoskod,
+                     f.orvosnev,    f.rendelokod, f.rendelonev, f.betegId, f.betegTaj});
     return Query(columns, rows);
 }
 

@@ -20,17 +20,21 @@ struct ErrorFinding {
     QString fogszam, felszin, hibanev;
     int naplo = 0;
     QString orvoskod, orvosnev, rendelokod, rendelonev;
+    qlonglong betegId = 0; // the patient of the row's case (0 when not known): the list's blocks
+    QString betegTaj;      // that patient's identifier, for the block's header line
 };
 
 struct ErrorListOptions {
     bool insuranceWatch = false; // "Jogviszony ell. figyelése"
 };
 
-// Walks Jelentes by TAJ and day; progress follows the report rows. Throws DbError.
+// Walks Jelentes by patient (the patient of each row's case) and day; progress follows the report
+// rows. Throws DbError.
 QVector<ErrorFinding> runErrorList(Database& db, const ErrorListOptions& options,
                                    const std::function<void(qint64 done, qint64 total)>& progress = {});
 
-// The table as a result set for printing (columns named as the table's fields).
+// The table as a result set for printing (columns named as the table's fields, then BetegID and
+// BetegTAJ, by which the printed list groups its patients).
 Query errorListTable(const QVector<ErrorFinding>& findings);
 
 // Day list entry of a report row: TEVKOD, KFJ and KFFJ run together ("TA11116MO").

@@ -195,11 +195,12 @@ QebCheckSummary writeQebCheckWorkbook(Database& db, const QebCheckSelection& sel
     const QVector<int> caseIdx = fields(kase, kCaseFields);
     const QVector<int> procIdx = fields(proc, kProcFields);
     const int taj = patientIdx[0];
-    // A case's procedures follow each other: cases of one day are kept apart by their time and id.
-    Statement rows(db,
-                   QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + u' ' + from +
-                       QStringLiteral(" ORDER BY Betegtorzs.TAJ, Eset.FelvDatum, Eset.FelvIdo, Eset.EsetID, "
-                                      "VegzettBeav.BeavID"));
+    // A patient's cases follow each other (patients sharing an identifier are kept apart by their
+    // id), and a case's procedures: cases of one day are kept apart by their time and id.
+    Statement rows(db, QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + u' ' + from +
+                           QStringLiteral(" ORDER BY Betegtorzs.TAJ, Betegtorzs.Azonosito, Eset.FelvDatum, "
+                                          "Eset.FelvIdo, Eset.EsetID, "
+                                          "VegzettBeav.BeavID"));
     rows.bind(p);
     const QStringList screeningFields = db.fields(QStringLiteral("Szures"));
     const QString screeningSql = QStringLiteral("SELECT %1 FROM Szures WHERE EsetID=:id")

@@ -74,6 +74,48 @@ TEST(ReportLayout, GroupsSumsAndPageNumbersOverSeveralPages) {
             EXPECT_LT(t.y + t.h, doc.pageHeight - 5);
 }
 
+// A group marked repeat shows its header again on every page it runs onto, above its rows.
+TEST(ReportLayout, ARepeatedGroupHeaderOpensEveryPageOfItsGroup) {
+    for (const bool repeat : {false, true}) {
+        ReportDef def;
+        QString xml = QString::fromUtf8(kGrouped);
+        if (repeat)
+            xml.replace(QStringLiteral("<group key=\"{csoport}\">"),
+                        QStringLiteral("<group key=\"{csoport}\" repeat=\"1\">"));
+        ASSERT_TRUE(parseDefinition(xml.toUtf8(), &def));
+        const Document doc = renderReport(def, groupedData(120), {}, estimateMeasure());
+        ASSERT_GT(doc.pages.size(), 2);
+        int repeated = 0;
+        for (int i = 0; i < doc.pages.size(); ++i) {
+            // The first row of the page's body and the header line standing above it.
+            const TextItem* firstRow = nullptr;
+            const TextItem* header = nullptr;
+            for (const TextItem& t : doc.pages[i].texts) {
+                if (t.text.startsWith(QStringLiteral("Őrző Ügyfél")) && (!firstRow || t.y < firstRow->y))
+                    firstRow = &t;
+                if (t.text.startsWith(QStringLiteral("Csoport ")) && (!header || t.y < header->y))
+                    header = &t;
+            }
+            if (!firstRow) continue;
+            const int number = firstRow->text.section(u' ', 2).toInt();
+            const QString group =
+                number < 60 ? QStringLiteral("Csoport A (60)") : QStringLiteral("Csoport B (60)");
+            if (number == 0 || number == 60) continue; // the group's own start
+            if (repeat) {
+                ASSERT_NE(header, nullptr) << "page " << i + 1;
+                EXPECT_EQ(header->text, group) << "page " << i + 1;
+                EXPECT_LT(header->y, firstRow->y);
+                ++repeated;
+            } else if (header) {
+                EXPECT_GT(header->y, firstRow->y) << "page " << i + 1; // only where a group starts
+            }
+        }
+        if (repeat) {
+            EXPECT_GE(repeated, 2);
+        }
+    }
+}
+
 TEST(ReportLayout, WrapsLongTextsAndCutsOverlongWords) {
     ReportDef def;
     ASSERT_TRUE(parseDefinition(R"(<report><detail><text x="0" y="0" w="30" wrap="1">{t}</text>

@@ -358,7 +358,7 @@ TEST(ErrorList, FindingCarriesTheRowsNamesAndProgressReachesTheEnd) {
     EXPECT_EQ(f.rendelonev, QStringLiteral("Fő utcai rendelő"));
     const Query t = errorListTable(findings);
     EXPECT_EQ(t.text(0, QStringLiteral("hibanev")), QStringLiteral("Mennyiségi korlát túllépése!"));
-    EXPECT_EQ(t.columns().size(), 18);
+    EXPECT_EQ(t.columns().size(), 20);
 
     // A storno row has neither name nor points.
     db.exec("DELETE FROM Jelentes");
@@ -370,4 +370,47 @@ TEST(ErrorList, FindingCarriesTheRowsNamesAndProgressReachesTheEnd) {
     ASSERT_EQ(s.size(), 1);
     EXPECT_TRUE(s[0].beav_nev.isEmpty());
     EXPECT_TRUE(s[0].pont.isNull());
+}
+
+// Rows are told apart by the patient of their case, not by the TAJ text: a storno row (no TAJ)
+// stands with its own patient, and two patients without a TAJ never share a day list.
+TEST(ErrorList, RowsGoWithThePatientOfTheirCaseNotWithTheTajText) {
+    test::TestHome home;
+    Database& db = home.db();
+    test::insertSurgery(db, "123456789", "Fogászat");
+    code(db, "TA111", {{"KIZARO2", "TA112"}});
+    code(db, "TA112", {{"KIZARO1", "TA111"}});
+    const qlonglong nameless1 = test::insertPatient(
+        db, {.taj = "", .tajTip = "0", .nev = "Adorján Aliz", .szuldatum = "1950.01.01."});
+    const qlonglong nameless2 =
+        test::insertPatient(db, {.taj = "", .tajTip = "0", .nev = "Bodnár Béla", .szuldatum = "1960.02.02."});
+    const qlonglong fog = test::insertPatient(db, {.taj = "123456788", .nev = "Fog Aladár"});
+    auto row = [&](qlonglong patient, const char* taj, const char* tev, const char* kedat) {
+        test::CaseRow c;
+        c.betegId = patient;
+        c.taj = taj;
+        JelentesRow r;
+        r.esetId = test::insertCase(db, c);
+        r.taj = taj;
+        r.tevkod = tev;
+        r.kedat = kedat;
+        if (!*tev) { // the storno part of a correction: key fields only
+            r.tevdb = "-1";
+            r.kfj = r.kffj = r.szul = r.terkat = QString();
+        }
+        test::insertJelentes(db, r);
+    };
+    row(nameless1, "", "TA111", "20261110");
+    row(nameless2, "", "TA112", "20261110");
+    row(fog, "123456788", "TA111", "20261112");
+    row(fog, "", "", "20261005"); // his withdrawn October case
+    const auto findings = runErrorList(db, {});
+    ASSERT_EQ(findings.size(), 1) << "no exclusion across the two patients without TAJ";
+    const ErrorFinding& f = findings[0];
+    EXPECT_EQ(f.hibanev, QStringLiteral("Érvénytelen beavatkozás kód!"));
+    EXPECT_EQ(f.betegId, fog);
+    EXPECT_EQ(f.nev, QStringLiteral("Fog Aladár"));
+    EXPECT_EQ(f.szuldat, QStringLiteral("1980.05.17."));
+    EXPECT_EQ(f.betegTaj, QStringLiteral("123456788"));
+    EXPECT_TRUE(f.taj.isEmpty()); // the row's own TAJ stays as reported
 }

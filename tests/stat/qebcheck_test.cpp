@@ -143,6 +143,28 @@ TEST(QebCheck, CasesGoOnOnANewSheetPast65199Rows) {
     EXPECT_GT(more.width("D"), 5); // the continuation's columns are fitted too
 }
 
+// Two patients holding one identifier get one block each, whatever the dates of their cases.
+TEST(QebCheck, PatientsSharingAnIdentifierKeepTheirOwnBlocks) {
+    TestHome home;
+    Database& db = home.db();
+    const qlonglong a = patient(db, "111111110", "első");
+    const qlonglong b = patient(db, "111111110", "második");
+    kase(db, a, "2016.02.01.", {"TA100"});
+    kase(db, b, "2016.03.01.", {"TA111"});
+    kase(db, a, "2016.04.01.", {"TA112"});
+    const QString path = home.file("kozos.xlsx");
+    const QebCheckSummary s = writeQebCheckWorkbook(db, kSel, path);
+    EXPECT_EQ(s.patients, 2);
+    const Xlsx x(path);
+    ASSERT_TRUE(x.ok()) << x.error().toStdString();
+    const auto cases = x.sheet(3);
+    QStringList blocks;
+    for (int r = 1; r <= cases.lastRow(); ++r)
+        if (cases.text(QStringLiteral("A%1").arg(r)) == "Paciens adatok:")
+            blocks << cases.text(QStringLiteral("J%1").arg(r + 1));
+    EXPECT_EQ(blocks, QStringList({"első", "második"}));
+}
+
 TEST(QebCheck, SelectionAndFileNameFromTheSettings) {
     TestHome home;
     QebCheckSelection s = qebCheckSelection();
