@@ -137,24 +137,52 @@ QVector<Mark> layout(const Form& form) {
                   kCrossSize);
     if (form.notSubstitutable) m.centred(kCrossBox, kCrossBox, 70, 105, QStringLiteral("X"), kCrossSize);
 
-    double y = kBodyTop, column = kBodyColumn;
+    // Body: each line from column 9, every run of characters of one style printed as one text,
+    // the next run where the previous one ends; a tab leaves 6 mm. A carriage return starts the
+    // next line 6 mm lower, a line feed is ignored.
+    double y = kBodyTop;
+    bool lineStart = true; // no text printed on the line yet: the position is known here
+    double gap = 0;        // millimetres of tabs before the next run
+    QString run;
+    const BodyChar* style = nullptr;
+    auto flush = [&] {
+        if (run.isEmpty()) return;
+        m.text(y, lineStart ? kBodyColumn + gap : gap, run);
+        Mark& last = m.out.last();
+        if (!lineStart) {
+            last.chained = true;
+            last.x = gap;
+        }
+        last.family = style->family;
+        last.size = style->size;
+        last.bold = style->bold;
+        last.italic = style->italic;
+        last.underline = style->underline;
+        run.clear();
+        lineStart = false;
+        gap = 0;
+    };
     for (const BodyChar& c : form.body) {
         if (c.ch == QLatin1Char('\n')) continue;
         if (c.ch == QLatin1Char('\r')) {
+            flush();
             y += kLineStep;
-            column = kBodyColumn;
+            lineStart = true;
+            gap = 0;
             continue;
         }
-        const bool tab = c.ch == QLatin1Char('\t');
-        m.text(y, column, tab ? QString(9, QLatin1Char(' ')) : QString(c.ch));
-        Mark& last = m.out.last();
-        last.family = c.family;
-        last.size = c.size;
-        last.bold = c.bold;
-        last.italic = c.italic;
-        last.underline = c.underline;
-        column += tab ? kTabStep : (c.ch == QLatin1Char(' ') ? 1 : 2);
+        if (c.ch == QLatin1Char('\t')) {
+            flush();
+            gap += kTabStep;
+            continue;
+        }
+        if (!run.isEmpty() && (c.family != style->family || c.size != style->size || c.bold != style->bold ||
+                               c.italic != style->italic || c.underline != style->underline))
+            flush();
+        style = &c;
+        run += c.ch;
     }
+    flush();
     return m.out;
 }
 

@@ -63,10 +63,13 @@ struct Form {
 };
 
 // One thing to print: a text whose top left corner is at (x, y), or, when centred, a text centred
-// in the w x h box whose top left corner is at (x, y). Millimetres.
+// in the w x h box whose top left corner is at (x, y). Millimetres. A chained text (a run of the
+// body after another run or a tab on its line) starts x millimetres after the end of the previous
+// mark's text as the device measures it, so that words print whole, as typed, and never overlap.
 struct Mark {
     double x = 0, y = 0, w = 0, h = 0;
     bool centred = false;
+    bool chained = false;
     QString text;
     QString family = QStringLiteral("Arial");
     double size = 10;

@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -60,6 +61,7 @@ void drawPrescription(QPainter& painter, const Geometry& g, const Form& form) {
     };
     painter.save();
     painter.setPen(Qt::black);
+    double penX = 0; // device x where the last text ended
     for (const Mark& m : layout(form)) {
         QFont font(m.family);
         font.setPointSizeF(m.size);
@@ -67,14 +69,18 @@ void drawPrescription(QPainter& painter, const Geometry& g, const Form& form) {
         font.setItalic(m.italic);
         font.setUnderline(m.underline);
         painter.setFont(font);
-        const int left = px(m.x, g.offsetX, g.pxPerMmX), top = px(m.y, g.offsetY, g.pxPerMmY);
+        const int top = px(m.y, g.offsetY, g.pxPerMmY);
         if (m.centred) {
+            const int left = px(m.x, g.offsetX, g.pxPerMmX);
             const QRect box(QPoint(left, top), QPoint(px(m.x + m.w, g.offsetX, g.pxPerMmX) - 1,
                                                       px(m.y + m.h, g.offsetY, g.pxPerMmY) - 1));
             painter.drawText(box, Qt::AlignCenter | Qt::TextDontClip, m.text);
-        } else {
-            painter.drawText(QPointF(left, top + painter.fontMetrics().ascent()), m.text);
+            continue;
         }
+        const double left = m.chained ? penX + m.x * g.pxPerMmX : px(m.x, g.offsetX, g.pxPerMmX);
+        const QFontMetricsF metrics(painter.font(), painter.device());
+        painter.drawText(QPointF(left, top + metrics.ascent()), m.text);
+        penX = left + metrics.horizontalAdvance(m.text);
     }
     painter.restore();
 }

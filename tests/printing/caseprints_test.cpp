@@ -137,7 +137,7 @@ TEST_P(PrescriptionPdf, MarksAtTheirMillimetres) {
     const Word q = page.one("Q"), w = page.one("W"), z = page.one("Z");
     EXPECT_NEAR(q.xMin, L + 9, 0.3);
     EXPECT_NEAR(q.yMin, 100, kTol);
-    EXPECT_NEAR(w.xMin - q.xMin, 2 + 6, 0.2);
+    EXPECT_NEAR(w.xMin - q.xMax, 6, 0.3);
     EXPECT_NEAR(z.xMin, L + 9, 0.3);
     EXPECT_NEAR(z.yMin - q.yMin, 6, 0.2);
 
@@ -169,6 +169,37 @@ TEST(PrescriptionPdfNoHeader, OnlyTheMarksAndTheBody) {
     for (const Word& w : page.all("X"))
         found = found || qAbs(w.cx() - (105 + 2.45)) < 0.3;
     EXPECT_TRUE(found);
+}
+
+// A dosage prints exactly as typed, bold part and accented letters included: pdftotext reads the
+// line back unchanged, and no word overlaps the next.
+TEST(PrescriptionPdfBody, ADosageLinePrintsAsTyped) {
+    test::TestHome home;
+    recept::Form f;
+    f.noHeader = true;
+    const QString typed = "Ibuprofen 400 mg tabletta, naponta 3× 1 étkezés után; Őszi fűzfa-kivonat";
+    for (int i = 0; i < typed.size(); ++i) {
+        recept::BodyChar b = ch(typed[i]);
+        b.bold = i >= 10 && i < 16; // "400 mg"
+        f.body << b;
+    }
+    f.body << ch('\r');
+    for (const QChar c : QString("Rp.\tÁrvíztűrő tükörfúrógép"))
+        f.body << ch(c);
+    const QString path = home.file("adagolas.pdf");
+    ASSERT_TRUE(recept::writePdf(f, path));
+    const QStringList lines = test::pdfText(path).split('\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains(typed)) << lines.join(" | ").toStdString();
+    EXPECT_TRUE(lines.contains("Rp. Árvíztűrő tükörfúrógép") ||
+                (lines.contains("Rp.") && lines.contains("Árvíztűrő tükörfúrógép")))
+        << lines.join(" | ").toStdString();
+    QVector<Word> line;
+    for (const Word& w : readPdf(path).words)
+        if (qAbs(w.yMin - 100) < 2) line << w;
+    std::sort(line.begin(), line.end(), [](const Word& a, const Word& b) { return a.xMin < b.xMin; });
+    ASSERT_EQ(line.size(), typed.split(' ').size());
+    for (int i = 1; i < line.size(); ++i)
+        EXPECT_GT(line[i].xMin, line[i - 1].xMax + 0.5) << line[i].text.toStdString();
 }
 
 class PrescriptionWindow : public test::GuiTest {
@@ -274,7 +305,7 @@ TEST_F(PrescriptionWindow, ForeignCaseThroughThePrinter) {
     const Word rp = page.one("Rp.");
     EXPECT_NEAR(rp.xMin, L + 9, 0.3);
     EXPECT_NEAR(rp.yMin, 100, kTol);
-    EXPECT_NEAR(page.one("x").xMin, L + 9 + 5 * 2 + 6, 0.3);
+    EXPECT_NEAR(page.one("x").xMin - page.one("Dolor").xMax, 6, 0.3);
     EXPECT_NEAR(page.one("x").yMin, 106, kTol);
 }
 
