@@ -133,8 +133,8 @@ BoundSql collectStatement(const ReportParams& p) {
     const QString order = QStringLiteral(" ORDER BY altb.part, altb.esetid, altb.beavid");
     const QString period = QStringLiteral("WHERE Eset.felvdatum>=:s AND Eset.felvdatum<=:e ");
 
-    if (p.onlyCorrection) { // statement A
-        b.sql = kInsertHead + QStringLiteral("SELECT ") + recordColumns(false) + u' ' + kJoins + period +
+    if (p.onlyCorrection) { // statement A: storno cases reduced as in the correction part of B
+        b.sql = kInsertHead + QStringLiteral("SELECT ") + recordColumns(true) + u' ' + kJoins + period +
                 QStringLiteral("AND Eset.korr=1 ") + kJoinCond + c + filter +
                 QStringLiteral(" ORDER BY Eset.EsetID, VegzettBeav.BeavID");
         return b;

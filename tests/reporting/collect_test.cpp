@@ -292,7 +292,18 @@ TEST(Collect, StatementATakesOnlyCorrectionCasesOfAnyInterval) {
     ASSERT_TRUE(r.ok);
     EXPECT_TRUE(ui::script().shown.isEmpty());
     EXPECT_EQ(collectedCases(home.db()), QList<qlonglong>({m.stornoNow, m.korrOct, m.korrOct, m.korrSep}));
-    EXPECT_EQ(jelentesRow(home.db(), m.korrOct)["TAJ"], "123456788");
+    // A storno case withdraws its work: key fields only and quantity -1, as in statement B.
+    for (const qlonglong storno : {m.stornoNow, m.korrOct}) {
+        const auto row = jelentesRow(home.db(), storno);
+        EXPECT_EQ(row["TEVDB"], "-1") << storno;
+        for (const char* empty : {"TAJ", "TEVKOD", "KUKOD", "TERKAT", "SZUL"})
+            EXPECT_EQ(row[empty], "") << storno << " " << empty;
+        EXPECT_EQ(row["SZEKOD"], "123456789");
+    }
+    EXPECT_EQ(jelentesRow(home.db(), m.korrOct)["KEDAT"], "20261005");
+    const auto sep = jelentesRow(home.db(), m.korrSep); // a correction that is no storno: all its data
+    EXPECT_EQ(sep["TAJ"], "123456788");
+    EXPECT_EQ(sep["TEVDB"], "2");
     EXPECT_EQ(r.periodText, "2026.09.01.-2026.11.30.");
 }
 

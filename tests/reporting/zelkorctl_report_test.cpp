@@ -3,6 +3,7 @@
 #include "report_fixtures.h"
 #include "testhome.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -80,4 +81,41 @@ TEST(ZelkorctlReport, WritesThePerformanceFileOrRefusesWithTheMessage) {
         EXPECT_TRUE(r.err.contains(o.named)) << r.err.toStdString();
     }
     EXPECT_EQ(QFileInfo(path).size(), 2 * 124) << "the refused runs left the file as it was";
+}
+
+// "--csak-korr" sends a storno correction case as its withdrawal: one record of key fields, as the
+// window's "Csak korrekciós esetek" does, never the withdrawn work again.
+TEST(ZelkorctlReport, OnlyCorrectionCasesSendAStornoCaseAsItsWithdrawal) {
+    TestHome home;
+    {
+        Transaction t(home.db());
+        insertDoctor(home.db(), "12345", "Dr Fog Elek");
+        insertSurgery(home.db(), "123456789", "Fogászat Kispest");
+        home.db().exec("INSERT INTO Intezet (kod, nev) VALUES ('M092', 'Minta Fogászat Kft.')");
+        CaseRow c;
+        c.betegId = insertPatient(home.db());
+        c.felvDatum = "2026.10.05.";
+        c.korr = true;
+        ProcRow p;
+        p.esetId = insertCase(home.db(), c);
+        p.mennyiseg = 2;
+        p.fogszam = "16";
+        insertProc(home.db(), p);
+        setFields(home.db(), "Eset", "EsetID", p.esetId, {{"torlo", 1}});
+        t.commit();
+    }
+    home.db().close();
+
+    const CtlRun r = zelkorctl(home.path(), {"--from", "2026.10.01.", "--to", "2026.11.30.", "--csak-korr",
+                                             "--intezet", "M092", "--orvos", "12345", "--rendelo", "*"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QFile file(r.out.trimmed());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << r.out.toStdString();
+    const QByteArray rec = file.readAll();
+    ASSERT_EQ(rec.size(), 124) << rec.constData();
+    EXPECT_EQ(rec.left(6), "202610");
+    EXPECT_EQ(rec.mid(6, 9), "123456789");
+    EXPECT_EQ(rec.mid(28, 8), "20261005");
+    EXPECT_EQ(rec.mid(63), QByteArray(124 - 2 - 63, ' ') + "\r\n")
+        << "no TAJ, no procedure: " << rec.constData();
 }
