@@ -7,7 +7,10 @@
 //   zelkorctl [--home DIR] user add USER     add a user with the password read from standard input
 //   zelkorctl [--home DIR] user passwd USER  the same as passwd USER
 //   zelkorctl [--home DIR] rekey [--stdin]   re-encrypt the database with a new random key (or one line
-//                                            of standard input) and store it in Database/dbpassword
+//                                            of standard input) and store it in Database/dbpassword;
+//                                            refused until a backup passphrase is set
+//   zelkorctl [--home DIR] backup-passphrase  set the backup passphrase, read from standard input (asked
+//                                            twice, not echoed, at a terminal)
 //   zelkorctl [--home DIR] report OPTIONS    collect the monthly report and write its file; prints the path
 //       --type teljesitmeny|aeek|eu   (default teljesitmeny)
 //       --month YYYYMM | --from YYYY.MM.DD. --to YYYY.MM.DD.   (default: the previous month)
@@ -16,7 +19,10 @@
 //       [--terkat CODE,CODE]   (default: every payment category)
 //       [--korr-honap YYYY.MM,YYYY.MM] [--csak-korr] [--cel DIR [--floppy]]
 //   zelkorctl [--home DIR] backup DIR              archive the home into DIR/Zelkor_mentes; prints the path
-//   zelkorctl [--home DIR] restore ARCHIVE DIR     unpack an archive into DIR (never the home itself)
+//   zelkorctl [--home DIR] restore [--passphrase-stdin] ARCHIVE DIR
+//                                                  unpack an archive into DIR (never the home itself); an
+//                                                  archive made under another key needs the backup
+//                                                  passphrase, read from standard input
 //   zelkorctl [--home DIR] compact                 compact the database file
 //   zelkorctl [--home DIR] setting SECTION KEY     write a setting of Zelkor.ini, its value one line of
 //                                                  standard input (so that a password stays off the command
@@ -32,6 +38,7 @@
 // Exit codes: 0 done (doctor: nothing to do), 1 failed (doctor: findings), 2 wrong use, 3 a workstation holds
 // the database (backup, compact).
 #include "app/archive.h"
+#include "app/backupkey.h"
 #include "app/maintenance.h"
 #include "app/migrate.h"
 #include "app/release.h"
@@ -40,6 +47,7 @@
 #include "data/home.h"
 #include "data/ini.h"
 #include "data/rutin.h"
+#include "data/secrecy.h"
 #include "data/services.h"
 #include "data/ui.h"
 #include "data/upgrade.h"
@@ -67,7 +75,8 @@ int usage() {
     std::fprintf(
         stderr,
         "usage: zelkorctl [--home DIR] init | doctor | sql STATEMENT | passwd USER | user add|passwd USER"
-        " | rekey [--stdin] | report OPTIONS | backup DIR | restore ARCHIVE DIR | compact"
+        " | rekey [--stdin] | backup-passphrase | report OPTIONS | backup DIR"
+        " | restore [--passphrase-stdin] ARCHIVE DIR | compact"
         " | merge --cel DIR FILE... | migrate --to postgresql|sqlcipher | setting SECTION KEY [--print]"
         " | server-grant ROLE [--owner OWNER] | upgrade [--owner OWNER]\n");
     return 2;
@@ -141,6 +150,12 @@ int cmdRekey(bool fromStdin) {
                      "a kapcsolat jelszavát a kiszolgálón kell cserélni.\n");
         return 1;
     }
+    // Archives made after the new key open elsewhere only with the passphrase.
+    const QString refusal = rekeyRefusal();
+    if (!refusal.isEmpty()) {
+        std::fprintf(stderr, "zelkorctl: %s\n", qPrintable(refusal));
+        return 1;
+    }
     QString key = NewDatabaseKey();
     if (fromStdin) {
         key = QTextStream(stdin).readLine();
@@ -151,6 +166,7 @@ int cmdRekey(bool fromStdin) {
     }
     openExclusive();
     RekeyDatabase(Database::main(), key);
+    Wipe(key);
     Database::main().close();
     std::printf(
         "Az adatbázis új kulccsal titkosítva; a kulcs a Zelkor.ini Database/dbpassword beállításában van.\n");
@@ -304,7 +320,33 @@ int cmdBackup(const QString& dir) {
     return 0;
 }
 
-int cmdRestore(const QString& archive, const QString& dir) {
+int cmdBackupPassphrase() {
+    QString passphrase, repeated;
+    if (!ReadSecretLine("Mentési jelszó: ", &passphrase)) {
+        std::fprintf(stderr, "zelkorctl: nincs megadva a mentési jelszó\n");
+        return 1;
+    }
+    // Typed at a terminal it is asked twice; a pipe gives it once.
+    repeated = passphrase;
+    if (StdinIsTerminal() && !ReadSecretLine("Mentési jelszó újra: ", &repeated)) repeated.clear();
+    const QString problem = backupPassphraseProblem(passphrase, repeated);
+    QString error = problem;
+    const bool ok = problem.isEmpty() && SetBackupPassphrase(passphrase, &error);
+    Wipe(passphrase);
+    Wipe(repeated);
+    if (!ok) {
+        std::fprintf(stderr, "zelkorctl: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("A mentési jelszó beállítva. Írja fel papírra, és őrizze biztos helyen, a mentésektől külön: "
+                "nélküle a mentések más gépen nem állíthatók vissza.\n");
+    return 0;
+}
+
+int cmdRestore(QStringList args) {
+    const bool passphraseFromStdin = args.removeAll(QStringLiteral("--passphrase-stdin")) > 0;
+    if (args.size() != 2) return usage();
+    const QString archive = args[0], dir = args[1];
     if (!QFileInfo(archive).isFile()) {
         std::fprintf(stderr, "zelkorctl: a mentés fájl nem található: %s\n", qPrintable(archive));
         return 1;
@@ -315,9 +357,18 @@ int cmdRestore(const QString& archive, const QString& dir) {
         return 1;
     }
     QString error;
-    if (!ArchiveRestore(archive, dir, &error)) {
-        std::fprintf(stderr, "zelkorctl: Hiba történt az adatbázis visszaállításakor! %s\n",
-                     qPrintable(error));
+    const PassphraseAsk ask = [&](int attempt, QString* passphrase) {
+        return passphraseFromStdin && attempt == 1 && ReadSecretLine("Mentési jelszó: ", passphrase);
+    };
+    const RestoreOutcome r = restoreBackup(archive, dir, &error, ask);
+    if (r == RestoreOutcome::RestoredWithoutKey) {
+        std::fprintf(stderr, "zelkorctl: Figyelem! %s\n", qPrintable(error));
+        return 0;
+    }
+    if (r != RestoreOutcome::Restored) {
+        std::fprintf(
+            stderr, "zelkorctl: Hiba történt az adatbázis visszaállításakor! %s%s\n", qPrintable(error),
+            r == RestoreOutcome::NoPassphrase && !passphraseFromStdin ? " (--passphrase-stdin)" : "");
         return 1;
     }
     return 0;
@@ -473,6 +524,7 @@ int cmdDoctor(const QString& home) {
 }
 
 int main(int argc, char** argv) {
+    DisableCoreDumps(); // the database key is in this process's memory
     QCoreApplication app(argc, argv);
     ui::startScript(); // no dialogs here: messages go to standard error
     QStringList args = app.arguments();
@@ -502,7 +554,8 @@ int main(int argc, char** argv) {
             return cmdRekey(true);
         if (cmd == QLatin1String("report")) return cmdReport(args.mid(2));
         if (cmd == QLatin1String("backup") && args.size() == 3) return cmdBackup(args[2]);
-        if (cmd == QLatin1String("restore") && args.size() == 4) return cmdRestore(args[2], args[3]);
+        if (cmd == QLatin1String("restore")) return cmdRestore(args.mid(2));
+        if (cmd == QLatin1String("backup-passphrase") && args.size() == 2) return cmdBackupPassphrase();
         if (cmd == QLatin1String("compact") && args.size() == 2) return cmdCompact();
         if (cmd == QLatin1String("merge")) return cmdMerge(args.mid(2));
         if (cmd == QLatin1String("migrate") && args.size() == 4 && args[2] == QLatin1String("--to"))

@@ -173,6 +173,13 @@ void installGuiHandlers() {
         if (ok) *inout = v;
         return ok;
     };
+    h.inputSecret = [](const QString& caption, const QString& prompt, QString* out) {
+        bool ok = false;
+        const QString v = QInputDialog::getText(QApplication::activeWindow(), caption, prompt,
+                                                QLineEdit::Password, QString(), &ok);
+        if (ok) *out = v;
+        return ok;
+    };
 }
 
 } // namespace zk

@@ -1,16 +1,18 @@
 #include "app/archive.h"
 
+#include "app/backupkey.h"
 #include "data/codepage.h"
 #include "data/rutin.h"
+#include "data/safefile.h"
+#include "data/safetree.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryDir>
+#include <QStorageInfo>
 #include <QtEndian>
 
-#include <cstdio>
 #include <zlib.h>
 
 namespace zk {
@@ -47,8 +49,8 @@ QByteArray le32(quint32 v) {
 }
 
 // Compresses one file into the archive as a single zlib stream at the maximum level.
-bool deflateFile(QFile& in, QIODevice& out, qint64 size, qint64& done, qint64 total,
-                 const ArchiveProgress& progress, QString* error) {
+bool deflateFile(QIODevice& in, const QString& inName, QIODevice& out, qint64 size, qint64& done,
+                 qint64 total, const ArchiveProgress& progress, QString* error) {
     z_stream z{};
     if (deflateInit(&z, Z_BEST_COMPRESSION) != Z_OK)
         return fail(error, QStringLiteral("A tömörítő nem indítható."));
@@ -59,7 +61,7 @@ bool deflateFile(QFile& in, QIODevice& out, qint64 size, qint64& done, qint64 to
     while (ok && flush != Z_FINISH) {
         const qint64 n = in.read(inBuf.data(), kChunk);
         if (n < 0) {
-            ok = fail(error, QStringLiteral("Olvasási hiba: %1").arg(in.fileName()));
+            ok = fail(error, QStringLiteral("Olvasási hiba: %1").arg(inName));
             break;
         }
         read += n;
@@ -81,7 +83,7 @@ bool deflateFile(QFile& in, QIODevice& out, qint64 size, qint64& done, qint64 to
     }
     deflateEnd(&z);
     if (ok && read != size)
-        return fail(error, QStringLiteral("A fájl mérete mentés közben megváltozott: %1").arg(in.fileName()));
+        return fail(error, QStringLiteral("A fájl mérete mentés közben megváltozott: %1").arg(inName));
     return ok;
 }
 
@@ -255,40 +257,40 @@ bool ArchiveWrite(const QVector<ArchiveItem>& items, const QString& archivePath,
     if (items.isEmpty()) return true;
     qint64 total = 0;
     for (const ArchiveItem& it : items)
-        total += QFileInfo(it.path).size();
-    QSaveFile out(archivePath);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(error, QStringLiteral("A mentés fájl nem hozható létre: %1").arg(out.errorString()));
+        total += it.path.isEmpty() ? it.bytes.size() : QFileInfo(it.path).size();
+    // Private from its first byte, under a temporary name until it is complete and on the disk.
+    SafeFile out(archivePath);
+    QString reason;
+    if (!out.open(&reason))
+        return fail(error, QStringLiteral("A mentés fájl nem hozható létre: %1").arg(reason));
     out.write(le32(quint32(items.size())));
     qint64 done = 0;
     for (const ArchiveItem& it : items) {
-        QFile in(it.path);
-        if (!in.open(QIODevice::ReadOnly)) {
-            out.cancelWriting();
+        QFile file(it.path);
+        QBuffer buffer;
+        buffer.setData(it.bytes);
+        QIODevice& in = it.path.isEmpty() ? static_cast<QIODevice&>(buffer) : file;
+        if (!in.open(QIODevice::ReadOnly))
             return fail(error,
                         QStringLiteral("A fájl nem olvasható: %1").arg(QDir::toNativeSeparators(it.path)));
-        }
         const qint64 size = in.size();
         QChar bad;
         const std::optional<QByteArray> name = toCp1250(it.name, &bad);
-        if (!name || size > qint64(0xFFFFFFFFu)) {
-            out.cancelWriting();
+        if (!name || size > qint64(0xFFFFFFFFu))
             return fail(
                 error,
                 !name ? QStringLiteral("A(z) „%1” fájl neve nem menthető (%2 karakter).").arg(it.name, bad)
                       : QStringLiteral("A fájl túl nagy a mentéshez: %1").arg(it.name));
-        }
         out.write(le32(quint32(name->size())));
         out.write(*name);
         out.write(le32(quint32(size)));
-        if (!deflateFile(in, out, size, done, total, progress, error)) {
-            out.cancelWriting();
-            return false;
-        }
+        const bool packed =
+            deflateFile(in, it.path.isEmpty() ? it.name : it.path, out, size, done, total, progress, error);
+        // A full disk shows at the write that failed; commit() below reports it.
+        if (out.failed()) break;
+        if (!packed) return false;
     }
-    if (!out.commit())
-        return fail(error, QStringLiteral("A mentés fájl nem írható: %1").arg(out.errorString()));
-    restrictToOwner(archivePath);
+    if (!out.commit(&reason)) return fail(error, QStringLiteral("A mentés fájl nem írható: %1").arg(reason));
     return true;
 }
 
@@ -307,6 +309,14 @@ QString restoreTarget(const QString& entryName) {
     return QStringLiteral("Jelentesek/") + parts.join(u'/');
 }
 
+qint64 restoreSizeLimit(qint64 archiveSize) {
+    // Encrypted databases and pictures hardly compress, report files some ten to one; a floor keeps
+    // small archives of text files restorable.
+    constexpr qint64 kRatio = 100;
+    constexpr qint64 kFloor = 64LL * 1024 * 1024;
+    return qMax(kFloor, archiveSize * kRatio);
+}
+
 bool ArchiveList(const QString& archivePath, QVector<ArchiveEntry>* entries, QString* error) {
     entries->clear();
     return readEntries(archivePath, error, {},
@@ -317,55 +327,163 @@ bool ArchiveList(const QString& archivePath, QVector<ArchiveEntry>* entries, QSt
                        {});
 }
 
-bool ArchiveRestore(const QString& archivePath, const QString& targetDir, QString* error,
-                    const ArchiveProgress& progress) {
-    if (!QDir().mkpath(targetDir))
+namespace {
+const QString kStaging = QStringLiteral(".visszaallitas");
+constexpr qsizetype kMaxKeyEntry = 4096;
+
+QString megabytes(qint64 bytes) {
+    return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024));
+}
+} // namespace
+
+RestoreStaging::RestoreStaging(const QString& archivePath, const QString& targetDir)
+    : m_archive(archivePath), m_target(QDir(targetDir).absolutePath()) {}
+
+RestoreStaging::~RestoreStaging() {
+    cleanUp();
+}
+
+void RestoreStaging::cleanUp() {
+    if (m_open) {
+        SafeTree tree(m_target);
+        if (tree.isOpen()) tree.removeAll(kStaging);
+        m_open = false;
+    }
+    m_staged.clear();
+    if (!m_placed) {
+        for (const QString& folder : m_createdFolders)
+            QDir().rmdir(folder);
+        m_createdFolders.clear();
+    }
+}
+
+bool RestoreStaging::stage(const QString& relative, QFile* file, QString* error) {
+    SafeTree tree(m_target);
+    const QString name = kStaging + u'/' + QString::number(m_staged.size() + 1);
+    if (!tree.createFile(name, file)) return fail(error, tree.error());
+    m_staged.push_back({name, relative});
+    return true;
+}
+
+bool RestoreStaging::unpack(QString* error, const ArchiveProgress& progress) {
+    cleanUp();
+    for (QString d = m_target; !QFileInfo(d).exists(); d = QFileInfo(d).absolutePath())
+        m_createdFolders << d;
+    if (!makePrivateDir(m_target))
         return fail(
             error,
-            QStringLiteral("A cél könyvtár nem hozható létre: %1").arg(QDir::toNativeSeparators(targetDir)));
-    const QString target = QDir(targetDir).absolutePath();
-    // Everything is unpacked into a private folder inside the target first (same file system, so
-    // moving into place is a rename); it disappears with whatever a failure left in it.
-    QTemporaryDir staging(target + QStringLiteral("/.visszaallitas-XXXXXX"));
-    if (!staging.isValid())
-        return fail(
-            error,
-            QStringLiteral("A cél könyvtárba nem lehet írni: %1").arg(QDir::toNativeSeparators(target)));
-    struct Staged {
-        QString file;
-        QString relative;
-    };
-    QVector<Staged> staged;
+            QStringLiteral("A cél könyvtár nem hozható létre: %1").arg(QDir::toNativeSeparators(m_target)));
+    {
+        SafeTree tree(m_target);
+        // A folder of that name is what a killed restore left: its copies of the data go first.
+        if (!tree.isOpen() || !tree.removeAll(kStaging) || !tree.makeFolders(kStaging)) {
+            fail(error, !tree.error().isEmpty() ? tree.error()
+                                                : QStringLiteral("A cél könyvtárba nem lehet írni: %1")
+                                                      .arg(QDir::toNativeSeparators(m_target)));
+            cleanUp();
+            return false;
+        }
+    }
+    m_open = true;
+    const qint64 archiveSize = QFileInfo(m_archive).size();
+    const qint64 limit = restoreSizeLimit(archiveSize);
+    const qint64 freeSpace = QStorageInfo(m_target).bytesAvailable();
+    qint64 unpacked = 0;
     QFile current;
+    QBuffer keyBuffer;
+    m_keyEntry.clear();
     const bool read = readEntries(
-        archivePath, error, progress,
-        [&](int index, const QString& name, quint32, QIODevice** sink, QString* err) {
+        m_archive, error, progress,
+        [&](int, const QString& name, quint32 size, QIODevice** sink, QString* err) {
+            if (name == keyEntryName()) {
+                if (size > kMaxKeyEntry)
+                    return fail(err, QStringLiteral("A mentés kulcs bejegyzése sérült."));
+                keyBuffer.close();
+                keyBuffer.setData(QByteArray());
+                keyBuffer.open(QIODevice::WriteOnly);
+                *sink = &keyBuffer;
+                return true;
+            }
             const QString rel = restoreTarget(name);
             if (rel.isEmpty())
                 return fail(err,
                             QStringLiteral("A mentés nem megengedett fájlnevet tartalmaz: „%1”").arg(name));
-            current.setFileName(staging.filePath(QString::number(index)));
-            if (!current.open(QIODevice::WriteOnly))
-                return fail(err, QStringLiteral("Nem sikerült kiírni: %1").arg(name));
-            restrictToOwner(current.fileName());
-            staged.push_back({current.fileName(), rel});
+            // Checked before a byte of the entry is written: a bomb is refused, not unpacked.
+            unpacked += size;
+            if (unpacked > limit)
+                return fail(err,
+                            QStringLiteral("A mentés kicsomagolva legalább %1 MB lenne, %2 MB-os mentésből: "
+                                           "ez nem valódi mentés, nem állítható vissza.")
+                                .arg(megabytes(unpacked), megabytes(archiveSize)));
+            if (freeSpace >= 0 && unpacked > freeSpace)
+                return fail(err,
+                            QStringLiteral("Nincs elég szabad hely a cél könyvtárban: a mentés kicsomagolva "
+                                           "legalább %1 MB, szabad %2 MB.")
+                                .arg(megabytes(unpacked), megabytes(freeSpace)));
+            current.close();
+            if (!stage(rel, &current, err)) return false;
             *sink = &current;
             return true;
         },
-        [&](QIODevice*) {
-            const bool flushed = current.flush() && current.error() == QFileDevice::NoError;
+        [&](QIODevice* sink) {
+            if (sink == &keyBuffer) {
+                m_keyEntry = keyBuffer.data();
+                keyBuffer.close();
+                return true;
+            }
+            const bool flushed =
+                current.flush() && current.error() == QFileDevice::NoError && SafeTree::syncFile(current);
             current.close();
             return flushed;
         });
-    if (!read) return false;
-    // Every entry is complete: move them into place (a later entry of the same name wins).
-    for (const Staged& s : staged) {
-        const QString dest = target + u'/' + s.relative;
-        if (!QDir().mkpath(QFileInfo(dest).absolutePath()) ||
-            std::rename(QFile::encodeName(s.file).constData(), QFile::encodeName(dest).constData()) != 0)
-            return fail(error, QStringLiteral("Nem sikerült kiírni: %1").arg(QDir::toNativeSeparators(dest)));
+    if (!read) {
+        cleanUp();
+        return false;
     }
     return true;
+}
+
+QString RestoreStaging::stagedDatabase() const {
+    // The last entry of a name wins, as it does when the entries take their places.
+    for (auto it = m_staged.crbegin(); it != m_staged.crend(); ++it)
+        if (it->relative == QLatin1String("Data/fogadat.dat")) return m_target + u'/' + it->file;
+    return {};
+}
+
+bool RestoreStaging::addFile(const QString& relative, const QByteArray& bytes, QString* error) {
+    if (!m_open) return fail(error, QStringLiteral("Nincs kicsomagolt mentés."));
+    QFile f;
+    if (!stage(relative, &f, error)) return false;
+    if (f.write(bytes) != bytes.size() || !f.flush() || !SafeTree::syncFile(f))
+        return fail(error, QStringLiteral("Nem sikerült kiírni: %1").arg(relative));
+    return true;
+}
+
+bool RestoreStaging::place(QString* error) {
+    if (!m_open) return fail(error, QStringLiteral("Nincs kicsomagolt mentés."));
+    SafeTree tree(m_target);
+    // Every way is checked before anything moves: a refusal leaves the target as it was.
+    for (const Staged& s : m_staged)
+        if (!tree.canPlaceFile(s.relative)) {
+            fail(error, tree.error());
+            cleanUp();
+            return false;
+        }
+    for (const Staged& s : m_staged)
+        if (!tree.moveFile(s.file, s.relative)) {
+            fail(error, tree.error());
+            cleanUp();
+            return false;
+        }
+    m_placed = true;
+    cleanUp();
+    return true;
+}
+
+bool ArchiveRestore(const QString& archivePath, const QString& targetDir, QString* error,
+                    const ArchiveProgress& progress) {
+    RestoreStaging staging(archivePath, targetDir);
+    return staging.unpack(error, progress) && staging.place(error);
 }
 
 } // namespace zk

@@ -8,9 +8,11 @@
 #include "data/appstate.h"
 #include "data/db.h"
 #include "data/home.h"
+#include "data/secrecy.h"
 #include "data/ui.h"
 
 int main(int argc, char** argv) {
+    zk::DisableCoreDumps(); // the database key is in this process's memory
     zk::ZelkorApplication app(argc, argv);
     zk::installQtTranslations(app);
     zk::installGuiHandlers();

@@ -1,6 +1,7 @@
 #include "app/maintenance.h"
 
 #include "app/archive.h"
+#include "app/backupkey.h"
 #include "app/migrate.h"
 #include "app/startup_core.h"
 #include "data/appstate.h"
@@ -8,6 +9,9 @@
 #include "data/db.h"
 #include "data/ini.h"
 #include "data/rutin.h"
+#include "data/safefile.h"
+#include "data/safetree.h"
+#include "data/secrecy.h"
 #include "data/ui.h"
 
 #include <QDir>
@@ -31,6 +35,7 @@ namespace {
 
 const QString kArchiveError = QStringLiteral("Hiba történt az adatbázis mentésekor!");
 const QString kArchiveCaption = QStringLiteral("Adatbázis archiválás hiba!");
+const QString kPassphraseCaption = QStringLiteral("Mentési jelszó");
 
 bool fail(QString* error, const QString& text) {
     if (error) *error = text;
@@ -148,8 +153,19 @@ bool writeBackup(const QString& dir, QString* archivePath, QString* error, bool*
                  const PercentProgress& progress) {
     if (heldElsewhere) *heldElsewhere = false;
     const QString folder = QDir(dir).filePath(QStringLiteral("Zelkor_mentes"));
-    if (!QDir().mkpath(folder)) return fail(error, QStringLiteral("File megnyitási hiba!"));
+    QString reason;
+    if (!makePrivateDir(folder, &reason, true))
+        return fail(error, withReason(QStringLiteral("File megnyitási hiba!"), reason));
+    // Archives have a new name each time, so what a killed run left under its temporary name is
+    // found by the pattern, not by the next run's name.
+    const QString leftovers =
+        QFileInfo(SafeFile::tempPathFor(QDir(folder).filePath("mentes_*.ment"))).fileName();
+    for (const QString& f : QDir(folder).entryList({leftovers}, QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(QDir(folder).filePath(f));
     const QString dbPath = maintenanceDatabasePath();
+    QString keyError;
+    const QByteArray keyEntry = SealedKeyEntry(DatabasePassword(), &keyError);
+    if (!keyError.isEmpty()) return fail(error, keyError);
     Database guard;
     if (ServerConfigured()) {
         // The server's data is copied from one snapshot (below): the workstations go on working.
@@ -179,12 +195,13 @@ bool writeBackup(const QString& dir, QString* archivePath, QString* error, bool*
             return fail(error, e.text());
         }
     }
-    const QVector<ArchiveItem> items = archiveItems(archivedDb, AppState::instance().homeDir());
-    QString reason;
-    runWithProgress([&](const ArchiveProgress& p) { return ArchiveWrite(items, target, &reason, p); },
-                    progress);
+    QVector<ArchiveItem> items = archiveItems(archivedDb, AppState::instance().homeDir());
+    if (!keyEntry.isEmpty()) items.push_back({QString(), keyEntryName(), keyEntry});
+    const bool written = runWithProgress(
+        [&](const ArchiveProgress& p) { return ArchiveWrite(items, target, &reason, p); }, progress);
     guard.close();
-    if (!QFileInfo::exists(target)) return fail(error, reason);
+    // Only a complete archive on the disk counts as a backup.
+    if (!written) return fail(error, reason);
     IniWrite(QStringLiteral("Database"), QStringLiteral("lastsave"), dottedDate(Clock::today()));
     // The moment of the last archive itself (lastsave is also set when a home is made): zelkorctl doctor.
     IniWrite(QStringLiteral("Database"), QStringLiteral("lastbackup"), Clock::now().toString(Qt::ISODate));
@@ -204,6 +221,126 @@ QString restoreRefusal(const QString& target) {
     return {};
 }
 
+namespace {
+
+// Which key opens the unpacked database: this home's, then the program's own ("" when neither).
+QString knownKeyOpening(const QString& db) {
+    for (const QString& key : {DatabasePassword(), ProgramDatabaseKey()})
+        if (Database::keyOpens(db, key)) return key;
+    return {};
+}
+
+} // namespace
+
+RestoreOutcome restoreBackup(const QString& archive, const QString& target, QString* error,
+                             const PassphraseAsk& ask, const PercentProgress& progress) {
+    RestoreStaging staging(archive, target);
+    QString reason;
+    if (!runWithProgress([&](const ArchiveProgress& p) { return staging.unpack(&reason, p); }, progress)) {
+        fail(error, reason);
+        return RestoreOutcome::Failed;
+    }
+    const QString db = staging.stagedDatabase();
+    QString key;
+    try {
+        if (!db.isEmpty()) key = knownKeyOpening(db);
+    } catch (const DbError& e) {
+        fail(error, e.text());
+        return RestoreOutcome::Failed;
+    }
+    // An archive without a key entry (made before the passphrase, or elsewhere) is restored as it
+    // is: the key of the machine that made it may still be at hand.
+    const bool unreadable = !db.isEmpty() && key.isEmpty() && staging.keyEntry().isEmpty();
+    if (!db.isEmpty() && key.isEmpty() && !unreadable) {
+        bool wrong = false;
+        for (int attempt = 1; key.isEmpty(); ++attempt) {
+            QString passphrase;
+            if (!ask || !ask(attempt, &passphrase)) {
+                fail(error, wrong
+                                ? QStringLiteral("Hibás mentési jelszó! Semmi sem lett visszaállítva.")
+                                : QStringLiteral("A mentés más kulccsal készült: a visszaállításhoz meg kell "
+                                                 "adni a mentési jelszót."));
+                return wrong ? RestoreOutcome::WrongPassphrase : RestoreOutcome::NoPassphrase;
+            }
+            QString recovered;
+            const Unseal r =
+                runInBackground([&] { return UnsealKeyEntry(staging.keyEntry(), passphrase, &recovered); });
+            Wipe(passphrase);
+            if (r == Unseal::WrongPassphrase) {
+                wrong = true;
+                continue;
+            }
+            bool opens = false;
+            try {
+                opens = r == Unseal::Ok && Database::keyOpens(db, recovered);
+            } catch (const DbError& e) {
+                fail(error, e.text());
+                return RestoreOutcome::Failed;
+            }
+            if (!opens) {
+                fail(error,
+                     QStringLiteral("A mentés kulcs bejegyzése sérült, az adatbázis nem nyitható meg vele."));
+                return RestoreOutcome::Failed;
+            }
+            key = recovered;
+        }
+    }
+    // A key of its own goes into the restored home's settings, or the folder would not open.
+    if (!key.isEmpty() && key != ProgramDatabaseKey()) {
+        const QString iniFile = QDir(target).filePath(QStringLiteral("Zelkor.ini"));
+        QByteArray current;
+        SafeTree tree(QDir(target).absolutePath());
+        if (!tree.canPlaceFile(QStringLiteral("Zelkor.ini"))) {
+            fail(error, tree.error());
+            return RestoreOutcome::Failed;
+        }
+        QFile existing(iniFile);
+        if (existing.exists() && existing.open(QIODevice::ReadOnly)) current = existing.readAll();
+        if (!staging.addFile(
+                QStringLiteral("Zelkor.ini"),
+                IniTextWith(current, QStringLiteral("Database"), QStringLiteral("dbpassword"), key), error))
+            return RestoreOutcome::Failed;
+    }
+    Wipe(key);
+    if (!staging.place(error)) return RestoreOutcome::Failed;
+    if (unreadable) {
+        fail(error,
+             QStringLiteral("A visszaállított adatbázis nem nyitható meg ennek a gépnek a kulcsával, és a "
+                            "mentésben nincs mentési jelszóval védett kulcs: a mentést készítő gép "
+                            "Zelkor.ini fájljának Database/dbpassword beállítása kell hozzá."));
+        return RestoreOutcome::RestoredWithoutKey;
+    }
+    return RestoreOutcome::Restored;
+}
+
+bool setBackupPassphraseWithMessages(const QString& passphrase, const QString& repeated) {
+    const QString& caption = kPassphraseCaption;
+    const QString problem = backupPassphraseProblem(passphrase, repeated);
+    if (!problem.isEmpty()) {
+        MyMessage(problem, mkError, mbOk, caption);
+        return false;
+    }
+    QString reason;
+    if (!runInBackground([&] { return SetBackupPassphrase(passphrase, &reason); })) {
+        MyMessage(withReason(QStringLiteral("A mentési jelszó nem állítható be!"), reason), mkError, mbOk,
+                  caption);
+        return false;
+    }
+    MyMessage(
+        QStringLiteral("A mentési jelszó beállítva. Írja fel papírra, és őrizze biztos helyen, a mentésektől "
+                       "külön: nélküle a mentések más gépen nem állíthatók vissza! A mostantól készülő "
+                       "mentések ezzel a jelszóval nyílnak, a korábbiak a régivel."),
+        mkInfo, mbOk, caption);
+    return true;
+}
+
+QString rekeyRefusal() {
+    if (BackupPassphraseSet()) return {};
+    return QStringLiteral("Előbb állítson be mentési jelszót (Karbantartás / Mentési jelszó, vagy zelkorctl "
+                          "backup-passphrase)! Új kulcs után a mentések más gépen csak ezzel a jelszóval "
+                          "állíthatók vissza.");
+}
+
 bool archiveFromMenu(const PercentProgress& progress) {
     const QString home = QDir::toNativeSeparators(AppState::instance().homeDir()).toUpper();
     if (underProgramFiles(home, osVersionText())) {
@@ -217,7 +354,7 @@ bool archiveFromMenu(const PercentProgress& progress) {
         Database::main().close();
     }
     const QString backups = homeFolder(QStringLiteral("Mentesek"));
-    if (!QDir().mkpath(backups))
+    if (!makePrivateDir(backups, nullptr, true))
         MyMessage(QStringLiteral("File megnyitási hiba!"), mkError, mbOk,
                   QStringLiteral("Hiba az archiválás útvonalában!"));
     QString dir;
@@ -227,7 +364,7 @@ bool archiveFromMenu(const PercentProgress& progress) {
                   QStringLiteral("Hiba az archivum létrehozatala során !"));
         return true;
     }
-    if (!QDir().mkpath(QDir(dir).filePath(QStringLiteral("Zelkor_mentes")))) {
+    if (!makePrivateDir(QDir(dir).filePath(QStringLiteral("Zelkor_mentes")), nullptr, true)) {
         MyMessage(QStringLiteral("File megnyitási hiba!"), mkError, mbOk,
                   QStringLiteral("Hiba a másoláskor!"));
         return true;
@@ -248,7 +385,7 @@ bool archiveFromMenu(const PercentProgress& progress) {
 
 void restoreFromMenu(const PercentProgress& progress) {
     const QString backups = homeFolder(QStringLiteral("Mentesek"));
-    if (!QDir().mkpath(backups)) {
+    if (!makePrivateDir(backups, nullptr, true)) {
         MyMessage(QStringLiteral("File megnyitási hiba!"), mkError, mbOk,
                   QStringLiteral("Hiba a másoláskor!"));
         return;
@@ -259,6 +396,7 @@ void restoreFromMenu(const PercentProgress& progress) {
         archive.isEmpty() || !QFileInfo(archive).isFile())
         return;
     QString target, reason;
+    RestoreOutcome outcome = RestoreOutcome::Failed;
     if (ui::chooseFolder(QStringLiteral("Visszaállítás helye"), backups + u'/', &target) &&
         !target.isEmpty()) {
         const QString refusal = restoreRefusal(target);
@@ -270,23 +408,32 @@ void restoreFromMenu(const PercentProgress& progress) {
         QStringList created;
         for (const char* sub : {"Data", "Images", "Jelentesek"}) {
             const QString name = QString::fromLatin1(sub);
-            if (!t.exists(name) && t.mkpath(name)) created << name;
+            if (!t.exists(name) && makePrivateDir(t.filePath(name))) created << name;
         }
-        if (!runWithProgress(
-                [&](const ArchiveProgress& p) { return ArchiveRestore(archive, target, &reason, p); },
-                progress)) {
-            // Nothing of the archive stays: the folders made for it go too when they are empty.
+        const PassphraseAsk ask = [](int attempt, QString* passphrase) {
+            if (attempt > 1)
+                MyMessage(QStringLiteral("Hibás mentési jelszó!"), mkError, mbOk, kPassphraseCaption);
+            return ui::inputSecret(kPassphraseCaption,
+                                   QStringLiteral("A mentés más kulccsal készült, mint ennek a gépnek az "
+                                                  "adatbázisa.\nAdja meg a mentési jelszót:"),
+                                   passphrase);
+        };
+        outcome = restoreBackup(archive, target, &reason, ask, progress);
+        // Nothing of the archive stays: the folders made for it go too when they are empty.
+        if (outcome != RestoreOutcome::Restored && outcome != RestoreOutcome::RestoredWithoutKey)
             for (const QString& name : created)
                 t.rmdir(name);
-        }
     }
-    if (!target.isEmpty() && reason.isEmpty() &&
-        QFileInfo::exists(QDir(target).filePath(QStringLiteral("Data/fogadat.dat"))))
+    const bool restored =
+        outcome == RestoreOutcome::Restored || outcome == RestoreOutcome::RestoredWithoutKey;
+    if (restored && QFileInfo::exists(QDir(target).filePath(QStringLiteral("Data/fogadat.dat")))) {
         MyMessage(
             QStringLiteral("Visszaállítás kész! A megadott könyvtárból másolja be a program könyvtárába az "
                            "állományokat!"),
             mkInfo, mbOk, QStringLiteral("Mentés"));
-    else
+        if (outcome == RestoreOutcome::RestoredWithoutKey)
+            MyMessage(reason, mkWarning, mbOk, QStringLiteral("Mentés"));
+    } else
         MyMessage(withReason(QStringLiteral("Hiba történt az adatbázis visszaállításakor!"), reason), mkError,
                   mbOk, kArchiveCaption);
 }

@@ -5,6 +5,7 @@
 #include "app/guiactions.h"
 #include "app/maintenance.h"
 #include "app/mainwindow.h"
+#include "app/mentesjelszo.h"
 #include "app/names.h"
 #include "app/update.h"
 #include "data/ui.h"
@@ -128,6 +129,10 @@ void registerMaintenance() {
     gui::registerWindow(names::kRestore, [](QWidget* parent, int) {
         ProgressBox box(parent, QStringLiteral("Archív visszaállítása"));
         restoreFromMenu(box.sink());
+    });
+    gui::registerWindow(names::kMentesJelszo, [](QWidget* parent, int) {
+        TfrmMentesJelszo dlg(parent);
+        gui::execDialog(&dlg);
     });
     gui::registerWindow(names::kCompact, [](QWidget*, int) {
         if (compactFromMenu()) reopenForAdministrator();

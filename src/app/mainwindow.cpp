@@ -206,6 +206,8 @@ void TfrmFo::buildMenu() {
             &QAction::triggered, this, [this] { gui::openWindow(names::kArchive, this); });
     connect(addItem(karb, QStringLiteral("mnuRearch"), QStringLiteral("Archív visszaállítása")),
             &QAction::triggered, this, [this] { gui::openWindow(names::kRestore, this); });
+    connect(addItem(karb, QStringLiteral("mnuMentesJelszo"), QStringLiteral("Mentési jelszó")),
+            &QAction::triggered, this, [this] { gui::openWindow(names::kMentesJelszo, this); });
     connect(addItem(karb, QStringLiteral("mnuDBrepair"), QStringLiteral("Adatbázis tömörítése")),
             &QAction::triggered, this, [this] { gui::openWindow(names::kCompact, this); });
     connect(addItem(karb, QStringLiteral("mnuDBpath"), QStringLiteral("Adatbázis elérési útja")),
@@ -472,8 +474,8 @@ void TfrmFo::menuJogok(int state) {
         for (const char* n : masterItems)
             item(QString::fromLatin1(n))->setEnabled(false);
         item(QStringLiteral("mnuUsers"))->setEnabled(true);
-        for (const char* n :
-             {"mnuArchiv", "mnuRearch", "mnuDBrepair", "mnuDBpath", "mnuProgUpdate", "mnuSQL"})
+        for (const char* n : {"mnuArchiv", "mnuRearch", "mnuMentesJelszo", "mnuDBrepair", "mnuDBpath",
+                              "mnuProgUpdate", "mnuSQL"})
             item(QString::fromLatin1(n))->setEnabled(true);
         break;
     case 3:
@@ -489,7 +491,7 @@ void TfrmFo::menuJogok(int state) {
             enable(i, false);
         enable(4, true);
         item(QStringLiteral("mnuDBpath"))->setEnabled(true);
-        for (const char* n : {"mnuArchiv", "mnuRearch", "mnuDBrepair", "mnuProgUpdate"})
+        for (const char* n : {"mnuArchiv", "mnuRearch", "mnuMentesJelszo", "mnuDBrepair", "mnuProgUpdate"})
             item(QString::fromLatin1(n))->setEnabled(false);
         break;
     default:

@@ -31,6 +31,7 @@ inline const QString kEletutEredmeny = QStringLiteral("Tfrm_eletuteredmeny"); //
 inline const QString kArchive = QStringLiteral("archive");                    // "Adatok archiválása"
 inline const QString kRestore = QStringLiteral("restore");                    // "Archív visszaállítása"
 inline const QString kCompact = QStringLiteral("compact");                    // "Adatbázis tömörítése"
+inline const QString kMentesJelszo = QStringLiteral("TfrmMentesJelszo");      // "Mentési jelszó"
 inline const QString kUpdateCheck = QStringLiteral("updateCheck"); // "Programfrissítés keresése"
 inline const QString kConversion = QStringLiteral("conversion");   // conversion for another dental program
 inline const QString kServices = QStringLiteral("TfrmSzolgaltatasok"); // "Beállítások" → "Szolgáltatások"

@@ -1,5 +1,6 @@
 list(APPEND ZELKOR_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/archive.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/backupkey.cpp
     ${CMAKE_CURRENT_LIST_DIR}/crashlog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/login_core.cpp
     ${CMAKE_CURRENT_LIST_DIR}/maintenance.cpp
@@ -14,6 +15,7 @@ list(APPEND ZELKOR_GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/login.cpp
     ${CMAKE_CURRENT_LIST_DIR}/maintenance_gui.cpp
     ${CMAKE_CURRENT_LIST_DIR}/mainwindow.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/mentesjelszo.cpp
     ${CMAKE_CURRENT_LIST_DIR}/msgbox.cpp
     ${CMAKE_CURRENT_LIST_DIR}/registry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/zoom.cpp

@@ -1,4 +1,5 @@
 #include "data/dbengine.h"
+#include "data/secrecy.h"
 
 #include <QCollator>
 #include <QDate>
@@ -366,8 +367,9 @@ std::unique_ptr<Engine> openSqliteEngine(const QString& path, const QString& key
     // Before the first read: a writer's lock is waited for, not taken for a wrong key.
     sqlite3_busy_timeout(db, busyMs);
 #ifndef ZELKOR_PLAIN_SQLITE
-    const QByteArray k = key.toUtf8();
-    sqlite3_key(db, k.constData(), k.size());
+    QByteArray k = key.toUtf8();
+    sqlite3_key(db, k.constData(), int(k.size()));
+    Wipe(k);
 #else
     Q_UNUSED(key);
 #endif

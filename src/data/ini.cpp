@@ -15,10 +15,7 @@ namespace zk {
 
 namespace {
 
-QStringList readLines() {
-    QFile f(iniPath());
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QByteArray raw = f.readAll();
+QStringList linesOf(QByteArray raw) {
     if (raw.startsWith("\xEF\xBB\xBF")) raw.remove(0, 3);
     const QString text = isValidUtf8(raw) ? QString::fromUtf8(raw) : fromCp1250(raw);
     QStringList lines = text.split(u'\n');
@@ -26,6 +23,12 @@ QStringList readLines() {
         if (l.endsWith(u'\r')) l.chop(1);
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
+}
+
+QStringList readLines() {
+    QFile f(iniPath());
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return linesOf(f.readAll());
 }
 
 bool isSection(const QString& line, QString* name) {
@@ -82,8 +85,9 @@ QString IniRead(const QString& section, const QString& key) {
     return v;
 }
 
-bool IniWriteChecked(const QString& section, const QString& key, const QString& value, QString* error) {
-    QStringList lines = readLines();
+QByteArray IniTextWith(const QByteArray& text, const QString& section, const QString& key,
+                       const QString& value) {
+    QStringList lines = linesOf(text);
     QString clean = value;
     clean.replace(u'\r', u' ').replace(u'\n', u' ');
     int sectionStart = -1, lastInSection = -1;
@@ -112,11 +116,16 @@ bool IniWriteChecked(const QString& section, const QString& key, const QString& 
     } else if (sectionStart >= 0) {
         lines.insert(lastInSection + 1, key + u'=' + clean);
     }
+    return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+}
+
+bool IniWriteChecked(const QString& section, const QString& key, const QString& value, QString* error) {
+    QFile current(iniPath());
+    const QByteArray text = IniTextWith(current.open(QIODevice::ReadOnly) ? current.readAll() : QByteArray(),
+                                        section, key, value);
     // The settings hold the database key: only the owner may read them, from the first byte on.
     QString reason;
-    if (writeFileSafely(iniPath(), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8(),
-                        &reason))
-        return true;
+    if (writeFileSafely(iniPath(), text, &reason)) return true;
     if (error)
         *error = QStringLiteral("A beállítások nem menthetők: %1\n%2")
                      .arg(QDir::toNativeSeparators(iniPath()), reason.section(u'\n', 1));

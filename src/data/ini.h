@@ -3,6 +3,7 @@
 // opened for every access so that a change made by one window is seen at once by the others.
 // Written as UTF-8; a file that is not valid UTF-8 (carried over from Windows) reads as Windows-1250.
 
+#include <QByteArray>
 #include <QString>
 
 namespace zk {
@@ -14,6 +15,9 @@ bool iniExists();
 QString IniRead(const QString& section, const QString& key);
 // True when the key is present (even with an empty value); its value in *value.
 bool IniHasKey(const QString& section, const QString& key, QString* value = nullptr);
+// The settings text with one key set (added to its section, the section added when missing).
+QByteArray IniTextWith(const QByteArray& text, const QString& section, const QString& key,
+                       const QString& value);
 // Writes one key; a file that cannot be saved is reported with a message and false is returned.
 bool IniWrite(const QString& section, const QString& key, const QString& value);
 // The same without a message: the reason in *error.

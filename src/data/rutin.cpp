@@ -2,6 +2,7 @@
 
 #include "data/appstate.h"
 #include "data/ini.h"
+#include "data/secrecy.h"
 #include "data/ui.h"
 
 #include <QDir>
@@ -274,9 +275,13 @@ void ShowHelp(int context) {
     if (!ui::script().scripted && ui::handlers().showHelp) ui::handlers().showHelp(context);
 }
 
+QString ProgramDatabaseKey() {
+    return QString::fromLatin1(kDefaultDbPassword);
+}
+
 QString DatabasePassword() {
     const QString configured = IniRead(QStringLiteral("Database"), QStringLiteral("dbpassword"));
-    return configured.isEmpty() ? QString::fromLatin1(kDefaultDbPassword) : configured;
+    return configured.isEmpty() ? ProgramDatabaseKey() : configured;
 }
 
 ConnectionSettings ConfiguredConnection(const QString& path) {
@@ -320,7 +325,9 @@ QString NewDatabaseKey() {
     if (sodium_init() < 0) throw DbError(QStringLiteral("A véletlenszám-forrás nem érhető el."));
     QByteArray raw(32, Qt::Uninitialized);
     randombytes_buf(raw.data(), size_t(raw.size()));
-    return QString::fromLatin1(raw.toHex());
+    const QString key = QString::fromLatin1(raw.toHex());
+    Wipe(raw);
+    return key;
 }
 
 namespace {

@@ -59,6 +59,8 @@ QUrl HelpUrl(int context);
 
 // The database key: a setting (Database/dbpassword) whose default is the program's fixed value.
 QString DatabasePassword();
+// That fixed value: the key of every database that was never given a key of its own.
+QString ProgramDatabaseKey();
 // Where the home's database lives, from the settings: Database/engine "sqlcipher" (default: the
 // file at path with DatabasePassword()) or "postgresql" (Database/host, port, database, user,
 // password, cafile). Throws DbError for an engine name it does not know.

@@ -10,6 +10,8 @@ list(APPEND ZELKOR_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/pop3.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rutin.cpp
     ${CMAKE_CURRENT_LIST_DIR}/safefile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/safetree.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/secrecy.cpp
     ${CMAKE_CURRENT_LIST_DIR}/signature.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sqlmodel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tablefile.cpp

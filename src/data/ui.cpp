@@ -51,15 +51,30 @@ bool chooseFolder(const QString& caption, const QString& dir, QString* out) {
     return handlers().chooseFolder(caption, dir, out);
 }
 
+namespace {
+// The scripted answer of an input box, when one is queued: true with *accepted (false: cancel).
+bool scriptedInput(const QString& prompt, QString* out, bool* accepted) {
+    script().inputPrompts << prompt;
+    if (script().inputAnswers.isEmpty()) return false;
+    const QString a = script().inputAnswers.takeFirst();
+    *accepted = !a.isNull();
+    if (*accepted) *out = a;
+    return true;
+}
+} // namespace
+
 bool inputText(const QString& caption, const QString& prompt, QString* inout) {
-    if (!script().inputAnswers.isEmpty()) {
-        const QString a = script().inputAnswers.takeFirst();
-        if (a.isNull()) return false;
-        *inout = a;
-        return true;
-    }
+    bool accepted = false;
+    if (scriptedInput(prompt, inout, &accepted)) return accepted;
     if (script().scripted || !handlers().inputText) return false;
     return handlers().inputText(caption, prompt, inout);
+}
+
+bool inputSecret(const QString& caption, const QString& prompt, QString* out) {
+    bool accepted = false;
+    if (scriptedInput(prompt, out, &accepted)) return accepted;
+    if (script().scripted || !handlers().inputSecret) return false;
+    return handlers().inputSecret(caption, prompt, out);
 }
 
 void desktopAlert(const QString& text) {

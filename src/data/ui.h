@@ -44,6 +44,8 @@ struct Handlers {
         saveFile;
     std::function<bool(const QString& caption, const QString& dir, QString* out)> chooseFolder;
     std::function<bool(const QString& caption, const QString& prompt, QString* inout)> inputText;
+    // The same with the typed characters hidden (passwords, passphrases).
+    std::function<bool(const QString& caption, const QString& prompt, QString* out)> inputSecret;
     std::function<void(const QString& text)> desktopAlert; // a notice that closes by itself
 };
 Handlers& handlers();
@@ -53,7 +55,8 @@ Handlers& handlers();
 struct Script {
     QVector<int> messageAnswers; // results for MyMessage; an empty queue answers the default button
     QStringList fileAnswers;     // open/save file and folder choosers; "" means cancel
-    QStringList inputAnswers;    // input box; a null string means cancel
+    QStringList inputAnswers;    // input box (the hidden one too); a null string means cancel
+    QStringList inputPrompts;    // the prompt of every input box asked, in order
     QVector<ShownMessage> shown; // every message, in order
     QStringList documents;       // every document or address handed to OpenDocument
     int alertSounds = 0;
@@ -76,6 +79,7 @@ bool openFile(const QString& caption, const QString& dir, const QString& filter,
 bool saveFile(const QString& caption, const QString& dir, const QString& filter, QString* out);
 bool chooseFolder(const QString& caption, const QString& dir, QString* out);
 bool inputText(const QString& caption, const QString& prompt, QString* inout);
+bool inputSecret(const QString& caption, const QString& prompt, QString* out);
 void desktopAlert(const QString& text);
 
 } // namespace ui

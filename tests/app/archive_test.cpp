@@ -2,6 +2,7 @@
 // format alone, archives written here restored by the program, hostile and damaged archives, the
 // menu flows with their messages, and the command line under a held database.
 #include "app/archive.h"
+#include "app/backupkey.h"
 #include "app/maintenance.h"
 #include "data/appstate.h"
 #include "data/codepage.h"
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 using namespace zk;
@@ -104,6 +106,32 @@ QByteArray noise(int size, int seed) {
         b[i] = char((i % 7 == 0) ? (x >> 24) : 'a' + (i % 13));
     }
     return b;
+}
+
+struct CtlRun {
+    int code = -1;
+    QString err;
+    QString out;
+};
+// Runs zelkorctl on a home; input goes to its standard input, shellPrefix runs before it in a shell.
+CtlRun zelkorctl(const QString& home, const QStringList& args, const QString& shellPrefix = {},
+                 const QByteArray& input = {}) {
+    QProcess p;
+    const QString ctl = test::binDir() + "/zelkorctl";
+    if (shellPrefix.isEmpty()) {
+        p.start(ctl, QStringList{"--home", home} + args);
+    } else {
+        QStringList quoted;
+        for (const QString& a : QStringList{ctl, "--home", home} + args)
+            quoted << "'" + a + "'";
+        p.start("/bin/bash", {"-c", shellPrefix + "; exec " + quoted.join(' ')});
+    }
+    p.waitForStarted();
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardError()), QString::fromUtf8(p.readAllStandardOutput())};
 }
 
 QString latestShown() {
@@ -364,28 +392,6 @@ TEST(Compaction, RemovesDuplicateDeletedSurgeriesAndShrinksTheFile) {
     EXPECT_GT(db.scalar("SELECT count(*) FROM sqlite_sequence").toInt(), 0);
 }
 
-namespace {
-struct CtlRun {
-    int code = -1;
-    QString err;
-};
-CtlRun zelkorctl(const QString& home, const QStringList& args, const QString& shellPrefix = {}) {
-    QProcess p;
-    const QString ctl = test::binDir() + "/zelkorctl";
-    if (shellPrefix.isEmpty()) {
-        p.start(ctl, QStringList{"--home", home} + args);
-    } else {
-        QStringList quoted;
-        for (const QString& a : QStringList{ctl, "--home", home} + args)
-            quoted << "'" + a + "'";
-        p.start("/bin/bash", {"-c", shellPrefix + "; exec " + quoted.join(' ')});
-    }
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardError())};
-}
-} // namespace
-
 TEST(Compaction, CommandLineUnderAHeldDatabaseAndAFailingCopy) {
     test::TestHome home(false);
     {
@@ -431,4 +437,233 @@ TEST(Compaction, CommandLineUnderAHeldDatabaseAndAFailingCopy) {
     const CtlRun onHome = zelkorctl(home.path(), {"restore", home.file("ki/" + archives[0]), home.path()});
     EXPECT_EQ(onHome.code, 1);
     EXPECT_TRUE(onHome.err.contains("Nem lehet az adatbázis filet futás közben felülírni!"));
+}
+
+namespace {
+// The permission bits of a file or folder, as ls shows them ("600", "700").
+QString modeOf(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return "missing";
+    return QString::number(st.st_mode & 07777, 8);
+}
+
+// Everything below a folder, folders and links included.
+QStringList entriesBelow(const QString& dir) {
+    QStringList out;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(dir).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+} // namespace
+
+// The owner of a re-keyed home gets the data back on a new machine with the passphrase alone.
+TEST(BackupPassphrase, RekeyBackupAndRestoreOnAFreshHome) {
+    test::TestHome home(false);
+    const QString passphrase = "Fogorvos 2026 ősz";
+    if (!test::onServer()) {
+        // No new key before a passphrase: archives made under it would open nowhere else.
+        const CtlRun refused = zelkorctl(home.path(), {"rekey"});
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_TRUE(refused.err.contains("Előbb állítson be mentési jelszót")) << refused.err.toStdString();
+        EXPECT_EQ(IniRead("Database", "dbpassword"), "");
+    }
+    for (const QByteArray& bad : {QByteArray("\n"), QByteArray("rovid\n")}) {
+        const CtlRun r = zelkorctl(home.path(), {"backup-passphrase"}, {}, bad);
+        EXPECT_EQ(r.code, 1) << bad.toStdString();
+    }
+    const CtlRun set = zelkorctl(home.path(), {"backup-passphrase"}, {}, passphrase.toUtf8() + "\n");
+    ASSERT_EQ(set.code, 0) << set.err.toStdString();
+    EXPECT_TRUE(set.out.contains("papírra"));
+    // The settings hold no passphrase and nothing that opens an archive: salt, limits, public key.
+    const QString stored = IniRead("Database", "backupkey");
+    EXPECT_TRUE(stored.startsWith("argon2id13:")) << stored.toStdString();
+    EXPECT_FALSE(test::readBytes(home.file("Zelkor.ini")).contains(passphrase.toUtf8()));
+    if (test::onServer()) {
+        // A home on the server archives a file under its own key too.
+        ASSERT_TRUE(IniWrite("Database", "dbpassword", NewDatabaseKey()));
+    } else {
+        const CtlRun rekey = zelkorctl(home.path(), {"rekey"});
+        ASSERT_EQ(rekey.code, 0) << rekey.err.toStdString();
+    }
+    const CtlRun added = zelkorctl(
+        home.path(), {"sql", "INSERT INTO Intezet (kod, nev, torolve) VALUES ('K999', 'Új Rendelő', 0)"});
+    ASSERT_EQ(added.code, 0) << added.err.toStdString();
+    const CtlRun backup = zelkorctl(home.path(), {"backup", home.file("ki")});
+    ASSERT_EQ(backup.code, 0) << backup.err.toStdString();
+    const QString archive = backup.out.trimmed();
+    QVector<ArchiveEntry> listed;
+    ASSERT_TRUE(ArchiveList(archive, &listed));
+    EXPECT_EQ(listed.last().name, keyEntryName());
+
+    // Another machine: a fresh home whose key is the program's own.
+    QTemporaryDir other;
+    const QString fresh = other.filePath("gep2");
+    ASSERT_EQ(zelkorctl(fresh, {"init"}).code, 0);
+    const QString target = other.filePath("vissza");
+    const struct {
+        const char* what;
+        QStringList args;
+        QByteArray input;
+        const char* message;
+    } refusals[] = {
+        {"no passphrase given", {"restore", archive, target}, {}, "meg kell adni a mentési jelszót"},
+        {"wrong passphrase",
+         {"restore", "--passphrase-stdin", archive, target},
+         "Fogorvos 2025 ősz\n",
+         "Hibás mentési jelszó!"},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.what);
+        const CtlRun r = zelkorctl(fresh, c.args, {}, c.input);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
+        EXPECT_TRUE(entriesBelow(target).isEmpty()) << entriesBelow(target).join(' ').toStdString();
+    }
+    const CtlRun restored =
+        zelkorctl(fresh, {"restore", "--passphrase-stdin", archive, target}, {}, passphrase.toUtf8() + "\n");
+    ASSERT_EQ(restored.code, 0) << restored.err.toStdString();
+    EXPECT_EQ(modeOf(target + "/Zelkor.ini"), "600");
+    // The restored folder opens as a home, with the data.
+    const CtlRun read = zelkorctl(target, {"sql", "SELECT nev FROM Intezet WHERE kod='K999'"});
+    ASSERT_EQ(read.code, 0) << read.err.toStdString();
+    EXPECT_TRUE(read.out.contains("Új Rendelő")) << read.out.toStdString();
+}
+
+TEST(BackupPassphrase, TheRestoreWindowAsksAgainAfterAWrongPassphrase) {
+    test::TestHome home(false);
+    ASSERT_TRUE(setBackupPassphraseWithMessages("hosszu jelszo", "hosszu jelszo"));
+    EXPECT_TRUE(ui::script().shown.last().text.startsWith("A mentési jelszó beállítva. Írja fel papírra"));
+    EXPECT_FALSE(setBackupPassphraseWithMessages("hosszu jelszo", "hosszu jelszó"));
+    EXPECT_EQ(latestShown(), "A két mentési jelszó nem egyezik!");
+    const QString ownKey = NewDatabaseKey();
+    {
+        Database db;
+        db.open(home.dbPath(), DatabasePassword(), Database::Mode::Exclusive);
+        RekeyDatabase(db, ownKey);
+    }
+    QString archive;
+    ASSERT_TRUE(writeBackup(home.file("Mentesek"), &archive, nullptr));
+    // This machine's key is another one now: only the passphrase opens the archive.
+    ASSERT_TRUE(IniWrite("Database", "dbpassword", NewDatabaseKey()));
+    const QString target = home.file("vissza");
+    QDir().mkpath(target);
+    ui::script().shown.clear();
+    ui::script().fileAnswers << archive << target;
+    ui::script().inputAnswers << "rossz jelszo" << QString(); // then cancelled
+    restoreFromMenu();
+    ASSERT_EQ(ui::script().shown.size(), 2);
+    EXPECT_EQ(ui::script().shown[0].text, "Hibás mentési jelszó!");
+    EXPECT_EQ(latestShown(),
+              "Hiba történt az adatbázis visszaállításakor!\n\nHibás mentési jelszó! Semmi sem "
+              "lett visszaállítva.");
+    EXPECT_TRUE(entriesBelow(target).isEmpty()) << entriesBelow(target).join(' ').toStdString();
+
+    ui::script().fileAnswers << archive << target;
+    ui::script().inputAnswers << "hosszu jelszo";
+    restoreFromMenu();
+    EXPECT_EQ(latestShown(),
+              "Visszaállítás kész! A megadott könyvtárból másolja be a program könyvtárába az állományokat!");
+    EXPECT_TRUE(ui::script().inputPrompts.last().contains("Adja meg a mentési jelszót"));
+    EXPECT_TRUE(test::readBytes(target + "/Zelkor.ini").contains("dbpassword=" + ownKey.toUtf8()));
+    EXPECT_TRUE(Database::keyOpens(target + "/Data/fogadat.dat", ownKey));
+    EXPECT_EQ(ui::script().inputPrompts.size(), 3);
+}
+
+TEST(ArchiveRestore, RefusesLinksOnTheWayAndBombsWritingNothing) {
+    test::TestHome home(false);
+    // What a link would lead the restore to overwrite.
+    const QString live = home.file("Jelentesek/202611/F01.txt");
+    ASSERT_TRUE(test::writeBytes(live, "eredeti"));
+    ASSERT_TRUE(test::writeBytes(home.file("Images/5.JPG"), "eredeti kep"));
+    const QByteArray archive = archiveBytes(
+        {{"fogadat.dat", noise(3000, 1)}, {"5.JPG", "hamis kep"}, {"202611\\F01.txt", "felulirva"}});
+    const struct {
+        const char* what;
+        QString link; // below the target
+        QString to;
+    } cases[] = {
+        {"a folder of the way", "Jelentesek", home.file("Jelentesek")},
+        {"the file itself", "Images/5.JPG", home.file("Images/5.JPG")},
+        {"the data folder", "Data", home.file("Data")},
+    };
+    const QByteArray liveDb = test::readBytes(home.dbPath());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir outside;
+        ASSERT_TRUE(test::writeBytes(outside.filePath("a.ment"), archive));
+        const QString target = outside.filePath("cel");
+        QDir().mkpath(QFileInfo(target + "/" + c.link).absolutePath());
+        ASSERT_TRUE(QFile::link(c.to, target + "/" + c.link));
+        const QStringList before = entriesBelow(target);
+        QString error;
+        EXPECT_FALSE(ArchiveRestore(outside.filePath("a.ment"), target, &error));
+        EXPECT_TRUE(error.contains("szimbolikus hivatkozás")) << error.toStdString();
+        EXPECT_EQ(entriesBelow(target), before);
+    }
+    EXPECT_EQ(test::readBytes(live), "eredeti");
+    EXPECT_EQ(test::readBytes(home.file("Images/5.JPG")), "eredeti kep");
+    EXPECT_EQ(test::readBytes(home.dbPath()), liveDb);
+    // The command line says so too.
+    QTemporaryDir outside;
+    ASSERT_TRUE(test::writeBytes(outside.filePath("a.ment"), archive));
+    QDir().mkpath(outside.filePath("cel"));
+    ASSERT_TRUE(QFile::link(home.file("Jelentesek"), outside.filePath("cel/Jelentesek")));
+    const CtlRun r = zelkorctl(home.path(), {"restore", outside.filePath("a.ment"), outside.filePath("cel")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("szimbolikus hivatkozás")) << r.err.toStdString();
+    EXPECT_EQ(test::readBytes(live), "eredeti");
+
+    // 80 MB of zeros in an archive of some 80 KB: refused before a byte is written.
+    const QByteArray zeros(80 * 1024 * 1024, '\0');
+    ASSERT_TRUE(test::writeBytes(outside.filePath("bomba.ment"),
+                                 archiveBytes({{"fogadat.dat", noise(100, 2)}, {"1.JPG", zeros}})));
+    EXPECT_LT(restoreSizeLimit(QFileInfo(outside.filePath("bomba.ment")).size()), qint64(zeros.size()));
+    QString error;
+    EXPECT_FALSE(ArchiveRestore(outside.filePath("bomba.ment"), outside.filePath("bomba"), &error));
+    EXPECT_TRUE(error.contains("nem valódi mentés")) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(outside.filePath("bomba")));
+    // A size as large as the format allows, in an archive of a few bytes.
+    QByteArray huge = archiveBytes({{"1.JPG", "x"}});
+    qToLittleEndian<quint32>(0xFFFFFFFFu, huge.data() + 4 + 4 + 5);
+    ASSERT_TRUE(test::writeBytes(outside.filePath("nagy.ment"), huge));
+    EXPECT_FALSE(ArchiveRestore(outside.filePath("nagy.ment"), outside.filePath("nagy"), &error));
+    EXPECT_TRUE(error.contains("nem valódi mentés")) << error.toStdString();
+}
+
+// A full disk while the archive is written: no archive, no leftover, no new lastsave, a failure.
+// Under umask 022 everything made is private all the same.
+TEST(ArchiveWrite, FullDiskAndFileModes) {
+    test::TestHome home(false);
+    IniWrite("Database", "lastsave", "2026.09.01.");
+    const QString folder = home.file("ki/Zelkor_mentes");
+    ASSERT_TRUE(test::writeBytes(folder + "/mentes_2026_11_01__9_00_00.ment", "a regi mentes"));
+    // What a killed run left under its temporary name goes with the next run.
+    ASSERT_TRUE(test::writeBytes(folder + "/.mentes_2026_11_02__9_00_00.ment.uj", "felbehagyott"));
+    ASSERT_TRUE(test::writeBytes(home.file("Jelentesek/202611/F01.txt"), noise(400000, 3)));
+    const qint64 dbSize = QFileInfo(home.dbPath()).size();
+    const CtlRun full = zelkorctl(home.path(), {"backup", home.file("ki")},
+                                  QString("umask 022; trap '' XFSZ; ulimit -f %1").arg(dbSize / 2 / 1024));
+    EXPECT_EQ(full.code, 1) << full.err.toStdString();
+    EXPECT_TRUE(full.err.contains("Hiba történt az adatbázis mentésekor!")) << full.err.toStdString();
+    EXPECT_EQ(entriesBelow(folder), QStringList{"mentes_2026_11_01__9_00_00.ment"});
+    EXPECT_EQ(test::readBytes(folder + "/mentes_2026_11_01__9_00_00.ment"), "a regi mentes");
+    EXPECT_EQ(IniRead("Database", "lastsave"), "2026.09.01.");
+
+    const CtlRun ok = zelkorctl(home.path(), {"backup", home.file("ki2")}, "umask 022");
+    ASSERT_EQ(ok.code, 0) << ok.err.toStdString();
+    const QString archive = ok.out.trimmed();
+    EXPECT_EQ(modeOf(home.file("ki2/Zelkor_mentes")), "700");
+    EXPECT_EQ(modeOf(archive), "600");
+    EXPECT_EQ(IniRead("Database", "lastsave"), "2026.12.13.");
+    const CtlRun back = zelkorctl(home.path(), {"restore", archive, home.file("vissza")}, "umask 022");
+    ASSERT_EQ(back.code, 0) << back.err.toStdString();
+    for (const QString& e : entriesBelow(home.file("vissza")))
+        EXPECT_EQ(modeOf(home.file("vissza/" + e)),
+                  QFileInfo(home.file("vissza/" + e)).isDir() ? "700" : "600")
+            << e.toStdString();
+    EXPECT_EQ(modeOf(home.file("vissza")), "700");
+    EXPECT_TRUE(QFileInfo::exists(home.file("vissza/Jelentesek/202611/F01.txt")));
 }

@@ -1,3 +1,4 @@
+#include "app/backupkey.h"
 #include "data/db.h"
 #include "data/ini.h"
 #include "data/rutin.h"
@@ -306,6 +307,7 @@ TEST(Database, RekeyReplacesTheKeyAndKeepsTheData) {
         bno = db.scalar("SELECT count(*) || '/' || max(Kod) FROM BNOtorzs").toString();
     }
     QString out;
+    ASSERT_TRUE(SetBackupPassphrase("mentesi jelszo", nullptr)); // rekey waits for one
     ASSERT_EQ(runCtl(home.path(), {"rekey"}, &out), 0) << out.toStdString();
     const QString newKey = DatabasePassword();
     EXPECT_EQ(newKey.size(), 64);
