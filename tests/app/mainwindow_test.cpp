@@ -270,7 +270,9 @@ TEST_F(MainWindow, ReportWindowNeedsTheFileExclusively) {
     });
     w.openReportWindow("TfrmTestReport");
     EXPECT_TRUE(opened);
-    if (test::onServer()) EXPECT_TRUE(secondCollection());
+    if (test::onServer()) {
+        EXPECT_TRUE(secondCollection());
+    }
 }
 
 // The maintenance items close the database for their work and give it back to the administrator.
