@@ -56,6 +56,7 @@ TEST(Doctor, AFreshHomeListsWhatIsToDoAndAPreparedHomePasses) {
     EXPECT_TRUE(fresh.has("rendben", "súgóoldalak")) << fresh.text();
 
     // What the findings ask for, done; a file opened to others is found and named.
+    ASSERT_EQ(ctl(home, {"backup-passphrase"}, "mentesi-jelszo-2026\n").code, 0);
     ASSERT_EQ(ctl(home, {"rekey", "--stdin"}, "sajat-kulcs-123456\n").code, 0);
     ASSERT_EQ(ctl(home, {"backup", dir.filePath("mentes")}).code, 0);
     QFile::setPermissions(home + "/Help/index.html", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
