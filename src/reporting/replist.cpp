@@ -85,7 +85,7 @@ class RepReader {
 };
 
 bool RepReader::read(QIODevice& in, qint64 size, RepTable* table, const Progress& progress, QString* error) {
-    constexpr qint64 kKept = kFirstFlag + kFlags - 1; // 145: the last character a row uses
+    constexpr qint64 kKept = kFirstFlag + kFlags - 1; // a row's characters up to its last flag
     table->clear();
     table->m_store = std::make_unique<QTemporaryFile>();
     QTemporaryFile& store = *table->m_store;

@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     double seconds = 3;
     uint64_t seed = 26;
     size_t maxLen = 1 << 16;
-    unsigned long long limit = 0; // 0: as many as the time allows
+    unsigned long long limit = 0; // runs at most; none: as many as the time allows
     std::vector<std::filesystem::path> dirs;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
