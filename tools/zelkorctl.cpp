@@ -111,16 +111,24 @@ int cmdSql(const QString& sql) {
     return 0;
 }
 
+// A password from standard input, not echoed when it is typed at a terminal.
+QString readPassword() {
+    QString pw;
+    ReadSecretLine("Jelszó: ", &pw);
+    return pw;
+}
+
 int cmdPasswd(const QString& user) {
     openExclusive();
-    QTextStream in(stdin);
-    const QString pw = in.readLine();
+    QString pw = readPassword();
     // As on the users page: a password of nothing (or of spaces only) is no password.
     if (pw.trimmed().isEmpty()) {
         std::fprintf(stderr, "zelkorctl: Kötezően kitöltendő mező : Jelszó\n");
         return 1;
     }
-    if (!setUserPassword(Database::main(), user, pw)) {
+    const bool set = setUserPassword(Database::main(), user, pw);
+    Wipe(pw);
+    if (!set) {
         std::fprintf(stderr, "zelkorctl: nincs ilyen felhasználó: %s\n", qPrintable(user));
         return 1;
     }
@@ -129,8 +137,7 @@ int cmdPasswd(const QString& user) {
 
 int cmdUserAdd(const QString& user) {
     openExclusive();
-    QTextStream in(stdin);
-    const QString pw = in.readLine();
+    QString pw = readPassword();
     // The users page's checks, deleted users included: a name is never given twice.
     const QString failed = md::checkUser({user, pw, pw, false}, QStringLiteral("admin"), true,
                                          md::loadList(Database::main(), 10, false));
@@ -139,6 +146,7 @@ int cmdUserAdd(const QString& user) {
         return 1;
     }
     md::writeRow(Database::main(), QStringLiteral("User"), 0, md::userFields({user, pw, pw, false}));
+    Wipe(pw);
     return 0;
 }
 
@@ -158,7 +166,7 @@ int cmdRekey(bool fromStdin) {
     }
     QString key = NewDatabaseKey();
     if (fromStdin) {
-        key = QTextStream(stdin).readLine();
+        ReadSecretLine("Kulcs: ", &key);
         if (key.isEmpty()) {
             std::fprintf(stderr, "zelkorctl: üres kulcs\n");
             return 1;
@@ -452,7 +460,7 @@ int cmdServerGrant(const QString& role, const QString& owner) {
     }
     ConnectionSettings s = ConfiguredConnection(databasePath());
     if (!owner.isEmpty()) s.user = owner;
-    s.password = QTextStream(stdin).readLine();
+    ReadSecretLine("A tulajdonos jelszava: ", &s.password);
     Database db;
     db.open(s, Database::Mode::Shared);
     db.execScript(workstationGrants(role, s.database));
@@ -480,7 +488,7 @@ int cmdUpgrade(const QString& owner) {
         if (!name.match(owner).hasMatch() || !ServerConfigured()) return usage();
         ConnectionSettings s = ConfiguredConnection(databasePath());
         s.user = owner;
-        s.password = QTextStream(stdin).readLine();
+        ReadSecretLine("A tulajdonos jelszava: ", &s.password);
         Database::main().open(s, Database::Mode::Exclusive);
     } else {
         openExclusive();

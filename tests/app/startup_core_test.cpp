@@ -13,6 +13,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 using namespace zk;
 
@@ -175,6 +179,40 @@ TEST(Login, ZelkorctlRefusesAnEmptyPassword) {
     home.reopen(Database::Mode::Shared);
     EXPECT_TRUE(checkLogin(home.db(), "admin", "Jelszo-1", false).ok);
     EXPECT_FALSE(checkLogin(home.db(), "dr", "", false).ok);
+}
+
+// A password typed at a terminal is not echoed: zelkorctl runs on a pseudo-terminal, the password is
+// typed once echo is off, and nothing the terminal shows contains it.
+TEST(Login, ZelkorctlDoesNotEchoAPasswordTypedAtATerminal) {
+    test::TestHome home(false);
+    const QByteArray program = QFile::encodeName(test::binDir() + "/zelkorctl");
+    const QByteArray homeDir = QFile::encodeName(home.path());
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execl(program.constData(), "zelkorctl", "--home", homeDir.constData(), "passwd", "admin", nullptr);
+        _exit(127);
+    }
+    // The terminal's settings are shared by both ends: wait until the program has switched echo off.
+    termios t{};
+    for (int i = 0; i < 600 && tcgetattr(master, &t) == 0 && (t.c_lflag & ECHO); ++i)
+        usleep(50000);
+    ASSERT_FALSE(t.c_lflag & ECHO);
+    const QByteArray typed = "Gepelt-Jelszo-7\n";
+    ASSERT_EQ(write(master, typed.constData(), size_t(typed.size())), typed.size());
+    QByteArray shown;
+    char buf[256];
+    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;)
+        shown.append(buf, n);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Jelszó: ")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("Gepelt-Jelszo-7")) << shown.toStdString();
+    home.reopen(Database::Mode::Shared);
+    EXPECT_TRUE(checkLogin(home.db(), "admin", "Gepelt-Jelszo-7", false).ok);
 }
 
 TEST(CrashLog, EntriesAreNumberedAndSecretsMasked) {
