@@ -1,5 +1,6 @@
 #include "doctor.h"
 
+#include "app/backupkey.h"
 #include "data/appstate.h"
 #include "data/db.h"
 #include "data/ini.h"
@@ -131,6 +132,16 @@ void checkKey(const Options& o, Report& r) {
                    .arg(ctl(o, QStringLiteral("rekey"))));
     else
         r.ok(QStringLiteral("Az adatbázisnak saját kulcsa van."));
+}
+
+void checkPassphrase(const Options& o, Report& r) {
+    if (BackupPassphraseSet())
+        r.ok(QStringLiteral("A mentési jelszó be van állítva."));
+    else
+        r.todo(QStringLiteral("Nincs mentési jelszó (a mentés más gépen csak ezzel a gép kulcsával állítható "
+                              "vissza)"),
+               QStringLiteral("állítsa be, és írja fel papírra: %1")
+                   .arg(ctl(o, QStringLiteral("backup-passphrase"))));
 }
 
 void checkBackup(const Options& o, Report& r) {
@@ -268,6 +279,7 @@ QList<Line> run(const Options& o) {
     checkPrivacy(o, r);
     checkDatabase(o, r);
     checkKey(o, r);
+    checkPassphrase(o, r);
     checkBackup(o, r);
     checkDisk(o, r);
     checkShippedFiles(o, r);

@@ -52,6 +52,7 @@ TEST(Doctor, AFreshHomeListsWhatIsToDoAndAPreparedHomePasses) {
     EXPECT_TRUE(fresh.has("rendben", "quick_check")) << fresh.text();
     EXPECT_TRUE(fresh.has("TEENDŐ", "a program beépített kulcsát használja")) << fresh.text();
     EXPECT_TRUE(fresh.has("TEENDŐ", "Még nem készült mentés")) << fresh.text();
+    EXPECT_TRUE(fresh.has("TEENDŐ", "Nincs mentési jelszó")) << fresh.text();
     EXPECT_TRUE(fresh.has("kihagyva", "E-jelentés: a címe nincs beállítva")) << fresh.text();
     EXPECT_TRUE(fresh.has("rendben", "súgóoldalak")) << fresh.text();
 
@@ -69,6 +70,7 @@ TEST(Doctor, AFreshHomeListsWhatIsToDoAndAPreparedHomePasses) {
     CtlRun good = ctl(home, {"doctor"});
     EXPECT_EQ(good.code, 0) << good.text();
     EXPECT_TRUE(good.has("rendben", "saját kulcsa")) << good.text();
+    EXPECT_TRUE(good.has("rendben", "mentési jelszó be van állítva")) << good.text();
     EXPECT_TRUE(good.has("rendben", "A legutóbbi mentés:")) << good.text();
 
     // A removed help page is found.
