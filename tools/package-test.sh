@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a build tree, unpacks it into a scratch root (dpkg -x) and runs
-# the unpacked zelkorctl there: `init` lays out a home in the user's data folder, `doctor` reports
-# the fresh home's findings.   tools/package-test.sh BUILD_DIR
+# Builds the Debian package from a build tree, has lintian check it (no errors), unpacks it into a
+# scratch root (dpkg -x) and runs the unpacked zelkorctl there: `init` lays out a home in the user's
+# data folder, `doctor` reports the fresh home's findings.   tools/package-test.sh BUILD_DIR
 set -euo pipefail
 build=$(realpath "$1")
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zelkor-package.XXXXXX")
@@ -11,6 +11,7 @@ fail() { echo "package test: $*" >&2; exit 1; }
 (cd "$build" && cpack -G DEB -B "$scratch/deb" >"$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
 deb=$(ls "$scratch"/deb/zelkor_*.deb)
 dpkg-deb --field "$deb" Package Version Depends | grep -q '^Depends: .*libqt6' || fail "no Qt dependency in $deb"
+lint=$(lintian --fail-on error "$deb" 2>&1) || { echo "$lint" >&2; fail "lintian found errors in $deb"; }
 dpkg -x "$deb" "$scratch/root"
 for f in usr/bin/zelkor usr/bin/zelkorctl usr/lib/zelkor/zelkor-updater usr/lib/zelkor/libdorvat.so.5 \
     usr/share/zelkor/template/Data/fogadat.dat usr/share/applications/zelkor.desktop \
