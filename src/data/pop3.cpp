@@ -1,21 +1,13 @@
 #include "data/pop3.h"
 
-#include "data/ini.h"
+#include "data/curlsetup.h"
 #include "data/services.h"
 
-#include <curl/curl.h>
-
 #include <QRegularExpression>
-#include <mutex>
 
 namespace zk::pop3 {
 
 namespace {
-
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 size_t collect(char* data, size_t size, size_t count, void* user) {
     static_cast<QByteArray*>(user)->append(data, static_cast<qsizetype>(size * count));
@@ -61,7 +53,7 @@ bool Client::perform(const QString& path, const char* command, bool withBody, QB
         m_error = QStringLiteral("Érvénytelen port: ") + QString::number(m_account.port);
         return false;
     }
-    globalInit();
+    initCurl();
     if (!m_impl) {
         m_impl = std::make_unique<Impl>();
         m_impl->curl = curl_easy_init();

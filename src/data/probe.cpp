@@ -1,14 +1,13 @@
 #include "data/probe.h"
 
+#include "data/curlsetup.h"
+
 #include <QUrl>
 #include <QXmlStreamReader>
 
-#include <curl/curl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-
-#include <mutex>
 
 namespace zk {
 
@@ -99,11 +98,6 @@ size_t collect(char* data, size_t size, size_t n, void* user) {
     return size * n;
 }
 
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 QString certificateReason(const CertSeen& c) {
     switch (c.error) {
     case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
@@ -168,38 +162,29 @@ ProbeResult probeService(const ProbeRequest& req) {
                     QStringLiteral("Csak %1:// kezdetű cím használható: %2").arg(scheme, req.url));
     const QString host = url.host();
 
-    globalInit();
+    initCurl();
     CURL* curl = curl_easy_init();
     if (!curl) return fail(Stage::Connect, QStringLiteral("A hálózati kapcsolat nem hozható létre."));
     char errbuf[CURL_ERROR_SIZE] = {0};
     QByteArray body;
-    const QByteArray u = req.url.toUtf8(), ca = req.caBundle.toLocal8Bit(), proxy = req.proxyHost.toUtf8(),
-                     proxyUser = req.proxyUser.toUtf8(), proxyPassword = req.proxyPassword.toUtf8();
     const QByteArray envelope = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope "
                                 "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body/>"
                                 "</soap:Envelope>";
     curl_slist* headers = nullptr;
 
-    curl_easy_setopt(curl, CURLOPT_URL, u.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, scheme == QLatin1String("https") ? "https" : "pop3s");
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!ca.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
+    TransferSettings t;
+    t.url = req.url;
+    t.protocols = req.kind == ProbeKind::Pop3 ? "pop3s" : "https";
+    t.caBundle = req.caBundle;
+    t.proxyHost = req.proxyHost;
+    t.proxyUser = req.proxyUser;
+    t.proxyPassword = req.proxyPassword;
+    t.connectTimeout = req.connectTimeout;
+    t.timeout = req.timeout;
+    setVerifiedTransfer(curl, t, errbuf);
+    // The environment's proxy is not the surgery's choice.
+    if (req.proxyHost.trimmed().isEmpty()) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, onSslContext);
-    if (!proxy.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_PROXY, proxy.constData());
-        if (!proxyUser.isEmpty()) {
-            curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxyUser.constData());
-            curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
-        }
-    } else {
-        curl_easy_setopt(curl, CURLOPT_NOPROXY, "*"); // the environment's proxy is not the surgery's choice
-    }
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(req.connectTimeout));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(req.timeout));
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "ZelKor");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     switch (req.kind) {

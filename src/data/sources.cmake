@@ -1,6 +1,7 @@
 list(APPEND ZELKOR_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/appstate.cpp
     ${CMAKE_CURRENT_LIST_DIR}/codepage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/curlsetup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/db.cpp
     ${CMAKE_CURRENT_LIST_DIR}/db_pg.cpp
     ${CMAKE_CURRENT_LIST_DIR}/db_sqlite.cpp

@@ -1,11 +1,7 @@
 #include "insurance/soapclient.h"
 
-#include "data/ini.h"
+#include "data/curlsetup.h"
 #include "data/services.h"
-
-#include <curl/curl.h>
-
-#include <mutex>
 
 namespace zk::insurance {
 
@@ -16,56 +12,38 @@ size_t collect(char* data, size_t size, size_t n, void* user) {
     return size * n;
 }
 
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 } // namespace
 
 SoapAnswer postSoap(const SoapCall& call) {
-    globalInit();
+    initCurl();
     SoapAnswer a;
     CURL* curl = curl_easy_init();
     if (!curl) {
         a.error = QStringLiteral("a hálózati kapcsolat nem hozható létre");
         return a;
     }
-    const QByteArray url = call.url.toUtf8();
     const QByteArray action = "SOAPAction: \"" + call.action.toUtf8() + "\"";
-    const QByteArray ca = call.caBundle.toUtf8();
-    const QByteArray proxy = call.proxyHost.trimmed().toUtf8();
-    const QByteArray proxyUser = call.proxyUser.trimmed().toUtf8();
-    const QByteArray proxyPassword = call.proxyPassword.trimmed().toUtf8();
     curl_slist* headers = nullptr;
     headers = curl_slist_append(headers, "Content-Type: text/xml; charset=utf-8");
     headers = curl_slist_append(headers, action.constData());
     headers = curl_slist_append(headers, "Expect:");
     char errbuf[CURL_ERROR_SIZE] = {0};
 
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!ca.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
-    if (!proxy.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_PROXY, proxy.constData());
-        if (!proxyUser.isEmpty()) {
-            curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxyUser.constData());
-            curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
-        }
-    }
+    TransferSettings t;
+    t.url = call.url;
+    t.caBundle = call.caBundle;
+    t.proxyHost = call.proxyHost;
+    t.proxyUser = call.proxyUser;
+    t.proxyPassword = call.proxyPassword;
+    t.connectTimeout = call.connectTimeoutSec;
+    t.timeout = call.timeoutSec;
+    setVerifiedTransfer(curl, t, errbuf);
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, call.body.constData());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(call.body.size()));
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "ZelKor");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &a.body);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(call.connectTimeoutSec));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(call.timeoutSec));
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
 
