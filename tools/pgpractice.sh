@@ -4,7 +4,7 @@
 # of its own, two roles with generated passwords and a database: the owner (set-up, structure upgrade,
 # migration; its password is kept in a file only root reads, never on a workstation) and the workstation
 # role (the rows of the tables and nothing else, granted by `zelkorctl server-grant`). The home's data is
-# copied over by the owner with `zelkorctl migrate --to postgresql`; then the home's Zelkor.ini (readable
+# copied over by the owner with `zelkorctl migrate --to postgresql --owner`; then the home's Zelkor.ini (readable
 # by its owner only) holds the workstation role's connection. Changes of the access rules are loaded with
 # a reload: open workstations stay connected.
 #
@@ -188,19 +188,18 @@ setting port "$port"
 setting database "$DB"
 setting cafile "$cp_ca"
 
+# The home connects as the workstation role; the owner's password only ever goes to standard input.
+setting user "$WSROLE"
+[ -z "$wspw" ] || setting password "$wspw"
 if [ "$(current_setting engine)" = postgresql ]; then
     echo "== the home already works on the server"
 else
-    # The copy makes the tables: the owner's work, its password in the settings only for this step.
+    # The copy makes the tables: the owner's work.
     echo "== copying the home's data to the server"
-    setting user "$ROLE"
-    setting password "$ownerpw"
-    "$CTL" --home "$HOME_DIR" migrate --to postgresql
+    printf '%s\n' "$ownerpw" | "$CTL" --home "$HOME_DIR" migrate --to postgresql --owner "$ROLE"
 fi
 echo "== the workstation role's rights"
 printf '%s\n' "$ownerpw" | "$CTL" --home "$HOME_DIR" server-grant "$WSROLE" --owner "$ROLE"
-setting user "$WSROLE"
-[ -z "$wspw" ] || setting password "$wspw"
 echo "== done: $HOME_DIR works on PostgreSQL $ver (localhost:$port, database $DB) as $WSROLE."
 echo "   The owner's password (structure upgrade, migration: zelkorctl, from standard input): $ownerpw_file"
 echo "   The workstation role's password is in $HOME_DIR/Zelkor.ini (section Database, password)."

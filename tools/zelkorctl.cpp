@@ -35,6 +35,9 @@
 //       Database/user) with the owner's password on standard input. Prints how a workstation is added.
 //   zelkorctl [--home DIR] upgrade [--owner OWNER]   run the structure upgrade now (held exclusively); on a
 //       server as the owner OWNER, with the owner's password on standard input
+//   zelkorctl [--home DIR] migrate --to postgresql|sqlcipher [--owner OWNER]   move the data to the
+//       database server or back into the file; on the server as the owner OWNER (password on standard
+//       input) when the settings name a workstation role
 // Exit codes: 0 done (doctor: nothing to do), 1 failed (doctor: findings), 2 wrong use, 3 a workstation holds
 // the database (backup, compact).
 #include "app/archive.h"
@@ -77,7 +80,8 @@ int usage() {
         "usage: zelkorctl [--home DIR] init | doctor | sql STATEMENT | passwd USER | user add|passwd USER"
         " | rekey [--stdin] | backup-passphrase | report OPTIONS | backup DIR"
         " | restore [--passphrase-stdin] ARCHIVE DIR | compact"
-        " | merge --cel DIR FILE... | migrate --to postgresql|sqlcipher | setting SECTION KEY [--print]"
+        " | merge --cel DIR FILE... | migrate --to postgresql|sqlcipher [--owner OWNER]"
+        " | setting SECTION KEY [--print]"
         " | server-grant ROLE [--owner OWNER] | upgrade [--owner OWNER]\n");
     return 2;
 }
@@ -413,15 +417,32 @@ int cmdMerge(const QStringList& args) {
     return 0;
 }
 
-int cmdMigrate(const QString& to) {
+// A server role's name as zelkorctl takes it: plain lower-case letters, digits and underscores.
+const QRegularExpression& roleName() {
+    static const QRegularExpression name(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
+    return name;
+}
+
+int cmdMigrate(const QString& to, const QString& ownerName) {
     ConnectionSettings::Engine engine;
     if (!ConnectionSettings::engineFromName(to, &engine) || to.isEmpty()) return usage();
+    ServerOwner owner;
+    if (!ownerName.isEmpty()) {
+        if (!roleName().match(ownerName).hasMatch()) return usage();
+        owner.user = ownerName;
+        ReadSecretLine("A tulajdonos jelszava: ", &owner.password);
+    }
     QString error;
     QVector<TableCopy> counts;
-    if (!migrateHome(engine, &error, &counts, [](int done, int total) {
+    const bool done = migrateHome(
+        engine, &error, &counts,
+        [](int done, int total) {
             std::fprintf(stderr, "\r%d/%d", done, total);
             if (done == total) std::fprintf(stderr, "\n");
-        })) {
+        },
+        owner);
+    Wipe(owner.password);
+    if (!done) {
         std::fprintf(stderr, "zelkorctl: %s\n", qPrintable(error));
         return error.contains(QStringLiteral("használja")) ? 3 : 1;
     }
@@ -452,8 +473,8 @@ QString workstationGrants(const QString& role, const QString& database) {
 }
 
 int cmdServerGrant(const QString& role, const QString& owner) {
-    static const QRegularExpression name(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
-    if (!name.match(role).hasMatch() || (!owner.isEmpty() && !name.match(owner).hasMatch())) return usage();
+    if (!roleName().match(role).hasMatch() || (!owner.isEmpty() && !roleName().match(owner).hasMatch()))
+        return usage();
     if (!ServerConfigured()) {
         std::fprintf(stderr, "zelkorctl: az adatbázis nem adatbázis-kiszolgálón van\n");
         return 1;
@@ -483,9 +504,8 @@ int cmdServerGrant(const QString& role, const QString& owner) {
 }
 
 int cmdUpgrade(const QString& owner) {
-    static const QRegularExpression name(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
     if (!owner.isEmpty()) {
-        if (!name.match(owner).hasMatch() || !ServerConfigured()) return usage();
+        if (!roleName().match(owner).hasMatch() || !ServerConfigured()) return usage();
         ConnectionSettings s = ConfiguredConnection(databasePath());
         s.user = owner;
         ReadSecretLine("A tulajdonos jelszava: ", &s.password);
@@ -567,7 +587,10 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("compact") && args.size() == 2) return cmdCompact();
         if (cmd == QLatin1String("merge")) return cmdMerge(args.mid(2));
         if (cmd == QLatin1String("migrate") && args.size() == 4 && args[2] == QLatin1String("--to"))
-            return cmdMigrate(args[3]);
+            return cmdMigrate(args[3], {});
+        if (cmd == QLatin1String("migrate") && args.size() == 6 && args[2] == QLatin1String("--to") &&
+            args[4] == QLatin1String("--owner"))
+            return cmdMigrate(args[3], args[5]);
         if (cmd == QLatin1String("setting") && args.size() == 4) return cmdSetting(args[2], args[3]);
         if (cmd == QLatin1String("upgrade") && args.size() == 2) return cmdUpgrade({});
         if (cmd == QLatin1String("upgrade") && args.size() == 4 && args[2] == QLatin1String("--owner"))

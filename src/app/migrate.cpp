@@ -66,15 +66,20 @@ QVector<TableCopy> copyIntoNewFile(Database& from, const QString& path, const QS
 }
 
 bool migrateHome(ConnectionSettings::Engine to, QString* error, QVector<TableCopy>* counts,
-                 const CopyProgress& progress) {
+                 const CopyProgress& progress, const ServerOwner& owner) {
     const bool onServer = ServerConfigured();
     const bool toServer = to == ConnectionSettings::Engine::Postgresql;
     if (onServer == toServer)
         return fail(error, toServer ? QStringLiteral("Az adatbázis már az adatbázis-kiszolgálón van.")
                                     : QStringLiteral("Az adatbázis már fájlban van."));
     const QString path = configuredDatabasePath();
-    ConnectionSettings target = ConfiguredConnection(path);
-    target.engine = to;
+    const ConnectionSettings home = ConfiguredConnection(path);
+    ConnectionSettings server = home;
+    server.engine = ConnectionSettings::Engine::Postgresql;
+    if (!owner.user.isEmpty()) {
+        server.user = owner.user;
+        server.password = owner.password;
+    }
     // Back to a file: always the file of the home being migrated. A path copied with the settings of
     // another home would have the copy overwrite that home's file.
     QString filePath = path;
@@ -86,9 +91,9 @@ bool migrateHome(ConnectionSettings::Engine to, QString* error, QVector<TableCop
     Database source, dest;
     QVector<TableCopy> copied;
     try {
-        OpenHomeDatabase(source, path, Database::Mode::Exclusive);
+        source.open(toServer ? home : server, Database::Mode::Exclusive);
         if (toServer) {
-            dest.open(target, Database::Mode::Exclusive);
+            dest.open(server, Database::Mode::Exclusive);
             copied = copyWholeDatabase(source, dest, progress);
             dest.close();
         } else {

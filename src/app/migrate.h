@@ -32,14 +32,22 @@ QVector<TableCopy> copyWholeDatabase(Database& from, Database& to, const CopyPro
 QVector<TableCopy> copyIntoNewFile(Database& from, const QString& path, const QString& key,
                                    const CopyProgress& progress = {});
 
+// The role that owns the server's database, when the settings name another one (a workstation role
+// may only read and write rows, the copy makes the tables): its name and password.
+struct ServerOwner {
+    QString user;
+    QString password;
+};
+
 // Moves the current home's database to the other engine (zelkorctl migrate):
 //  - to the server: the file named by Database/path is copied into the (empty) database that the
 //    server settings name (Database/host, port, database, user, password, cafile);
 //  - to the file: the server's data becomes a new file at Database/path; a file already there (the one
 //    left when the home moved to the server) is kept beside it as "<name>.elozo-<date and time>".
 // Both databases are held exclusively meanwhile. Database/engine changes only after a complete copy.
-// Returns false with the reason; counts gets each table's rows.
+// The server is reached as owner when one is given, else as the settings say. Returns false with the
+// reason; counts gets each table's rows.
 bool migrateHome(ConnectionSettings::Engine to, QString* error, QVector<TableCopy>* counts = nullptr,
-                 const CopyProgress& progress = {});
+                 const CopyProgress& progress = {}, const ServerOwner& owner = {});
 
 } // namespace zk

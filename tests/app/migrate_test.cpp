@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -161,6 +162,51 @@ TEST(Migrate, RoundTripThroughTheServer) {
 
 // The archive of a home on the server holds its data as a database file: restored, the file opens with
 // the key and holds the server's rows.
+// A home whose settings name the workstation role (it may not make tables) is copied to the server by
+// the owner, whose password comes on standard input and is stored nowhere.
+TEST(Migrate, TheOwnerCopiesAHomeThatNamesTheWorkstationRole) {
+    ZK_PG_SERVER_OR_SKIP(pg);
+    const QString wsUser = qEnvironmentVariable("ZELKOR_PG_WS_USER");
+    const QString wsPassword = qEnvironmentVariable("ZELKOR_PG_WS_PASSWORD");
+    if (wsUser.isEmpty() || wsPassword.isEmpty()) GTEST_SKIP() << "no workstation role on the test server";
+    test::ScratchDatabase scratch(pg);
+    ASSERT_TRUE(scratch.ok()) << scratch.error().toStdString();
+    test::TestHome home(true, Database::Mode::Exclusive, QDateTime(QDate(2026, 12, 13), QTime(10, 0)),
+                        test::TestEngine::File);
+    fillSample(home.db());
+    const auto original = contents(home.db());
+    home.db().close();
+    const test::PgServer& s = scratch.server();
+    for (const auto& [key, value] : {std::pair{"host", s.host},
+                                     {"port", QString::number(s.port)},
+                                     {"database", s.database},
+                                     {"user", wsUser},
+                                     {"password", wsPassword},
+                                     {"cafile", s.caFile}})
+        ASSERT_TRUE(IniWrite("Database", key, value));
+    const auto migrate = [&](const QStringList& owner, const QByteArray& input) {
+        QProcess p;
+        p.start(test::binDir() + "/zelkorctl",
+                QStringList{"--home", home.path(), "migrate", "--to", "postgresql"} + owner);
+        p.write(input);
+        p.closeWriteChannel();
+        p.waitForFinished(120000);
+        return p.exitCode();
+    };
+    const QString ini = home.file("Zelkor.ini");
+    EXPECT_EQ(migrate({}, {}), 1);
+    EXPECT_FALSE(test::readBytes(ini).contains("engine=postgresql"));
+
+    EXPECT_EQ(migrate({"--owner", s.user}, s.password.toUtf8() + '\n'), 0);
+    const QByteArray settings = test::readBytes(ini);
+    EXPECT_TRUE(settings.contains("engine=postgresql"));
+    EXPECT_TRUE(settings.contains("user=" + wsUser.toUtf8()));
+    EXPECT_FALSE(settings.contains(s.password.toUtf8()));
+    Database server;
+    server.open(test::pgSettings(s), Database::Mode::Shared);
+    EXPECT_EQ(contents(server), original);
+}
+
 TEST(Migrate, ArchiveOfAServerHomeHoldsItsDataAsAFile) {
     if (!test::pgServerFromEnv()) GTEST_SKIP() << test::kNoPgServer;
     test::TestHome home(true, Database::Mode::Exclusive, QDateTime(QDate(2026, 12, 13), QTime(10, 0)),

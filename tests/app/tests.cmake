@@ -24,6 +24,9 @@ if(TARGET test_app AND TARGET zelkor_userdoc)
 endif()
 zelkor_test(test_migrate SOURCES ${CMAKE_CURRENT_LIST_DIR}/migrate_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/support/care_fixtures.cpp)
+if(TARGET test_migrate)
+    add_dependencies(test_migrate zelkorctl)
+endif()
 zelkor_fuzz(archive CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus-archive SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_archive.cpp
     LIBS zelkor_core)
 # The administrator's work on a server home while workstations work (skipped without a test server).
