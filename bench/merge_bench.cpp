@@ -1,10 +1,11 @@
-// Join of report files: three performance files of 50,000 records each (three surgeries, eight
-// procedure codes, a storno record every 500th), encoded by the program's own record writer.
+// Join of report files: three performance files of 50,000 records each (bench/report_data.h: three
+// surgeries, eight procedure codes, a storno record every 500th), encoded by the program's own writer.
 // Prints the time of the join with its accompanying list, and of `cat` of the same files, best
 // of three runs each.
 #include "data/db.h"
 #include "data/ui.h"
 #include "fixtures.h"
+#include "report_data.h"
 #include "reporting/reportfile.h"
 #include "reporting/reportmerge.h"
 #include "testhome.h"
@@ -28,38 +29,9 @@ namespace {
 constexpr int kRecords = 50000;
 
 QString writeFile(const QString& folder, const QString& month, const QString& surgery) {
-    const QStringList codes{"TA111", "TA112", "TA113", "TA114", "TA115", "TA116", "TA117", "TA118"};
     QDir().mkpath(folder);
     const QString path = folder + "/FM092" + month.mid(4, 2) + ".txt";
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return {};
-    QByteArray records;
-    for (int i = 0; i < kRecords; ++i) {
-        ReportRow r;
-        r.esetId = i + 1;
-        r.idoszak = month;
-        r.szekod = surgery;
-        r.orvkod = "10001";
-        r.naplo = QString::number(1 + i / 3);
-        r.kedat = month + "15";
-        r.keido = "1015";
-        r.taj = QString::number(100000000 + i % 10000);
-        r.azTip = "1";
-        r.allamp = "HUN";
-        r.szul = "19700101";
-        r.nem = "1";
-        r.kfj = "16";
-        r.kffj = "MO";
-        r.bno = "K0210";
-        r.tevkod = codes[i % codes.size()];
-        r.terkat = "01";
-        r.tevdb = i % 500 == 499 ? "-1" : "1";
-        QString err;
-        records.clear();
-        if (!encodeReportRow(r, false, false, i + 1, &records, &err)) return {};
-        f.write(records);
-    }
-    return path;
+    return bench::writePerformanceFile(path, month, surgery, kRecords) ? path : QString();
 }
 
 double bestOf3(const std::function<void()>& run) {

@@ -1,1 +1,1 @@
-zelkor_bench(bench_report SOURCES ${CMAKE_CURRENT_LIST_DIR}/report_bench.cpp ${CMAKE_SOURCE_DIR}/tests/support/report_fixtures.cpp)
+zelkor_bench(bench_report SOURCES ${CMAKE_CURRENT_LIST_DIR}/report_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/report_data.cpp ${CMAKE_SOURCE_DIR}/tests/support/report_fixtures.cpp)

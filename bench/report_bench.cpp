@@ -1,5 +1,5 @@
-// Monthly report on a synthetic month: 30,000 cases with 100,000 procedure rows (plus 1,000
-// correction cases of the month before), 5 doctors, 3 surgeries, 10,000 patients.
+// Monthly report on a synthetic month (bench/report_data.h): 100,000 procedure rows in some 30,000
+// cases, 1,000 correction cases of the month before, 5 doctors, 3 surgeries, 10,000 patients.
 // Prints the time of the collection (statement B) and of writing the performance file, and the
 // file's size: on the database file, then on the database server when the run has one (ZELKOR_PG_*,
 // as tools/pgtest.sh run gives).
@@ -7,7 +7,7 @@
 #include "data/ui.h"
 #include "fixtures.h"
 #include "pgserver.h"
-#include "report_fixtures.h"
+#include "report_data.h"
 #include "reporting/collect.h"
 #include "reporting/reportfile.h"
 #include "testhome.h"
@@ -15,7 +15,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <cstdio>
 #include <ctime>
 
@@ -28,71 +27,20 @@ int runOn(test::TestEngine engine) {
     test::TestHome home(true, Database::Mode::Exclusive, QDateTime(QDate(2026, 12, 13), QTime(10, 0)),
                         engine);
     Database& db = home.db();
-    const QStringList doctors{"10001", "10002", "10003", "10004", "10005"};
-    const QStringList surgeries{"111111111", "222222222", "333333333"};
-    const QStringList codes{"TA111", "TA112", "TA113", "TA114", "TA115", "TA116", "TA117", "TA118"};
-    QRandomGenerator rnd(8);
     QElapsedTimer t;
     t.start();
-    {
-        Transaction tr(db);
-        for (const QString& d : doctors)
-            test::insertDoctor(db, d, "Dr " + d);
-        for (const QString& s : surgeries)
-            test::insertSurgery(db, s, "Rendelő " + s);
-        test::insertCategory(db, "01", "Normál");
-        for (const QString& c : codes)
-            test::insertCode(db, {c, 100});
-        Statement pat(db, "INSERT INTO Betegtorzs (TAJ, TajTip, Nev, szuldatum, nem, allampolg) "
-                          "VALUES (:taj, '1', :nev, '1970.01.01.', 1, 'HUN')");
-        for (int i = 0; i < 10000; ++i) {
-            pat.reset();
-            pat.bind({{"taj", QString::number(100000000 + i)}, {"nev", "Beteg " + QString::number(i)}});
-            pat.execute();
-        }
-        Statement kase(
-            db, "INSERT INTO Eset (BetegID, FelvDatum, FelvIdo, Orvoskod, RendeloKod, Terites, Naplo, "
-                "kotetszam, korr, torlo, Badat, Rterdij, ElszNyil) VALUES (:b, :d, '10:15', :o, :r, '01', "
-                ":n, 1, :korr, :torlo, '0', '1500', '60')");
-        Statement proc(db, "INSERT INTO VegzettBeav (EsetID, BeavKod, BNO, Fogszam, Felszin, Mennyiseg) "
-                           "VALUES (:e, :k, 'K0210', '16', 'MO', :m)");
-        int procs = 0;
-        auto addCase = [&](int i, const QString& month, bool korr, int nProcs) {
-            kase.reset();
-            kase.bind({{"b", 1 + int(rnd.bounded(10000))},
-                       {"d", QStringLiteral("%1.%2.").arg(month).arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
-                       {"o", doctors[i % doctors.size()]},
-                       {"r", surgeries[i % surgeries.size()]},
-                       {"n", i + 1},
-                       {"korr", korr ? 1 : 0},
-                       {"torlo", korr && i % 2 ? 1 : 0}});
-            kase.execute();
-            const qlonglong e = db.lastInsertId();
-            for (int k = 0; k < nProcs; ++k) {
-                proc.reset();
-                proc.bind(
-                    {{"e", e}, {"k", codes[int(rnd.bounded(codes.size()))]}, {"m", 1 + int(rnd.bounded(2))}});
-                proc.execute();
-            }
-            return nProcs;
-        };
-        for (int i = 0; i < 30000; ++i)
-            procs += addCase(i, "2026.11", false, i % 3 == 0 ? 4 : 3);
-        const int monthProcs = procs;
-        for (int i = 0; i < 1000; ++i)
-            procs += addCase(i, "2026.10", true, 2);
-        tr.commit();
-        std::printf("synthetic data: 31000 cases, %d procedure rows (%d in the report month), %lld ms\n",
-                    procs, monthProcs, t.elapsed());
-    }
+    const bench::MonthRows n = bench::fillReportMonth(db, 100000);
+    std::printf(
+        "synthetic data: %lld procedure rows in the report month, %lld in correction cases, %lld ms\n",
+        n.month, n.corrections, t.elapsed());
 
     ReportParams p;
     p.start = QDate(2026, 11, 1);
     p.end = QDate(2026, 11, 30);
     p.institutionCode = "M092";
     p.institutionName = "Minta";
-    p.doctors = doctors;
-    p.surgeries = surgeries;
+    p.doctors = bench::monthDoctors();
+    p.surgeries = bench::monthSurgeries();
     p.correctionMonths = {"2026.10", "2026.09"};
     t.restart();
     {
