@@ -1,6 +1,7 @@
 #include "reporting/collect.h"
 
 #include "data/appstate.h"
+#include "data/largecache.h"
 #include "data/ui.h"
 
 namespace zk::report {
@@ -306,6 +307,7 @@ QStringList items(Database& db, const QString& sql) {
 CollectResult Jelent(Database& db, const BoundSql& st, const QString& periodText, const QString& name,
                      const QString& code, const Progress& progress) {
     CollectResult res;
+    LargeCache cache(db);
     if (!fillWorkTable(db, QStringLiteral("Jelentes"), st, progress, res)) return res;
     res.periodText = periodText;
     res.list = performanceList(db, name, code, periodText);
@@ -316,6 +318,7 @@ CollectResult Jelent(Database& db, const BoundSql& st, const QString& periodText
 CollectResult JelentEU(Database& db, const BoundSql& st, const QString& startText, const QString& endText,
                        const QString& name, const QString& code, const Progress& progress) {
     CollectResult res;
+    LargeCache cache(db);
     if (!fillWorkTable(db, QStringLiteral("JelentesEU"), st, progress, res)) return res;
     res.periodText = startText + QStringLiteral(" - ") + endText;
     res.list = internationalList(db, name, code, startText, endText);

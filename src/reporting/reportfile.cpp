@@ -3,6 +3,7 @@
 #include "data/appstate.h"
 #include "data/codepage.h"
 #include "data/ini.h"
+#include "data/largecache.h"
 #include "data/rutin.h"
 #include "data/ui.h"
 
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStorageInfo>
+#include <cstring>
 
 namespace zk::report {
 
@@ -215,6 +217,113 @@ class PlaceholderDoctors {
     QHash<QString, bool> m_cache;
 };
 
+// The work-table columns of a domestic record, in the order of ReportRow's text fields.
+enum DomesticColumn {
+    cIdoszak,
+    cSzekod,
+    cOrvkod,
+    cNaplo,
+    cKedat,
+    cKeido,
+    cKukod,
+    cBorvAzon,
+    cBadat,
+    cTaj,
+    cAzTip,
+    cAllamp,
+    cSzul,
+    cNem,
+    cKfj,
+    cKffj,
+    cBno,
+    cTevkod,
+    cTerkat,
+    cRterdij,
+    cElsznyil,
+    cTpbekod,
+    cKebvdat,
+    cTevdb,
+    kDomesticColumns
+};
+
+bool printableAscii(const QString& s) {
+    for (const QChar c : s)
+        if (c.unicode() < 0x20 || c.unicode() >= 0x7f) return false;
+    return true;
+}
+
+// feeField without the regular expression, for printable ASCII.
+QString feeAscii(const QString& rterdij) {
+    const QString t = rterdij.trimmed();
+    const int from = t.startsWith(u'+') || t.startsWith(u'-') ? 1 : 0;
+    if (t.size() == from) return {};
+    bool nonZero = false;
+    for (int i = from; i < t.size(); ++i) {
+        if (t[i] < u'0' || t[i] > u'9') return {};
+        nonZero |= t[i] != u'0';
+    }
+    return nonZero ? t : QString();
+}
+
+// encodeReportRow for a row whose every field is printable ASCII: the same records, each character
+// its byte, without the checks and conversions of the general path. False when the row needs that
+// path (a quantity that is no whole number or too large gets its message there); nothing is appended
+// then.
+bool encodeAsciiRow(const QString* f, bool placeholderDoctor, bool statistics, QByteArray* out) {
+    bool ok = false;
+    const int qty = f[cTevdb].trimmed().toInt(&ok);
+    if (!ok || qty > kLargestQuantity) return false;
+    const bool storno = qty == -1;
+    const int count = storno ? 1 : qMax(0, qty);
+    if (count == 0) return true;
+    const int length = statistics ? kStatisticsRecordLength : kPerformanceRecordLength;
+    QByteArray rec(length, ' ');
+    rec[length - 2] = '\r';
+    rec[length - 1] = '\n';
+    char* d = rec.data();
+    auto put = [d](int offset, int width, const QString& v) {
+        const QChar* c = v.constData();
+        for (int i = 0, n = qMin(width, int(v.size())); i < n; ++i)
+            d[offset + i] = char(c[i].unicode());
+    };
+    put(0, 6, f[cIdoszak]);
+    put(6, 9, f[cSzekod]);
+    if (!placeholderDoctor) put(15, 5, f[cOrvkod]);
+    put(20, 8, f[cNaplo]);
+    put(28, 8, f[cKedat]);
+    put(36, 4, f[cKeido]);
+    put(40, 9, f[cKukod]);
+    put(49, 5, f[cBorvAzon]);
+    const QString badat = f[cBadat].trimmed();
+    if (!badat.isEmpty() && badat != QLatin1String("0")) put(54, 9, f[cBadat]);
+    int shift = 0;
+    if (statistics) {
+        const QByteArray hash = QCryptographicHash::hash(f[cTaj].toLatin1(), QCryptographicHash::Md5).toHex();
+        memcpy(d + 63, hash.toUpper().constData(), 32);
+        shift = 23;
+    } else {
+        put(63, 9, f[cTaj]);
+    }
+    if (!storno || statistics) {
+        put(72 + shift, 1, f[cAzTip]);
+        put(73 + shift, 3, f[cAllamp]);
+        put(76 + shift, 8, f[cSzul]);
+        put(84 + shift, 1, f[cNem]);
+        put(85 + shift, 2, f[cKfj]);
+        put(87 + shift, 6, f[cKffj]);
+        put(93 + shift, 5, f[cBno]);
+        put(98 + shift, 5, f[cTevkod]);
+        put(103 + shift, 2, f[cTerkat]);
+        put(105 + shift, 6, feeAscii(f[cRterdij]));
+        if (f[cElsznyil].trimmed() == QLatin1String("60")) put(111 + shift, 2, QStringLiteral("60"));
+        put(113 + shift, 1, f[cTpbekod]);
+        put(114 + shift, 8, f[cKebvdat]);
+    }
+    for (int i = 0; i < count; ++i)
+        out->append(rec);
+    return true;
+}
+
 // Streams a work table in its stored order through an encoder into the open file; shows the
 // message of a failure.
 template <class Encode>
@@ -258,15 +367,23 @@ bool writeDomestic(Database& db, LocalFile& file, bool statistics, const Progres
                        "TAJ, AZ_TIP, ALLAMP, SZUL, NEM, KFJ, KFFJ, BNO, TEVKOD, TERKAT, RTERDIJ, ELSZNYIL, "
                        "TPBEKOD, KEBVDAT, TEVDB"),
         progress, [&](Statement& st, int no, QByteArray* out, QString* err) {
+            QString f[kDomesticColumns];
+            bool ascii = true;
+            for (int c = 0; c < kDomesticColumns; ++c) {
+                f[c] = st.column(c + 1).toString();
+                ascii = ascii && printableAscii(f[c]);
+            }
+            const bool placeholder = doctors.blank(f[cOrvkod]);
+            if (ascii && encodeAsciiRow(f, placeholder, statistics, out)) return true;
             ReportRow r;
+            r.esetId = st.column(0).toLongLong();
             int c = 0;
-            r.esetId = st.column(c++).toLongLong();
-            for (QString* f : {&r.idoszak, &r.szekod,   &r.orvkod,   &r.naplo,   &r.kedat,   &r.keido,
+            for (QString* v : {&r.idoszak, &r.szekod,   &r.orvkod,   &r.naplo,   &r.kedat,   &r.keido,
                                &r.kukod,   &r.borvAzon, &r.badat,    &r.taj,     &r.azTip,   &r.allamp,
                                &r.szul,    &r.nem,      &r.kfj,      &r.kffj,    &r.bno,     &r.tevkod,
                                &r.terkat,  &r.rterdij,  &r.elsznyil, &r.tpbekod, &r.kebvdat, &r.tevdb})
-                *f = st.column(c++).toString();
-            return encodeReportRow(r, doctors.blank(r.orvkod), statistics, no, out, err);
+                *v = f[c++];
+            return encodeReportRow(r, placeholder, statistics, no, out, err);
         });
 }
 
@@ -425,6 +542,7 @@ QString statisticsUploadUrl() {
 
 WriteOutcome Floppy(Database& db, const ReportId& id, const CopyTarget& target, const Progress& progress) {
     ui::BusyCursor busy;
+    LargeCache cache(db);
     WriteOutcome out;
     LocalFile file(ReportType::Performance, id);
     if (!file.open()) return out;
@@ -490,6 +608,7 @@ WriteOutcome Floppy(Database& db, const ReportId& id, const CopyTarget& target, 
 WriteOutcome FloppyAEEK(Database& db, const ReportId& id, const CopyTarget& target,
                         const Progress& progress) {
     ui::BusyCursor busy;
+    LargeCache cache(db);
     WriteOutcome out;
     LocalFile file(ReportType::Statistics, id);
     if (!file.open()) return out;
@@ -532,6 +651,7 @@ WriteOutcome FloppyAEEK(Database& db, const ReportId& id, const CopyTarget& targ
 
 WriteOutcome FloppyEU(Database& db, const ReportId& id, const CopyTarget& target, const Progress& progress) {
     ui::BusyCursor busy;
+    LargeCache cache(db);
     WriteOutcome out;
     LocalFile file(ReportType::International, id);
     if (!file.open()) return out;
