@@ -13,8 +13,9 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <cstring>
 #include <tuple>
+#include <vector>
 
 namespace zk::report {
 
@@ -53,26 +54,53 @@ QString fieldText(const QByteArray& bytes) {
     return s;
 }
 
-// Points of the codes that stand in the code table exactly once.
-QHash<QByteArray, qint64> uniqueCodePoints(Database& db) {
-    QHash<QByteArray, qint64> points;
-    QSet<QByteArray> repeated;
+// A field of at most seven bytes as one number: its bytes and, in the top byte, its length, so that a
+// field cut short by the end of the file never equals a whole one.
+quint64 packed(const char* p, int n) {
+    quint64 v = quint64(n) << 56;
+    for (int i = 0; i < n; ++i)
+        v |= quint64(uchar(p[i])) << (8 * i);
+    return v;
+}
+
+// Points of the codes that stand in the code table exactly once, by packed code (a code of more than
+// seven bytes never matches a record's five).
+QHash<quint64, qint64> uniqueCodePoints(Database& db) {
+    QHash<quint64, qint64> points;
+    QSet<quint64> repeated;
     const Query q = db.select(QStringLiteral("SELECT kod, pont FROM fogbeav"));
     for (int i = 0; i < q.size(); ++i) {
         const auto code = toCp1250(q.value(i, 0).toString());
-        if (!code) continue;
-        if (points.contains(*code)) repeated.insert(*code);
-        points.insert(*code, std::llround(q.value(i, 1).toDouble()));
+        if (!code || code->size() > 7) continue;
+        const quint64 key = packed(code->constData(), int(code->size()));
+        if (points.contains(key)) repeated.insert(key);
+        points.insert(key, std::llround(q.value(i, 1).toDouble()));
     }
-    for (const QByteArray& c : repeated)
+    for (const quint64 c : repeated)
         points.remove(c);
     return points;
 }
 
+// The sums of one surgery and payment category; a log number is its eight bytes, one that the end of
+// the file cut short is kept apart.
 struct Sums {
+    QByteArray szekod, terkat;
     qint64 services = 0, points = 0;
-    QSet<QByteArray> logNumbers;
+    QSet<quint64> logNumbers;
+    QSet<QByteArray> shortLogNumbers;
 };
+
+// Field of a record of n bytes: [offset, offset + width) as far as the record reaches.
+QByteArrayView fieldView(const char* rec, int n, int offset, int width) {
+    return offset < n ? QByteArrayView(rec + offset, qMin(width, n - offset)) : QByteArrayView();
+}
+
+// Byte order, as the texts of Latin-1 bytes compare.
+int compareBytes(QByteArrayView a, QByteArrayView b) {
+    const int n = int(qMin(a.size(), b.size()));
+    const int c = n == 0 ? 0 : memcmp(a.data(), b.data(), size_t(n));
+    return c != 0 ? c : int(a.size() > b.size()) - int(a.size() < b.size());
+}
 
 } // namespace
 
@@ -193,7 +221,7 @@ MergeOutcome mergeReportFiles(Database& db, const QVector<MergeFile>& files, con
     }
 
     const QString joined = QDir(targetFolder).filePath(QFileInfo(files.last().path).fileName());
-    QHash<QByteArray, qint64> points;
+    QHash<quint64, qint64> points;
     try {
         points = uniqueCodePoints(db);
     } catch (const DbError& e) {
@@ -216,50 +244,87 @@ MergeOutcome mergeReportFiles(Database& db, const QVector<MergeFile>& files, con
     };
     if (!target.open(QIODevice::WriteOnly)) return writeFailed(QDir::toNativeSeparators(joined));
 
-    QString first = QStringLiteral("99999999"), last = QStringLiteral("0");
-    std::map<std::pair<QByteArray, QByteArray>, Sums> rows; // by surgery and category
+    // The files are copied in blocks of whole records; the records are summed from the same bytes.
+    QByteArray first("99999999"), last("0");
+    std::vector<Sums> rows; // by surgery and category, a handful: searched in turn
+    Sums* current = nullptr;
+    auto sumsOf = [&](QByteArrayView szekod, QByteArrayView terkat) -> Sums& {
+        auto same = [&](const Sums& s) {
+            return compareBytes(s.szekod, szekod) == 0 && compareBytes(s.terkat, terkat) == 0;
+        };
+        if (current && same(*current)) return *current;
+        for (Sums& s : rows)
+            if (same(s)) return *(current = &s);
+        rows.push_back({szekod.toByteArray(), terkat.toByteArray()});
+        return *(current = &rows.back());
+    };
+    constexpr qint64 kBlock = qint64(kPerformanceRecordLength) * 8192;
     qint64 done = 0, reported = 0;
     for (const MergeFile& f : files) {
         if (!f.ticked) continue;
         QFile in(f.path);
         if (!in.open(QIODevice::ReadOnly))
             return writeFailed(QDir::toNativeSeparators(f.path) + u' ' + in.errorString());
-        for (;;) {
-            const QByteArray block = in.read(kPerformanceRecordLength);
+        QByteArray buffer;
+        for (bool end = false; !end;) {
+            const QByteArray chunk = in.read(kBlock);
             if (in.error() != QFileDevice::NoError)
                 return writeFailed(QDir::toNativeSeparators(f.path) + u' ' + in.errorString());
-            if (block.isEmpty()) break;
-            if (target.write(block) != block.size()) return writeFailed(target.errorString());
-            const QString month = QString::fromLatin1(field(block, 0, 6));
-            if (month < first) first = month;
-            if (month > last) last = month;
-            Sums& s = rows[{field(block, 6, 9), field(block, 103, 2)}];
-            ++s.services;
-            s.logNumbers.insert(field(block, 20, 8));
-            const auto p = points.constFind(field(block, 98, 5));
-            if (p != points.constEnd()) s.points += *p;
-            done += kPerformanceRecordLength;
-            if (progress && (done - reported >= (1 << 16) || done >= total)) {
-                reported = done;
-                progress(qMin(done, total), total);
+            end = chunk.isEmpty();
+            buffer += chunk;
+            // Whole records now; at the end of the file the short one too.
+            const qint64 usable =
+                end ? buffer.size() : buffer.size() - buffer.size() % kPerformanceRecordLength;
+            if (usable == 0) continue;
+            if (target.write(buffer.constData(), usable) != usable) return writeFailed(target.errorString());
+            for (qint64 at = 0; at < usable; at += kPerformanceRecordLength) {
+                const char* rec = buffer.constData() + at;
+                const int n = int(qMin<qint64>(kPerformanceRecordLength, usable - at));
+                const QByteArrayView month = fieldView(rec, n, 0, 6);
+                if (compareBytes(month, first) < 0) first = month.toByteArray();
+                if (compareBytes(month, last) > 0) last = month.toByteArray();
+                Sums& sums = sumsOf(fieldView(rec, n, 6, 9), fieldView(rec, n, 103, 2));
+                ++sums.services;
+                const QByteArrayView log = fieldView(rec, n, 20, 8);
+                if (log.size() == 8) {
+                    quint64 key = 0;
+                    memcpy(&key, log.data(), 8);
+                    sums.logNumbers.insert(key);
+                } else {
+                    sums.shortLogNumbers.insert(log.toByteArray());
+                }
+                const QByteArrayView code = fieldView(rec, n, 98, 5);
+                const auto p = points.constFind(packed(code.data(), int(code.size())));
+                if (p != points.constEnd()) sums.points += *p;
+                done += kPerformanceRecordLength;
+                if (progress && (done - reported >= (1 << 16) || done >= total)) {
+                    reported = done;
+                    progress(qMin(done, total), total);
+                }
             }
+            buffer.remove(0, usable);
         }
     }
     if (!target.commit()) return writeFailed(target.errorString());
     if (progress) progress(total, total);
 
     out.joinedPath = joined;
-    out.firstMonth = first;
-    out.lastMonth = last;
+    out.firstMonth = QString::fromLatin1(first);
+    out.lastMonth = QString::fromLatin1(last);
     out.list.made = dottedDate(Clock::today());
     out.list.period = mergePeriodText(first, last);
     try {
         Statement name(db, QStringLiteral("SELECT nev from Rendelo WHERE torolve=0 AND kod=:kod"));
-        for (const auto& [key, s] : rows) {
+        // In the order of their bytes, before the order of their texts below.
+        std::sort(rows.begin(), rows.end(), [](const Sums& a, const Sums& b) {
+            const int c = compareBytes(a.szekod, b.szekod);
+            return c != 0 ? c < 0 : compareBytes(a.terkat, b.terkat) < 0;
+        });
+        for (const Sums& s : rows) {
             AccompanyingRow r;
-            r.szekod = fieldText(key.first);
-            r.terkat = fieldText(key.second);
-            r.esetszam = s.logNumbers.size();
+            r.szekod = fieldText(s.szekod);
+            r.terkat = fieldText(s.terkat);
+            r.esetszam = s.logNumbers.size() + s.shortLogNumbers.size();
             r.szolgszam = s.services;
             r.pontszam = double(s.points);
             name.reset();
