@@ -194,7 +194,7 @@ class Saver {
                 db.exec(QStringLiteral("UPDATE Betegtorzs SET nem=:nem WHERE Azonosito=:id"),
                         {{"nem", e.sexPos}, {"id", e.patientId}});
             // The case row, new or changed.
-            QVector<std::pair<QString, QVariant>> f{
+            Fields f{
                 {"FelvDatum", dottedDate(e.visitDate)},
                 {"FelvIdo", e.visitTime.toString(QStringLiteral("hh:mm"))},
                 {"RendeloKod", surgery},
@@ -228,12 +228,12 @@ class Saver {
             qlonglong id = 0;
             if (e.newCase) {
                 f.push_back({"BetegID", e.patientId});
-                id = insertRow(QStringLiteral("Eset"), f);
+                id = db.insert(QStringLiteral("Eset"), f);
             } else {
                 if (db.select(QStringLiteral("SELECT EsetID FROM Eset WHERE EsetID=:id"), {{"id", caseId}})
                         .isEmpty())
                     stop(QStringLiteral("Nem található a kiválasztott eset!"), tabNone, CaseField::None);
-                updateRow(QStringLiteral("Eset"), f, QStringLiteral("EsetID"), caseId);
+                db.update(QStringLiteral("Eset"), f, QStringLiteral("EsetID"), caseId);
                 id = caseId;
             }
             // Procedures replace the stored ones.
@@ -257,7 +257,7 @@ class Saver {
             // EU form data.
             if (eu) {
                 const int dash = e.formTypeEntry.indexOf(u'-');
-                QVector<std::pair<QString, QVariant>> eu{
+                Fields eu{
                     {"EsetID", id},
                     {"BetegID", e.patientId},
                     {"Nyomt_azon", dash < 0 ? e.formTypeEntry : e.formTypeEntry.left(dash)},
@@ -268,9 +268,9 @@ class Saver {
                     !db.select(QStringLiteral("SELECT EsetID FROM Eset_EU WHERE EsetID=:id"), {{"id", id}})
                          .isEmpty();
                 if (e.newCase || !has)
-                    insertRow(QStringLiteral("Eset_EU"), eu);
+                    db.insert(QStringLiteral("Eset_EU"), eu);
                 else
-                    updateRow(QStringLiteral("Eset_EU"), eu, QStringLiteral("EsetID"), id);
+                    db.update(QStringLiteral("Eset_EU"), eu, QStringLiteral("EsetID"), id);
             }
             tr.commit();
             res.esetId = id;
@@ -285,32 +285,6 @@ class Saver {
         // Confirmation.
         res.saved = true;
         MyMessage(QStringLiteral("Adatok rögzítve!"), mkInfo, mbOk, QStringLiteral("Adatbevitel kész"));
-    }
-
-    // Column names are this unit's own constants; every value is bound.
-    qlonglong insertRow(const QString& table, const QVector<std::pair<QString, QVariant>>& f) {
-        QStringList cols, holders;
-        Params p;
-        for (int i = 0; i < f.size(); ++i) {
-            cols << f[i].first;
-            holders << QStringLiteral(":p%1").arg(i);
-            p.push_back({QStringLiteral("p%1").arg(i), f[i].second});
-        }
-        db.exec(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(u','), holders.join(u',')),
-            p);
-        return db.lastInsertId();
-    }
-    void updateRow(const QString& table, const QVector<std::pair<QString, QVariant>>& f, const QString& key,
-                   qlonglong id) {
-        QStringList sets;
-        Params p;
-        for (int i = 0; i < f.size(); ++i) {
-            sets << f[i].first + QStringLiteral("=:p%1").arg(i);
-            p.push_back({QStringLiteral("p%1").arg(i), f[i].second});
-        }
-        p.push_back({QStringLiteral("key"), id});
-        db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3=:key").arg(table, sets.join(u','), key), p);
     }
 
     const CaseEdit& e;

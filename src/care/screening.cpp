@@ -54,42 +54,24 @@ std::optional<CheckFailure> check(const Sheet& sheet) {
 }
 
 qlonglong save(const Sheet& sheet, Database& db) {
-    Params p{{QStringLiteral("BetegID"), sheet.patientId},
+    Fields f{{QStringLiteral("BetegID"), sheet.patientId},
              {QStringLiteral("EsetID"), sheet.caseId},
              {QStringLiteral("Regiszter"), sheet.regiszter},
              {QStringLiteral("Egyeb"), sheet.egyeb},
              {QStringLiteral("Datum"), dottedDate(sheet.datum)},
              {QStringLiteral("Kezeles"), sheet.kezeles ? 1 : 0}};
-    QStringList columns{QStringLiteral("BetegID"), QStringLiteral("EsetID"), QStringLiteral("Regiszter"),
-                        QStringLiteral("Egyeb"),   QStringLiteral("Datum"),  QStringLiteral("Kezeles")};
-    for (int i = 0; i < kItemCount; ++i) {
-        columns << items()[i].field;
-        p.append({items()[i].field, sheet.findings[i].value_or(false) ? 1 : 0});
-    }
-    for (int i = 0; i < 4; ++i) {
-        columns << specialities()[i].field;
-        p.append({specialities()[i].field, sheet.specialityTexts[i]});
-    }
+    for (int i = 0; i < kItemCount; ++i)
+        f.append({items()[i].field, sheet.findings[i].value_or(false) ? 1 : 0});
+    for (int i = 0; i < 4; ++i)
+        f.append({specialities()[i].field, sheet.specialityTexts[i]});
     if (sheet.id <= 0) {
-        QStringList names;
-        for (const QString& c : columns)
-            names << QLatin1Char(':') + c;
         Transaction t(db);
-        db.exec(QStringLiteral("INSERT INTO Szures (%1) VALUES (%2)")
-                    .arg(columns.join(QLatin1Char(',')), names.join(QLatin1Char(','))),
-                p);
-        const qlonglong id = db.lastInsertId();
+        const qlonglong id = db.insert(QStringLiteral("Szures"), f);
         t.commit();
         return id;
     }
-    QStringList sets;
-    for (const QString& c : columns)
-        sets << c + QStringLiteral("=:") + c;
-    p.append({QStringLiteral("Azonosito"), sheet.id});
-    const int n = db.exec(
-        QStringLiteral("UPDATE Szures SET %1 WHERE Azonosito=:Azonosito").arg(sets.join(QLatin1Char(','))),
-        p);
-    if (n != 1) throw DbError(QStringLiteral("A szűrőlap már nem található az adatbázisban."));
+    if (db.update(QStringLiteral("Szures"), f, QStringLiteral("Azonosito"), sheet.id) != 1)
+        throw DbError(QStringLiteral("A szűrőlap már nem található az adatbázisban."));
     return sheet.id;
 }
 

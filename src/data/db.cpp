@@ -613,6 +613,36 @@ int Database::exec(const QString& sql, const Params& params) {
     return st.execute();
 }
 
+qint64 Database::insert(const QString& table, const Fields& fields) {
+    QStringList names, marks;
+    Params params;
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString p = QStringLiteral("f%1").arg(i);
+        names << schema::quoteIdent(fields[i].first);
+        marks << u':' + p;
+        params.push_back({p, fields[i].second});
+    }
+    exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+             .arg(schema::quoteIdent(table), names.join(u','), marks.join(u',')),
+         params);
+    return lastInsertId();
+}
+
+int Database::update(const QString& table, const Fields& fields, const QString& keyField,
+                     const QVariant& key) {
+    QStringList sets;
+    Params params;
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString p = QStringLiteral("f%1").arg(i);
+        sets << schema::quoteIdent(fields[i].first) + QStringLiteral("=:") + p;
+        params.push_back({p, fields[i].second});
+    }
+    params.push_back({QStringLiteral("key"), key});
+    return exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3=:key")
+                    .arg(schema::quoteIdent(table), sets.join(u','), schema::quoteIdent(keyField)),
+                params);
+}
+
 void Database::execScript(const QString& sql) {
     guarded(false, [&] { engineImpl().execScript(sql); });
 }

@@ -42,6 +42,8 @@ inline constexpr int kDbTimedOut = 0x1002;       // the server did not answer wi
 
 // Named parameters; names are written without the leading colon.
 using Params = QVector<std::pair<QString, QVariant>>;
+// A row's fields (as the table spells them) and their values, written in this order.
+using Fields = QVector<std::pair<QString, QVariant>>;
 
 // Where the database lives: the encrypted file (default) or a PostgreSQL server, always reached
 // over TLS with the server's certificate checked against caFile (sslmode verify-full).
@@ -173,6 +175,11 @@ class Database {
     QVariant scalar(const QString& sql, const Params& params = {});
     int exec(const QString& sql, const Params& params = {}); // one statement; rows affected
     void execScript(const QString& sql);                     // several statements, no parameters
+    // One row from field/value pairs, every value bound; the table and field names are the
+    // caller's own constants (quoted, never user text). insert returns the new row's key
+    // (lastInsertId); update sets the rows whose keyField equals key and returns how many.
+    qint64 insert(const QString& table, const Fields& fields);
+    int update(const QString& table, const Fields& fields, const QString& keyField, const QVariant& key);
 
     // Key of the row the last INSERT of this connection added to a table with a counter.
     qint64 lastInsertId();

@@ -85,6 +85,17 @@ QString IniRead(const QString& section, const QString& key) {
     return v;
 }
 
+QString IniRead(const QString& section, const QString& key, const QString& fallback) {
+    const QString v = IniRead(section, key).trimmed();
+    return v.isEmpty() ? fallback : v;
+}
+
+int IniReadPositive(const QString& section, const QString& key, int fallback) {
+    bool ok = false;
+    const int v = IniRead(section, key).trimmed().toInt(&ok);
+    return ok && v > 0 ? v : fallback;
+}
+
 QByteArray IniTextWith(const QByteArray& text, const QString& section, const QString& key,
                        const QString& value) {
     QStringList lines = linesOf(text);

@@ -13,6 +13,10 @@ class Database;
 QString iniPath();
 bool iniExists();
 QString IniRead(const QString& section, const QString& key);
+// The value trimmed; fallback when the key is missing or blank.
+QString IniRead(const QString& section, const QString& key, const QString& fallback);
+// A whole number above zero; fallback when the key is missing, blank or holds anything else.
+int IniReadPositive(const QString& section, const QString& key, int fallback);
 // True when the key is present (even with an empty value); its value in *value.
 bool IniHasKey(const QString& section, const QString& key, QString* value = nullptr);
 // The settings text with one key set (added to its section, the section added when missing).

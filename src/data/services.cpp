@@ -126,19 +126,14 @@ const Setting* find(const QString& section, const QString& key) {
 }
 
 QString serviceSetting(const QString& section, const QString& key) {
-    const QString v = IniRead(section, key).trimmed();
-    if (!v.isEmpty()) return v;
     const Setting* s = find(section, key);
     Q_ASSERT(s);
-    return s ? s->defaultValue : QString();
+    return IniRead(section, key, s ? s->defaultValue : QString());
 }
 
 int serviceSeconds(const QString& section, const QString& key) {
-    bool ok = false;
-    const int v = IniRead(section, key).trimmed().toInt(&ok);
-    if (ok && v > 0) return v;
     const Setting* s = find(section, key);
-    return s ? s->defaultValue.toInt() : 0;
+    return IniReadPositive(section, key, s ? s->defaultValue.toInt() : 0);
 }
 
 QString check(const Setting& s, const QString& raw) {

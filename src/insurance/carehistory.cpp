@@ -19,17 +19,6 @@ const QString kWsuNs =
 const QString kPasswordText = QStringLiteral("http://docs.oasis-open.org/wss/2004/01/"
                                              "oasis-200401-wss-username-token-profile-1.0#PasswordText");
 
-QString setting(const QString& key, const QString& fallback) {
-    const QString v = IniRead(kSection, key).trimmed();
-    return v.isEmpty() ? fallback : v;
-}
-
-int intSetting(const QString& key, int fallback) {
-    bool ok = false;
-    const int v = IniRead(kSection, key).trimmed().toInt(&ok);
-    return ok && v > 0 ? v : fallback;
-}
-
 QString element(const QString& name, const QString& value) {
     return QStringLiteral("<ns0:%1>%2</ns0:%1>").arg(name, xmlEscape(value));
 }
@@ -174,7 +163,7 @@ EletutAccount eletutAccount(const Credentials& c, const QString& taj) {
     if (a.demo) {
         a.url = services::serviceSetting(kSection, QStringLiteral("eletut_test_url"));
         a.program = kDemoProgram;
-        a.cred.password = setting(QStringLiteral("demo_password"), QStringLiteral("mKtR.*V6"));
+        a.cred.password = IniRead(kSection, QStringLiteral("demo_password"), QStringLiteral("mKtR.*V6"));
         a.taj = services::serviceSetting(kSection, QStringLiteral("demo_taj"));
     } else {
         a.url = services::serviceSetting(kSection, QStringLiteral("eletut_url"));
@@ -255,8 +244,8 @@ QString countdownText(qint64 seconds) {
 
 PollSettings pollSettings() {
     PollSettings p;
-    p.intervalMs = intSetting(QStringLiteral("eletut_poll_interval"), p.intervalMs);
-    p.maxAttempts = intSetting(QStringLiteral("eletut_poll_attempts"), p.maxAttempts);
+    p.intervalMs = IniReadPositive(kSection, QStringLiteral("eletut_poll_interval"), p.intervalMs);
+    p.maxAttempts = IniReadPositive(kSection, QStringLiteral("eletut_poll_attempts"), p.maxAttempts);
     return p;
 }
 

@@ -52,24 +52,11 @@ bool listHolds(const Query& list, const QVariantMap& values) {
 }
 
 qlonglong writeRow(Database& db, const QString& table, qlonglong rid, const QVariantMap& fields) {
-    Params params;
-    QStringList names, marks, sets;
-    int i = 0;
-    for (auto it = fields.begin(); it != fields.end(); ++it, ++i) {
-        const QString p = QStringLiteral("p%1").arg(i);
-        names << QLatin1Char('"') + it.key() + QLatin1Char('"');
-        marks << QLatin1Char(':') + p;
-        sets << QLatin1Char('"') + it.key() + QStringLiteral("\"=:") + p;
-        params.append({p, it.value()});
-    }
-    if (rid == 0) {
-        db.exec(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                    .arg(table, names.join(u','), marks.join(u',')),
-                params);
-        return db.lastInsertId();
-    }
-    params.append({QStringLiteral("rid"), rid});
-    db.exec(QStringLiteral("UPDATE \"%1\" SET %2 WHERE rowid=:rid").arg(table, sets.join(u',')), params);
+    Fields row;
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        row.push_back({it.key(), it.value()});
+    if (rid == 0) return db.insert(table, row);
+    db.update(table, row, QStringLiteral("rowid"), rid);
     return rid;
 }
 

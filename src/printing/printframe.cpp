@@ -303,9 +303,8 @@ TdtFormSetup::TdtFormSetup(const PrintSettings& settings, QWidget* parent)
     editCopies->setObjectName(QStringLiteral("editCopies"));
     editCopies->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), editCopies));
-    const QString stored = IniRead(QStringLiteral("Egyeb"), QStringLiteral("Pcopies")).trimmed();
-    editCopies->setText(stored.toInt() > 0 ? QString::number(stored.toInt())
-                                           : QString::number(m_settings.copies));
+    editCopies->setText(QString::number(
+        IniReadPositive(QStringLiteral("Egyeb"), QStringLiteral("Pcopies"), m_settings.copies)));
     auto* lblCopies = new QLabel(QStringLiteral("&Példányszám"), prn);
     lblCopies->setBuddy(editCopies);
     chkCollate = new QCheckBox(QStringLiteral("C&ollate"), prn);

@@ -99,6 +99,26 @@ TEST(Database, TransactionsRollBackWhenNotCommitted) {
     EXPECT_FALSE(parseDottedDate("    .  .  .").isValid());
 }
 
+// A row from field/value pairs: names spelt in any case, values bound (quotes and NULL kept), the
+// key of the new row, the count of rows an update set, also with the row number as the key.
+TEST(Database, RowsAreWrittenFromFieldValuePairs) {
+    test::TestHome home;
+    Database& db = home.db();
+    const qint64 id = db.insert("Allampolgar", {{"orszag", "O'Brien; DROP"}, {"KOD", "OB"}});
+    EXPECT_EQ(db.scalar("SELECT ORSZAG FROM Allampolgar WHERE id=:id", {{"id", id}}).toString(),
+              "O'Brien; DROP");
+    EXPECT_EQ(db.update("Allampolgar", {{"kod", "OBR"}, {"ORSZAG", "Írország"}}, "ID", id), 1);
+    EXPECT_EQ(db.update("Allampolgar", {{"kod", "X"}}, "id", id + 1000), 0);
+    const Query q = db.select("SELECT ORSZAG, kod FROM Allampolgar WHERE id=:id", {{"id", id}});
+    ASSERT_EQ(q.size(), 1);
+    EXPECT_EQ(q.text(0, "ORSZAG"), "Írország");
+    EXPECT_EQ(q.text(0, "kod"), "OBR");
+    const qint64 rid = db.insert("Terites", {{"TerKat", "Z9"}, {"Leiras", QVariant()}});
+    EXPECT_TRUE(db.scalar("SELECT Leiras FROM Terites WHERE TerKat='Z9'").isNull());
+    EXPECT_EQ(db.update("Terites", {{"Leiras", "új"}}, "rowid", rid), 1);
+    EXPECT_EQ(db.scalar("SELECT Leiras FROM Terites WHERE TerKat='Z9'").toString(), "új");
+}
+
 // Every table and field of the structure, with its Jet type.
 TEST(Database, SchemaHoldsEveryTableAndField) {
     test::TestHome home;

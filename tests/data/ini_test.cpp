@@ -52,6 +52,18 @@ TEST(Ini, SectionsAndKeysIgnoreCaseAndWritesKeepOtherLines) {
     EXPECT_TRUE(all.contains("érték")); // UTF-8
 }
 
+TEST(Ini, FallbackStandsForAMissingOrBlankValue) {
+    test::TestHome home(false);
+    writeRaw(iniPath(),
+             "[TALVE]\r\nurl=  https://masik  \r\nures=   \r\ntimeout=30\r\nrossz=-4\r\nszoveg=12a\r\n");
+    EXPECT_EQ(IniRead("talve", "URL", "alap"), "https://masik");
+    EXPECT_EQ(IniRead("TALVE", "ures", "alap"), "alap");
+    EXPECT_EQ(IniRead("TALVE", "nincs", "alap"), "alap");
+    EXPECT_EQ(IniReadPositive("TALVE", "timeout", 7), 30);
+    for (const char* key : {"rossz", "szoveg", "ures", "nincs"})
+        EXPECT_EQ(IniReadPositive("TALVE", key, 7), 7) << key;
+}
+
 TEST(Ini, WindowsFileIsReadAsCp1250) {
     test::TestHome home(false);
     writeRaw(iniPath(),
