@@ -14,6 +14,7 @@
 #include "data/ui.h"
 #include "data/upgrade.h"
 #include "patients/masterdata.h"
+#include "patients/patientstore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -601,8 +602,7 @@ void TfrmFo::openReportWindow(const QString& name) {
 
 void TfrmFo::openCaseWindow() {
     if (!setupComplete()) return;
-    const Query q = OpenSql(QStringLiteral("SELECT count(*) AS btdb FROM betegtorzs"));
-    if (q.field(QStringLiteral("btdb")).toInt() <= 0) {
+    if (PatientStore().count() <= 0) {
         MyMessage(
             QStringLiteral("A betegtörzs nem tartalmaz adatokat, nem indítható a betegellátás menüpont!"),
             mkError, mbOk, QStringLiteral("Üres netegkarton"));

@@ -17,6 +17,7 @@ list(APPEND ZELKOR_GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/mainwindow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/mentesjelszo.cpp
     ${CMAKE_CURRENT_LIST_DIR}/msgbox.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/verdictbox.cpp
     ${CMAKE_CURRENT_LIST_DIR}/registry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/zoom.cpp
 )

@@ -17,6 +17,7 @@
 #include "data/ui.h"
 #include "insurance/statuscheck.h"
 #include "patients/identifiers.h"
+#include "patients/patientstore.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -299,7 +300,7 @@ void TfrmEset::buildUi() {
         gui::openWindow(names::kKarbantart, this, gui::OpenArgs{0, caseContext()});
         // The card may have changed the patient: show it again, and the code list as it was.
         m_filling = true;
-        openRegister(m_registerSql);
+        openRegister();
         m_filling = false;
         selectPatient(id);
         reopenCodeList(m_codeSql);
@@ -943,13 +944,7 @@ void TfrmEset::FormActivate() {
         talveUserChanged(0);
     }
 
-    const AppState& app = AppState::instance();
-    if (app.sharingMode == QLatin1String("1"))
-        m_registerSql =
-            QStringLiteral("Select * FROM Betegtorzs WHERE user=:user AND Torolve=0 Order By nev COLLATE HU");
-    else
-        m_registerSql = QStringLiteral("Select * FROM Betegtorzs WHERE Torolve=0 Order By nev COLLATE HU");
-    openRegister(m_registerSql);
+    openRegister();
     reopenCodeList(codelist::kNoTooth);
     reopenBnoList();
     m_bnoHints =
@@ -988,9 +983,9 @@ void TfrmEset::talveUserChanged(int index) {
     grpTalve->setEnabled(m_talveReady && m_register->rowCount() > 0);
 }
 
-void TfrmEset::openRegister(const QString& sql) {
-    const bool own = sql.contains(QLatin1String(":user"));
-    m_register->setQuery(own ? OpenSql(sql, {{"user", AppState::instance().currentUser}}) : OpenSql(sql));
+void TfrmEset::openRegister(const QString& orderField) {
+    const AppState& app = AppState::instance();
+    m_register->setQuery(PatientStore().caseRegister(app.sharingMode, app.currentUser, orderField));
     showColumns(
         gridBetegek, m_register,
         {QStringLiteral("Nev"), QStringLiteral("TAJ"), QStringLiteral("szuldatum"), QStringLiteral("varos")},
@@ -1242,14 +1237,9 @@ void TfrmEset::stepPatient(int delta) {
 void TfrmEset::sortRegister(int column) {
     const QString name = m_register->query().columns().value(column);
     if (name.isEmpty() || m_edit) return;
-    QString sql = m_registerSql;
-    const int at = sql.indexOf(QLatin1String(" ORDER BY"), 0, Qt::CaseInsensitive);
-    if (at > 0) sql = sql.left(at);
-    // The column name comes from the result itself, never from typed text.
-    sql += QStringLiteral(" order by \"%1\"").arg(QString(name).remove(QLatin1Char('"')));
     const qlonglong id = patientId();
     m_filling = true;
-    openRegister(sql);
+    openRegister(name); // the column name comes from the result itself, never from typed text
     m_filling = false;
     selectPatient(id);
 }
@@ -1684,7 +1674,7 @@ bool TfrmEset::saveCase() {
     // Back to browse mode on the same patient, the register showing what was written.
     const qlonglong id = patientId();
     m_filling = true;
-    openRegister(m_registerSql);
+    openRegister();
     m_filling = false;
     m_entry.clear();
     m_newCase = false;

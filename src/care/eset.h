@@ -181,7 +181,7 @@ class TfrmEset : public QDialog {
     QWidget* buildPrescriptionTab();
     QWidget* buildEFormTab();
     void installShortcuts();
-    void openRegister(const QString& sql);
+    void openRegister(const QString& orderField = {});
     void fillLists();
     void applyDefaultSurgeryAndDoctor();
     void settlementChanged();
@@ -197,7 +197,6 @@ class TfrmEset : public QDialog {
     CaseEntry m_entry;
     SqlTableModel *m_register, *m_codes, *m_bno, *m_recipes;
     ProcGridModel* m_grid;
-    QString m_registerSql;
     QString m_codeSql;
     QStringList m_surgeries, m_doctors, m_referrers, m_categories, m_formTypes;
     Query m_bnoHints;

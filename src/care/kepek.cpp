@@ -4,6 +4,7 @@
 #include "care/pictures.h"
 #include "data/rutin.h"
 #include "data/ui.h"
+#include "patients/patientstore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -108,11 +109,7 @@ void TfrmKepek::FormShow() {
     m_shown = true;
     QString name;
     try {
-        if (m_patientId > 0)
-            name = Database::main()
-                       .scalar(QStringLiteral("SELECT Nev FROM Betegtorzs WHERE Azonosito=:mvbetegazon"),
-                               {{QStringLiteral("mvbetegazon"), m_patientId}})
-                       .toString();
+        if (m_patientId > 0) name = PatientStore().name(m_patientId);
     } catch (const DbError& e) {
         databaseError(e);
     }

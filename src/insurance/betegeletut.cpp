@@ -5,6 +5,7 @@
 #include "data/background.h"
 #include "data/rutin.h"
 #include "data/ui.h"
+#include "patients/patientstore.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -169,10 +170,7 @@ void eletutFetch(QWidget* parent, const gui::CaseContext& ctx) {
         return;
     }
     logResult(account.cred.user, account.taj, s.ticket);
-    const QString name = OpenSql(QStringLiteral("SELECT Nev FROM betegtorzs WHERE TAJ=:taj"),
-                                 {{QStringLiteral("taj"), account.taj}})
-                             .value(0, 0)
-                             .toString();
+    const QString name = PatientStore().nameByTaj(account.taj);
     Tfrm_eletuteredmeny result(po.last.raw, account.taj + QStringLiteral(" - ") + name, parent);
     gui::execDialog(&result);
     if (TfrmEset* w = s.window) {

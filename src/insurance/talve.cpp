@@ -7,6 +7,7 @@
 #include "data/rutin.h"
 #include "data/ui.h"
 #include "insurance/betegeletut.h"
+#include "patients/patientstore.h"
 #include "printing/printframe.h"
 
 #include <QComboBox>
@@ -241,10 +242,7 @@ bool autoCheckRunning() {
 
 bool printAtveteli(QWidget* parent, const QString& taj) {
     try {
-        const Query data =
-            OpenSql(QStringLiteral("SELECT Nev, TAJ, szuldatum, irszam, varos, utca FROM Betegtorzs "
-                                   "WHERE TAJ=:taj AND Torolve=0"),
-                    {{QStringLiteral("taj"), taj}});
+        const Query data = PatientStore().addressByTaj(taj);
         return print::RunReport(QString(), QStringLiteral("taj"), taj, QStringLiteral("RvAtveteli"), data,
                                 parent);
     } catch (const DbError& e) {
@@ -386,10 +384,7 @@ TfrmTALVE::TfrmTALVE(const gui::CaseContext& ctx, QWidget* parent) : QDialog(par
     const int blank2 = given.indexOf(QLatin1Char(' '));
     edUtonev1->setText(blank2 < 0 ? given : given.left(blank2));
     edUtonev2->setText(blank2 < 0 ? QString() : given.mid(blank2 + 1).trimmed());
-    const int nem = OpenSql(QStringLiteral("SELECT nem FROM Betegtorzs WHERE Azonosito=:id"),
-                            {{QStringLiteral("id"), ctx.patientId}})
-                        .value(0, 0)
-                        .toInt();
+    const int nem = PatientStore().sex(ctx.patientId);
     cmbNem->setCurrentIndex(nem == 1 || nem == 2 ? nem : 0);
     const QDate birth = parseDottedDate(ctx.birthDate);
     if (birth.isValid()) {

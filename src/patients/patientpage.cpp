@@ -2,11 +2,12 @@
 
 #include "app/guiactions.h"
 #include "app/names.h"
+#include "app/verdictbox.h"
 #include "data/appstate.h"
 #include "data/ini.h"
 #include "data/ui.h"
 #include "patients/identifiers.h"
-#include "patients/patientsave.h"
+#include "patients/patientstore.h"
 #include "patients/toothchartwidget.h"
 
 #include <QCheckBox>
@@ -553,8 +554,7 @@ void TPatientPage::showRow(int row) {
         m_currentId = r.id;
         m_currentUser = r.user;
         m_currentDeleted = r.torolve;
-        const Query q = Database::main().select(
-            QStringLiteral("SELECT * FROM Betegtorzs WHERE Azonosito=:id"), {{"id", r.id}});
+        const Query q = PatientStore().row(r.id);
         if (q.isEmpty())
             clearControls();
         else
@@ -697,16 +697,16 @@ void TPatientPage::backToBrowse() {
     showRow(currentRow());
 }
 
-PatientEdit TPatientPage::collect() const {
-    PatientEdit e;
-    e.modify = frame()->mode() == EditMode::Modify;
-    e.id = e.modify ? m_currentId : 0;
-    e.rowUser = e.modify ? m_currentUser : QString();
-    e.tajTypePos = cmbTajTip->currentIndex();
+Patient TPatientPage::collect() const {
+    Patient e;
+    const bool modify = frame()->mode() == EditMode::Modify;
+    e.id = modify ? m_currentId : 0;
+    e.user = modify ? m_currentUser : QString();
+    e.tajType = tajTypeCode(cmbTajTip->currentIndex());
     e.taj = edTAJ->text();
     e.nev = edNev->text();
     e.szuldatum = dtpSzuldatum->date();
-    e.nemPos = cmbNem->currentIndex();
+    e.nem = cmbNem->currentIndex();
     e.allampolg = edAllampolg->text().trimmed().toUpper();
     e.terkat2 = chosenCategory();
     auto& f = e.fields;
@@ -750,19 +750,22 @@ PatientEdit TPatientPage::collect() const {
 
 bool TPatientPage::save() {
     clearMarks();
-    const PatientEdit e = collect();
-    const PatientSaveResult r = savePatient(e);
+    const Patient e = collect();
+    const PatientSaveResult r = PatientStore().save(e);
+    showVerdict(r.verdict);
     if (!r.saved) {
-        if (r.failure.ok) return true; // a write error: reported, back to browse with the old row
+        if (r.writeFailed) return true; // back to browse with the old row
         // The field the failed check names turns red and gets the focus.
-        const std::pair<PatientField, QWidget*> fields[] = {{PatientField::TajType, cmbTajTip},
-                                                            {PatientField::Taj, edTAJ},
-                                                            {PatientField::Name, edNev},
-                                                            {PatientField::BirthDate, dtpSzuldatum},
-                                                            {PatientField::Citizenship, edAllampolg},
-                                                            {PatientField::Sex, cmbNem}};
+        namespace pf = patientfield;
+        const std::pair<QString, QWidget*> fields[] = {{pf::kTajType, cmbTajTip},
+                                                       {pf::kTaj, edTAJ},
+                                                       {pf::kName, edNev},
+                                                       {pf::kBirthDate, dtpSzuldatum},
+                                                       {pf::kCitizenship, edAllampolg},
+                                                       {pf::kSex, cmbNem}};
+        const Finding* failure = r.verdict.firstError();
         for (const auto& [field, widget] : fields)
-            if (field == r.failure.field) markField(widget, spPersonal);
+            if (failure && field == failure->field) markField(widget, spPersonal);
         return false;
     }
     m_currentId = r.id;
@@ -771,7 +774,7 @@ bool TPatientPage::save() {
         m_list.put(row);
         m_model->reload();
     }
-    if (!e.modify) {
+    if (e.isNew()) {
         // Exports of the new patient to the other registers, when they are switched on.
         TfrmKarbantart* f = frame();
         f->setProperty("patientId", r.id);
@@ -801,7 +804,15 @@ void TPatientPage::clearMarks() {
 void TPatientPage::toggleDeleted() {
     if (!m_currentId) return;
     const qlonglong id = m_currentId;
-    if (!togglePatientDeleted(id)) return;
+    PatientStore store;
+    Answers answers;
+    bool changed = false;
+    Verdict v = store.toggleDeleted(id, answers, &changed);
+    if (v.openQuestion() && showVerdict(v, &answers)) v = store.toggleDeleted(id, answers, &changed);
+    if (!changed) {
+        if (!v.openQuestion()) showVerdict(v);
+        return;
+    }
     const int row = currentRow();
     PatientListRow r;
     if (frame()->hideDeleted() && !m_currentDeleted) {
@@ -914,7 +925,7 @@ void TPatientPage::edKgyigszamChange(const QString& text) {
     // Asked once per edit: after a No the user is not asked again at every keystroke.
     if (m_loading || !frame()->editing() || text.isEmpty() || m_declined7K) return;
     if (chosenCategory() == QLatin1String("7K")) return;
-    if (askCategory7K(chosenCategory()))
+    if (showVerdict(category7KQuestion(chosenCategory())))
         selectCategory(QStringLiteral("7K"));
     else
         m_declined7K = true;

@@ -21,7 +21,7 @@ class QPushButton;
 namespace zk {
 
 class TToothChart;
-struct PatientEdit;
+struct Patient;
 
 // A date box that may also be empty: the lowest date stands for "no date" and shows blank.
 class NullableDateEdit : public DottedDateEdit {
@@ -123,7 +123,7 @@ class TPatientPage : public KrbPage {
     void showPatient(const Query& q);
     void clearControls();
     void fillStreets(const QString& irszam);
-    PatientEdit collect() const;
+    Patient collect() const;
     void markField(QWidget* w, int subPage);
     void clearMarks();
     void rowChanged();

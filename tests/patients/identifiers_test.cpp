@@ -1,6 +1,6 @@
 #include "fixtures.h"
 #include "patients/identifiers.h"
-#include "patients/patientsave.h"
+#include "patients/patientstore.h"
 #include "testhome.h"
 
 #include <gtest/gtest.h>

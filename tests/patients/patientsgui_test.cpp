@@ -9,7 +9,7 @@
 #include "guitest.h"
 #include "patients/karbantart.h"
 #include "patients/patientpage.h"
-#include "patients/patientsave.h"
+#include "patients/patientstore.h"
 #include "patients/toothchartwidget.h"
 #include "testhome.h"
 

@@ -1,8 +1,7 @@
 #include "data/appstate.h"
-#include "data/ui.h"
 #include "fixtures.h"
 #include "patients/identifiers.h"
-#include "patients/patientsave.h"
+#include "patients/patientstore.h"
 #include "testhome.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +10,13 @@ using namespace zk;
 
 namespace {
 
-PatientEdit goodPatient() {
-    PatientEdit e;
-    e.tajTypePos = 1;
+Patient goodPatient() {
+    Patient e;
+    e.tajType = "1";
     e.taj = "111111110";
     e.nev = "Minta Mária";
     e.szuldatum = QDate(1985, 3, 4);
-    e.nemPos = 2;
+    e.nem = 2;
     e.allampolg = "HUN";
     e.terkat2 = "01";
     return e;
@@ -34,79 +33,78 @@ TEST(PatientSave, ChecksInOrderWithTheirMessages) {
 
     struct Case {
         const char* name;
-        std::function<void(PatientEdit&)> edit;
+        std::function<void(Patient&)> edit;
         QString message;
-        PatientField field;
+        QString field;
     };
     const Case cases[] = {
         {"other user's row in mode 1",
-         [&](PatientEdit& e) {
-             e.modify = true;
+         [&](Patient& e) {
              e.id = other;
-             e.rowUser = "masik";
-             e.tajTypePos = 12;
+             e.user = "masik";
+             e.tajType = tajTypeCode(12);
          },
-         "Másik felhasználó adatai nem módosíthatók!", PatientField::None},
+         "Másik felhasználó adatai nem módosíthatók!", ""},
         {"type outside the list",
-         [](PatientEdit& e) {
-             e.tajTypePos = 9;
+         [](Patient& e) {
+             e.tajType = tajTypeCode(9);
              e.taj = "123456788";
          },
-         "Nem megfelelő TAJ-típus!", PatientField::TajType},
+         "Nem megfelelő TAJ-típus!", "TajTip"},
         {"duplicate before the check digit",
-         [](PatientEdit& e) {
+         [](Patient& e) {
              e.taj = "123456788";
              e.nev = "";
          },
-         "Már létező TAJ szám! 123456788: Már Van", PatientField::Taj},
+         "Már létező TAJ szám! 123456788: Már Van", "TAJ"},
         {"check digit",
-         [](PatientEdit& e) {
+         [](Patient& e) {
              e.taj = "123456781";
              e.allampolg = "";
          },
-         "Hibásan kitöltött TAJ-szám mező!  123456781", PatientField::Taj},
+         "Hibásan kitöltött TAJ-szám mező!  123456781", "TAJ"},
         {"citizenship",
-         [](PatientEdit& e) {
+         [](Patient& e) {
              e.allampolg = " ";
              e.nev = "";
          },
-         "Kitöltendő beviteli mező: állampolgárság", PatientField::Citizenship},
+         "Kitöltendő beviteli mező: állampolgárság", "allampolg"},
         {"name",
-         [](PatientEdit& e) {
+         [](Patient& e) {
              e.nev = "";
              e.szuldatum = QDate(1900, 1, 1);
          },
-         "Kitöltendő beviteli mező: beteg neve", PatientField::Name},
+         "Kitöltendő beviteli mező: beteg neve", "Nev"},
         {"birth date",
-         [](PatientEdit& e) {
+         [](Patient& e) {
              e.szuldatum = QDate(1900, 1, 1);
-             e.nemPos = 0;
+             e.nem = 0;
          },
-         "Kitöltendő beviteli mező: születési dátum", PatientField::BirthDate},
+         "Kitöltendő beviteli mező: születési dátum", "szuldatum"},
         {"birth date to come",
-         [](PatientEdit& e) {
+         [](Patient& e) {
              e.szuldatum = Clock::today().addDays(1);
-             e.nemPos = 0;
+             e.nem = 0;
          },
-         "Hibásan kitöltött születési dátum mező: a dátum a jövőbe esik!", PatientField::BirthDate},
+         "Hibásan kitöltött születési dátum mező: a dátum a jövőbe esik!", "szuldatum"},
         {"sex",
-         [](PatientEdit& e) {
-             e.nemPos = 0;
+         [](Patient& e) {
+             e.nem = 0;
              e.szuldatum = Clock::today();
          },
-         "Kitöltendő beviteli mező: nem", PatientField::Sex},
+         "Kitöltendő beviteli mező: nem", "nem"},
     };
     for (const Case& c : cases) {
-        PatientEdit e = goodPatient();
+        Patient e = goodPatient();
         c.edit(e);
-        ui::script().shown.clear();
-        const PatientSaveResult r = savePatient(e, home.db());
+        const PatientSaveResult r = PatientStore(home.db()).save(e);
         EXPECT_FALSE(r.saved) << c.name;
-        EXPECT_EQ(r.failure.field, c.field) << c.name;
-        ASSERT_EQ(ui::script().shown.size(), 1) << c.name;
-        EXPECT_EQ(ui::script().shown[0].text, c.message) << c.name;
-        EXPECT_EQ(ui::script().shown[0].caption, "Hiba a rögzítéskor") << c.name;
-        EXPECT_EQ(ui::script().shown[0].kind, mkError) << c.name;
+        ASSERT_EQ(r.verdict.findings.size(), 1) << c.name;
+        const Finding& f = r.verdict.findings[0];
+        EXPECT_EQ(f.field, c.field) << c.name;
+        EXPECT_EQ(f.text, c.message) << c.name;
+        EXPECT_EQ(f.caption, "Hiba a rögzítéskor") << c.name;
+        EXPECT_EQ(f.kind, Finding::Kind::Error) << c.name;
     }
     EXPECT_EQ(home.db().scalar("SELECT count(*) FROM Betegtorzs").toInt(), 1);
 }
@@ -117,12 +115,11 @@ TEST(PatientSave, SharingModesDecideWhetherAnotherUsersPatientChanges) {
     const qlonglong id = test::insertPatient(home.db(), {.taj = "111111110", .user = "masik"});
     for (const char* mode : {"2", "3"}) {
         AppState::instance().sharingMode = mode;
-        PatientEdit e = goodPatient();
-        e.modify = true;
+        Patient e = goodPatient();
         e.id = id;
-        e.rowUser = "masik";
+        e.user = "masik";
         e.nev = QStringLiteral("Mód %1").arg(mode);
-        EXPECT_TRUE(savePatient(e, home.db()).saved) << mode;
+        EXPECT_TRUE(PatientStore(home.db()).save(e).saved) << mode;
         EXPECT_EQ(home.db().scalar("SELECT Nev FROM Betegtorzs WHERE Azonosito=:id", {{"id", id}}).toString(),
                   e.nev);
         // The recording user stays the one who created the row.
@@ -135,10 +132,10 @@ TEST(PatientSave, SharingModesDecideWhetherAnotherUsersPatientChanges) {
 TEST(PatientSave, WritesEveryGivenFieldAndEmptiesUngivenTeeth) {
     test::TestHome home;
     AppState::instance().currentUser = "asszisztens";
-    PatientEdit e = goodPatient();
+    Patient e = goodPatient();
     e.fields = {{"irszam", "1111"}, {"Varos", "Budapest"}, {"csaladiall", 2},
                 {"fog3", "1"},      {"b_asztma", 1},       {"megj", "O'Brien; -- nem SQL"}};
-    const PatientSaveResult r = savePatient(e, home.db());
+    const PatientSaveResult r = PatientStore(home.db()).save(e);
     ASSERT_TRUE(r.saved);
     Query q = home.db().select("SELECT * FROM Betegtorzs WHERE Azonosito=:id", {{"id", r.id}});
     ASSERT_EQ(q.size(), 1);
@@ -155,13 +152,12 @@ TEST(PatientSave, WritesEveryGivenFieldAndEmptiesUngivenTeeth) {
 
     // Modify: a tooth not given again is emptied; the others follow the new values.
     home.db().exec("UPDATE Betegtorzs SET fog5='2' WHERE Azonosito=:id", {{"id", r.id}});
-    PatientEdit m = e;
-    m.modify = true;
+    Patient m = e;
     m.id = r.id;
-    m.rowUser = "asszisztens";
+    m.user = "asszisztens";
     m.fields = {{"fog4", "3"}};
     m.terkat2 = "";
-    ASSERT_TRUE(savePatient(m, home.db()).saved);
+    ASSERT_TRUE(PatientStore(home.db()).save(m).saved);
     q = home.db().select("SELECT fog3, fog4, fog5, terkat2, varos FROM Betegtorzs WHERE Azonosito=:id",
                          {{"id", r.id}});
     EXPECT_TRUE(q.field("fog3").isNull());
@@ -170,31 +166,31 @@ TEST(PatientSave, WritesEveryGivenFieldAndEmptiesUngivenTeeth) {
     EXPECT_TRUE(q.field("terkat2").isNull()); // nothing chosen
     EXPECT_EQ(q.str("varos"), "Budapest");    // not on the page's list this time: kept
 
-    PatientEdit bad = goodPatient();
+    Patient bad = goodPatient();
     bad.taj = "123456788";
     bad.fields = {{"nincsilyen", 1}};
-    EXPECT_THROW(savePatient(bad, home.db()), DbError);
+    EXPECT_THROW(PatientStore(home.db()).save(bad), DbError);
 }
 
 TEST(PatientSave, GeneratedIdentifierAndCategory0EWithoutName) {
     test::TestHome home;
     int hookCalls = 0;
     newPatientHooks().push_back([&](qlonglong) { ++hookCalls; });
-    PatientEdit e = goodPatient();
-    e.tajTypePos = 7; // type 7, number left empty
+    Patient e = goodPatient();
+    e.tajType = "7"; // type 7, number left empty
     e.taj = "";
     e.nev = "";
     e.terkat2 = "0E";
     // No type-0 patient: the first gets the first number, the second the next free one.
     for (const QString taj : {"000000001", "000000002"}) {
-        ui::script().shown.clear();
-        const PatientSaveResult r = savePatient(e, home.db());
+        const PatientSaveResult r = PatientStore(home.db()).save(e);
         ASSERT_TRUE(r.saved);
         EXPECT_EQ(r.taj, taj);
-        ASSERT_EQ(ui::script().shown.size(), 1);
-        EXPECT_EQ(ui::script().shown[0].text, "A TAJ-szám mezőbe a következő generált érték került: " + taj);
-        EXPECT_EQ(ui::script().shown[0].caption, "TAJ szám mező bevitel");
-        EXPECT_EQ(ui::script().shown[0].kind, mkWarning);
+        ASSERT_EQ(r.verdict.findings.size(), 1);
+        const Finding& f = r.verdict.findings[0];
+        EXPECT_EQ(f.text, "A TAJ-szám mezőbe a következő generált érték került: " + taj);
+        EXPECT_EQ(f.caption, "TAJ szám mező bevitel");
+        EXPECT_EQ(f.kind, Finding::Kind::Warning);
     }
     EXPECT_EQ(hookCalls, 2);
     newPatientHooks().clear();
@@ -221,15 +217,16 @@ TEST(PatientCategory, FollowsTheBirthDate) {
 }
 
 TEST(PatientCategory, Question7KOnlyWhenNotAlready7K) {
-    test::TestHome home;
-    ui::script().messageAnswers = {mrYes, mrNo};
-    EXPECT_TRUE(askCategory7K("01"));
-    EXPECT_FALSE(askCategory7K("7G"));
-    EXPECT_FALSE(askCategory7K("7K"));
-    ASSERT_EQ(ui::script().shown.size(), 2);
-    EXPECT_EQ(ui::script().shown[0].text, "Térítési kategória legyen 7K ?");
-    EXPECT_EQ(ui::script().shown[0].caption, "Térítési kategória módosítása");
-    EXPECT_EQ(ui::script().shown[0].defaultButton, mbNo);
+    for (const char* category : {"01", "7G", ""}) {
+        const Verdict v = category7KQuestion(category);
+        ASSERT_EQ(v.findings.size(), 1) << category;
+        const Finding& f = v.findings[0];
+        EXPECT_EQ(f.kind, Finding::Kind::Question);
+        EXPECT_EQ(f.text, "Térítési kategória legyen 7K ?");
+        EXPECT_EQ(f.caption, "Térítési kategória módosítása");
+        EXPECT_TRUE(f.defaultNo);
+    }
+    EXPECT_TRUE(category7KQuestion("7K").isEmpty());
 }
 
 TEST(PatientDelete, OnlyTheRecordingUserAfterConfirmation) {
@@ -240,25 +237,36 @@ TEST(PatientDelete, OnlyTheRecordingUserAfterConfirmation) {
     auto deleted = [&](qlonglong id) {
         return home.db().scalar("SELECT torolve FROM Betegtorzs WHERE Azonosito=:id", {{"id", id}}).toInt();
     };
-    for (const char* mode : {"1", "3"}) { // in every sharing mode
+    PatientStore store(home.db());
+    bool changed = true;
+    const Answers yes{{"delete", true}};
+    for (const char* mode : {"1", "3"}) { // in every sharing mode, even after a Yes
         AppState::instance().sharingMode = mode;
-        ui::script().shown.clear();
-        EXPECT_FALSE(togglePatientDeleted(other, home.db()));
-        ASSERT_EQ(ui::script().shown.size(), 1);
-        EXPECT_EQ(ui::script().shown[0].text, "Másik felhasználó adatai nem módosíthatók!");
-        EXPECT_EQ(ui::script().shown[0].caption, "Jogosultsági hiba");
+        const Verdict v = store.toggleDeleted(other, yes, &changed);
+        EXPECT_FALSE(changed);
+        ASSERT_EQ(v.findings.size(), 1);
+        EXPECT_EQ(v.findings[0].kind, Finding::Kind::Error);
+        EXPECT_EQ(v.findings[0].text, "Másik felhasználó adatai nem módosíthatók!");
+        EXPECT_EQ(v.findings[0].caption, "Jogosultsági hiba");
         EXPECT_EQ(deleted(other), 0);
     }
-    ui::script().shown.clear();
-    ui::script().messageAnswers = {mrNo, mrYes, mrYes};
-    EXPECT_FALSE(togglePatientDeleted(own, home.db()));
-    EXPECT_EQ(deleted(own), 0);
-    EXPECT_TRUE(togglePatientDeleted(own, home.db()));
+    // Without the answer: the question, nothing changed; a No changes nothing either.
+    for (const Answers& answers : {Answers{}, Answers{{"delete", false}}}) {
+        const Verdict v = store.toggleDeleted(own, answers, &changed);
+        EXPECT_FALSE(changed);
+        ASSERT_NE(v.openQuestion(), nullptr);
+        EXPECT_EQ(v.openQuestion()->text, "Biztosan törli ezt a beteget : Saját Sára ?");
+        EXPECT_EQ(v.openQuestion()->caption, "Törlés megerősítése");
+        EXPECT_TRUE(v.openQuestion()->defaultNo);
+        EXPECT_EQ(deleted(own), 0);
+    }
+    EXPECT_TRUE(store.toggleDeleted(own, yes, &changed).isEmpty());
+    EXPECT_TRUE(changed);
     EXPECT_EQ(deleted(own), 1);
-    EXPECT_TRUE(togglePatientDeleted(own, home.db()));
+    const Verdict back = store.toggleDeleted(own, {}, &changed);
+    ASSERT_NE(back.openQuestion(), nullptr);
+    EXPECT_EQ(back.openQuestion()->text, "Biztosan visszaállítja ezt a beteget : Saját Sára ?");
+    EXPECT_TRUE(store.toggleDeleted(own, yes, &changed).isEmpty());
+    EXPECT_TRUE(changed);
     EXPECT_EQ(deleted(own), 0);
-    ASSERT_EQ(ui::script().shown.size(), 3);
-    EXPECT_EQ(ui::script().shown[0].text, "Biztosan törli ezt a beteget : Saját Sára ?");
-    EXPECT_EQ(ui::script().shown[2].text, "Biztosan visszaállítja ezt a beteget : Saját Sára ?");
-    EXPECT_EQ(ui::script().shown[2].caption, "Törlés megerősítése");
 }
