@@ -11,6 +11,8 @@ fail() { echo "package test: $*" >&2; exit 1; }
 (cd "$build" && cpack -G DEB -B "$scratch/deb" >"$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
 deb=$(ls "$scratch"/deb/zelkor_*.deb)
 dpkg-deb --field "$deb" Package Version Depends | grep -q '^Depends: .*libqt6' || fail "no Qt dependency in $deb"
+# The statistics charts need the Qt Charts library at run time.
+dpkg-deb --field "$deb" Depends | grep -q 'libqt6charts6' || fail "no Qt Charts dependency in $deb"
 lint=$(lintian --fail-on error "$deb" 2>&1) || { echo "$lint" >&2; fail "lintian found errors in $deb"; }
 dpkg -x "$deb" "$scratch/root"
 for f in usr/bin/zelkor usr/bin/zelkorctl usr/lib/zelkor/zelkor-updater usr/lib/zelkor/libdorvat.so.5 \

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -279,6 +280,8 @@ void TfrmFo::buildStatusBar() {
     colortrack->setObjectName(QStringLiteral("colortrack"));
     colortrack->setToolTip(QStringLiteral("Havi  minimumidő %"));
     colortrack->setVisible(false);
+    colortrack->setCursor(Qt::PointingHandCursor);
+    colortrack->installEventFilter(this); // a click opens the minimum-time chart
     bar->addPermanentWidget(colortrack);
     Image3 = new QLabel(bar);
     Image3->setObjectName(QStringLiteral("Image3"));
@@ -665,6 +668,11 @@ void TfrmFo::executeSqlConsole() {
 }
 
 bool TfrmFo::eventFilter(QObject* o, QEvent* e) {
+    if (o == colortrack && e->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        gui::openWindow(names::kStatChart, this, 3); // the minimum-time chart
+        return true;
+    }
     if (o == Memo1 && e->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {

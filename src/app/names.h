@@ -19,10 +19,13 @@ inline const QString kEjel =
 inline const QString kStat = QStringLiteral("TfrmStat");         // statistics
 inline const QString kEvesstat = QStringLiteral("TfrmEvesstat"); // annual summary settings
 inline const QString kMinido = QStringLiteral("TfrmMinido");     // monthly minimum time
-inline const QString kSzures = QStringLiteral("TfrmSzures");     // screening sheets of a case (case context)
-inline const QString kKepek = QStringLiteral("TfrmKepek");       // pictures: patient id (0 = none yet)
-inline const QString kRecept = QStringLiteral("TfrmRecept");     // prescription (case context)
-inline const QString kBeutalo = QStringLiteral("TfrmBeutalo");   // referral (case context)
+// Charts of the current month for the settings' doctor and surgery: the chart shown first (0 cases,
+// 1 points, 2 payment categories, 3 minimum time).
+inline const QString kStatChart = QStringLiteral("TfrmStatChart");
+inline const QString kSzures = QStringLiteral("TfrmSzures");   // screening sheets of a case (case context)
+inline const QString kKepek = QStringLiteral("TfrmKepek");     // pictures: patient id (0 = none yet)
+inline const QString kRecept = QStringLiteral("TfrmRecept");   // prescription (case context)
+inline const QString kBeutalo = QStringLiteral("TfrmBeutalo"); // referral (case context)
 // Insurance check and care history, each with the case context.
 inline const QString kTALVE = QStringLiteral("talveCheck");     // "Ellenőrzés"
 inline const QString kTALVEQuery = QStringLiteral("TfrmTALVE"); // "Részletek": query window

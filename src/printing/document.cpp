@@ -37,11 +37,16 @@ QByteArray saveSnapshot(const Document& doc) {
     root[QStringLiteral("pageHeight")] = doc.pageHeight;
     QJsonArray pages;
     for (const Page& p : doc.pages) {
-        QJsonArray boxes, lines, texts;
+        QJsonArray boxes, images, lines, texts;
         for (const BoxItem& b : p.boxes) {
             QJsonArray a = nums({b.x, b.y, b.w, b.h});
             a.append(b.gray);
             boxes.append(a);
+        }
+        for (const ImageItem& im : p.images) {
+            QJsonArray a = nums({im.x, im.y, im.w, im.h});
+            a.append(QString::fromLatin1(im.png.toBase64()));
+            images.append(a);
         }
         for (const LineItem& l : p.lines)
             lines.append(nums({l.x1, l.y1, l.x2, l.y2, l.width}));
@@ -54,6 +59,7 @@ QByteArray saveSnapshot(const Document& doc) {
         }
         QJsonObject po;
         po[QStringLiteral("boxes")] = boxes;
+        if (!images.isEmpty()) po[QStringLiteral("images")] = images;
         po[QStringLiteral("lines")] = lines;
         po[QStringLiteral("texts")] = texts;
         pages.append(po);
@@ -89,6 +95,13 @@ bool loadSnapshot(const QByteArray& data, Document* doc, QString* error) {
             if (a.size() < 5) return fail(QStringLiteral("A mentett nyomtatási kép sérült."));
             p.boxes.append(
                 {a[0].toDouble(), a[1].toDouble(), a[2].toDouble(), a[3].toDouble(), a[4].toInt()});
+        }
+        for (const QJsonValue& v : po.value(QStringLiteral("images")).toArray()) {
+            const QJsonArray a = v.toArray();
+            if (a.size() < 5 || !a[4].isString())
+                return fail(QStringLiteral("A mentett nyomtatási kép sérült."));
+            p.images.append({a[0].toDouble(), a[1].toDouble(), a[2].toDouble(), a[3].toDouble(),
+                             QByteArray::fromBase64(a[4].toString().toLatin1())});
         }
         for (const QJsonValue& v : po.value(QStringLiteral("lines")).toArray()) {
             const QJsonArray a = v.toArray();
@@ -203,6 +216,7 @@ QByteArray toHtml(const Document& doc) {
              ".page{position:relative;overflow:hidden;background:#fff;margin:8mm auto;width:%1;height:%2}\n"
              ".t{position:absolute;white-space:pre;overflow:visible}\n"
              ".l{position:absolute;background:#000}\n"
+             ".i{position:absolute}\n"
              "@media print{body{background:#fff}.page{margin:0;page-break-after:always}}\n"
              "@page{size:%1 %2;margin:0}\n")
              .arg(mm(doc.pageWidth), mm(doc.pageHeight));
@@ -215,6 +229,10 @@ QByteArray toHtml(const Document& doc) {
                      "</div>\n")
                      .arg(mm(b.x), mm(b.y), mm(b.w), mm(b.h))
                      .arg(b.gray);
+        for (const ImageItem& im : p.images)
+            h += QStringLiteral("<img class=\"i\" style=\"left:%1;top:%2;width:%3;height:%4\" alt=\"\" "
+                                "src=\"data:image/png;base64,%5\">\n")
+                     .arg(mm(im.x), mm(im.y), mm(im.w), mm(im.h), QString::fromLatin1(im.png.toBase64()));
         for (const LineItem& l : p.lines) {
             const double x = std::min(l.x1, l.x2), y = std::min(l.y1, l.y2);
             const double w = std::max(std::abs(l.x2 - l.x1), l.width),

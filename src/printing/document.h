@@ -1,5 +1,5 @@
 #pragma once
-// A rendered report: pages of positioned single-line texts, rules and shaded boxes, in
+// A rendered report: pages of positioned single-line texts, rules, shaded boxes and pictures, in
 // millimetres from the page's top left corner. The page painter (printer, preview, PDF) and the
 // file writers below all work from this, and the snapshot keeps it for later rendering.
 
@@ -30,8 +30,15 @@ struct BoxItem {
     int gray = 235; // fill, 0-255
 };
 
+// A picture (a chart) scaled into its box; PNG bytes.
+struct ImageItem {
+    double x = 0, y = 0, w = 0, h = 0;
+    QByteArray png;
+};
+
 struct Page {
     QVector<BoxItem> boxes; // drawn first
+    QVector<ImageItem> images;
     QVector<LineItem> lines;
     QVector<TextItem> texts;
 };
@@ -51,8 +58,9 @@ bool readSnapshotFile(const QString& path, Document* doc, QString* error = nullp
 
 // File renderers that need no painter. Plain text: 10 characters and 6 lines per inch, pages
 // separated by form feeds, CR LF, Windows-1250 (UTF-8 with a byte order mark when a text holds a
-// character that code page lacks). HTML: UTF-8, every page a positioned block. RTF: code page
-// 1250 with \'xx escapes and \uN for anything beyond it, every line a positioned frame.
+// character that code page lacks). HTML: UTF-8, every page a positioned block, pictures inline.
+// RTF: code page 1250 with \'xx escapes and \uN for anything beyond it, every line a positioned
+// frame. Plain text and RTF leave the pictures out.
 QByteArray toPlainText(const Document& doc);
 QByteArray toHtml(const Document& doc);
 QByteArray toRtf(const Document& doc);

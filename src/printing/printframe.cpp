@@ -107,6 +107,12 @@ void paintPage(QPainter& p, const Page& page, double pixelsPerMm) {
     for (const BoxItem& b : page.boxes)
         p.fillRect(QRectF(b.x * kUnitsPerMm, b.y * kUnitsPerMm, b.w * kUnitsPerMm, b.h * kUnitsPerMm),
                    QColor(b.gray, b.gray, b.gray));
+    for (const ImageItem& im : page.images) {
+        QImage picture;
+        if (!picture.loadFromData(im.png, "PNG")) continue;
+        p.drawImage(QRectF(im.x * kUnitsPerMm, im.y * kUnitsPerMm, im.w * kUnitsPerMm, im.h * kUnitsPerMm),
+                    picture);
+    }
     for (const LineItem& l : page.lines) {
         QPen pen(Qt::black);
         pen.setWidthF(l.width * kUnitsPerMm);
@@ -627,12 +633,15 @@ bool runReport(ReportRun run, Document* rendered) {
         doc = renderReport(def, run.data, run.params);
     }
     if (rendered) *rendered = doc;
-    ui::setBusy(false); // the normal cursor while the options dialog is up
-
     PrintSettings s = run.settings;
     if (s.caption.isEmpty()) s.caption = def.title;
+    return runDocument(doc, s, run.parent);
+}
+
+bool runDocument(const Document& doc, PrintSettings s, QWidget* parent) {
+    ui::setBusy(false); // the normal cursor while the options dialog is up
     {
-        TdtFormSetup dlg(s, run.parent);
+        TdtFormSetup dlg(s, parent);
         if (gui::execDialog(&dlg) != QDialog::Accepted) return false;
         s = dlg.settings();
     }
@@ -641,6 +650,7 @@ bool runReport(ReportRun run, Document* rendered) {
                   mkError, mbOk, kFileErrorCaption);
         return false;
     }
+    QString error;
     bool ok = false;
     switch (s.destination) {
     case Destination::Printer:
@@ -656,7 +666,7 @@ bool runReport(ReportRun run, Document* rendered) {
         return true;
     case Destination::Preview:
     case Destination::None: {
-        TMyPreview preview(doc, s, run.parent);
+        TMyPreview preview(doc, s, parent);
         gui::execDialog(&preview);
         return true;
     }

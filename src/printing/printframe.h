@@ -79,6 +79,9 @@ struct ReportRun {
     QWidget* parent = nullptr;
 };
 bool runReport(ReportRun run, Document* rendered = nullptr);
+// The part of every run after the rendering: the options dialog, then the printer, the preview or
+// the file. For documents drawn by a window itself (the statistics charts).
+bool runDocument(const Document& doc, PrintSettings settings, QWidget* parent = nullptr);
 
 bool RunReport(const QString& projectFile, const QString& paramName, const QVariant& paramValue,
                const QString& project, const Query& data, QWidget* parent = nullptr);

@@ -130,7 +130,6 @@ void MinidoShow(QWidget* mainWindow) {
         gauge->setValue(std::min(r->percent, 100));
         gauge->setStyleSheet(gaugeStyle(r->percent));
         gauge->setVisible(true);
-        gauge->setEnabled(false);
         gauge->setToolTip(
             QStringLiteral("A hónapban felhasznált minimumidő : %1 %  (Rendelőkód: %2 Orvoskód : %3)")
                 .arg(r->percent)

@@ -127,6 +127,13 @@ QStringList codesOfList(const QString& list) {
     return codes;
 }
 
+QString listOfCodes(const QStringList& codes) {
+    QStringList quoted;
+    for (const QString& c : codes)
+        quoted << u'"' + c + u'"';
+    return u'(' + quoted.join(u',') + u')';
+}
+
 double monthlyHours(double oraszam) {
     return oraszam * 52.14 / 12;
 }
@@ -182,10 +189,13 @@ MinidoResult computeMinimumTime(Database& db, const MinidoInput& in, const QDate
     return r;
 }
 
+bool minimumTimeRuns(const Database& db) {
+    return AppState::instance().currentUser != QLatin1String("admin") && db.isOpen() && !db.isExclusive();
+}
+
 std::optional<MinidoResult> Minido(const MinidoInput& in) {
     Database& db = Database::main();
-    if (AppState::instance().currentUser == QLatin1String("admin") || !db.isOpen() || db.isExclusive())
-        return std::nullopt;
+    if (!minimumTimeRuns(db)) return std::nullopt;
     last() = computeMinimumTime(db, in, Clock::today());
     return last();
 }

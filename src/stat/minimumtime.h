@@ -43,6 +43,8 @@ struct MinidoResult {
 
 // Codes of an IN list ("(\"a\",\"b\")"); a text that does not begin with "(" is one code.
 QStringList codesOfList(const QString& list);
+// The IN list of codes, as MinidoInput takes it ("()" when there is none).
+QString listOfCodes(const QStringList& codes);
 // Contracted minutes of a month: hours a week × 52.14 weeks / 12 months × 60.
 double monthlyMinutes(double oraszam);
 double monthlyHours(double oraszam);
@@ -52,6 +54,10 @@ int minidoPercent(qint64 totalMinutes, double monthly);
 
 // The computation on one connection (no user check): fills the connection's work table and sums it.
 MinidoResult computeMinimumTime(Database& db, const MinidoInput& in, const QDate& today);
+
+// Whether the program computes minimum times on db: not for the administrator, nor while the
+// database is closed or held exclusively.
+bool minimumTimeRuns(const Database& db);
 
 // The computation as the program runs it: nothing for the administrator and while the database is
 // closed or held exclusively; otherwise computed on the program's connection and kept as the last

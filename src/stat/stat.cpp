@@ -14,6 +14,7 @@
 #include "stat/daytable.h"
 #include "stat/evesstat.h"
 #include "stat/minimumtime.h"
+#include "stat/statchartwindow.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -173,9 +174,13 @@ TfrmStat::TfrmStat(QWidget* parent) : QDialog(parent) {
 
     auto* actions = new QHBoxLayout;
     btnStart = report::makeButton(this, "btnStart", QStringLiteral("Lekérdezés indítása"));
+    btnGrafikon =
+        report::makeButton(this, "btnGrafikon", QStringLiteral("&Grafikonok"),
+                           QStringLiteral("Az utolsó tizenkét hónap grafikonjai a záró dátum hónapjáig"));
     auto* help = report::makeButton(this, "btnHelp", QStringLiteral("Súgó"));
     auto* close = report::makeButton(this, "btnClose", QStringLiteral("Bezár"));
     actions->addWidget(btnStart);
+    actions->addWidget(btnGrafikon);
     actions->addStretch();
     actions->addWidget(help);
     actions->addWidget(close);
@@ -210,6 +215,7 @@ TfrmStat::TfrmStat(QWidget* parent) : QDialog(parent) {
     connect(cmbTALVEuser, &QComboBox::currentIndexChanged, this, rebuild);
     connect(edTaj, &QLineEdit::textChanged, this, &TfrmStat::tajChanged);
     connect(btnStart, &QPushButton::clicked, this, &TfrmStat::btnStartClick);
+    connect(btnGrafikon, &QPushButton::clicked, this, &TfrmStat::btnGrafikonClick);
     connect(btnBeallitas, &QPushButton::clicked, this,
             [this] { gui::openWindow(names::kEvesstat, this, 0); });
     connect(help, &QPushButton::clicked, this, [] { ShowHelp(20); });
@@ -323,6 +329,7 @@ void TfrmStat::BuildSqlString() {
     const StatParams p = params();
     m_statement = buildStatement(s, p);
     btnBeallitas->setEnabled(m_statement.settings);
+    btnGrafikon->setEnabled(chartsRunnable(p));
     bool runnable = m_statement.runnable;
     if (m_statement.oneSurgeryWarning) {
         MyMessage(kOneSurgeryText, mkWarning, mbOk, kOneSurgeryCaption);
@@ -344,17 +351,13 @@ void TfrmStat::runAnnualSummary(const stat::StatParams& p) {
 
 // Neither for the administrator nor while the database is held exclusively.
 bool TfrmStat::minimumTimeAvailable() const {
-    const Database& db = Database::main();
-    return AppState::instance().currentUser != QLatin1String("admin") && db.isOpen() && !db.isExclusive();
+    return stat::minimumTimeRuns(Database::main());
 }
 
 bool TfrmStat::computeMinimumTime(const stat::StatParams& p) {
-    QStringList quoted;
-    for (const QString& d : p.doctors)
-        quoted << u'"' + d + u'"';
     try {
-        return stat::Minido({dottedDate(p.start), dottedDate(p.end), u'(' + quoted.join(u',') + u')',
-                             p.surgeries.value(0)})
+        return stat::Minido(
+                   {dottedDate(p.start), dottedDate(p.end), listOfCodes(p.doctors), p.surgeries.value(0)})
             .has_value();
     } catch (const DbError&) {
         MyMessage(kQueryFailedText, mkError, mbOk, kQueryCaption);
@@ -451,7 +454,16 @@ void TfrmStat::btnStartClick() {
     }
 }
 
+void TfrmStat::btnGrafikonClick() {
+    const StatParams p = params();
+    if (!chartsRunnable(p)) return;
+    TfrmStatChart w(p, p.end, kChartCases, this);
+    RestoreFormSize(&w);
+    gui::execDialog(&w);
+}
+
 void registerStatWindows() {
+    registerStatChartWindow();
     gui::registerWindow(names::kStat, [](QWidget* parent, int) {
         TfrmStat w(parent);
         RestoreFormSize(&w);

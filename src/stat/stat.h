@@ -34,7 +34,8 @@ class TfrmStat : public QDialog {
     const stat::StatStatement& statement() const { return m_statement; }
 
     void BuildSqlString();
-    void btnStartClick(); // "Lekérdezés indítása"
+    void btnStartClick();    // "Lekérdezés indítása"
+    void btnGrafikonClick(); // "Grafikonok": the charts of the chosen doctors, surgeries and categories
     void chkMainapClick();
     void institutionChanged();
 
@@ -48,7 +49,7 @@ class TfrmStat : public QDialog {
     QComboBox *cmbIntezet, *cmbTALVEuser;
     QLineEdit *edQebKod, *edIntnev, *edTaj;
     QLabel *lblTALVEuser, *lblTaj;
-    QPushButton *btnStart, *btnBeallitas;
+    QPushButton *btnStart, *btnBeallitas, *btnGrafikon;
     QProgressBar* ProgressBar1;
 
   private:

@@ -52,7 +52,7 @@ TEST_F(Minido, MainWindowGaugeShowsThePercentageWithItsHint) {
     ASSERT_TRUE(gui::runStep(names::kStepMinido, &w));
     EXPECT_EQ(w.statusPanel(2)->text(), "50%");
     EXPECT_FALSE(w.colortrack->isHidden());
-    EXPECT_FALSE(w.colortrack->isEnabled());
+    EXPECT_TRUE(w.colortrack->isEnabled()); // a click opens the chart
     EXPECT_EQ(w.colortrack->value(), 50);
     EXPECT_EQ(w.colortrack->toolTip(),
               "A hónapban felhasznált minimumidő : 50 %  (Rendelőkód: 123456789 Orvoskód : 12345)");
