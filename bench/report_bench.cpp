@@ -54,6 +54,7 @@ int runOn(test::TestEngine engine) {
         Transaction tr(db);
         db.exec("DELETE FROM Jelentes");
         db.exec(st.sql, st.params);
+        if (!st.correctionSql.isEmpty()) db.exec(st.correctionSql, st.correctionParams);
         const qint64 insertMs = t.elapsed();
         tr.commit();
         const qint64 commitMs = t.elapsed() - insertMs;

@@ -1,6 +1,7 @@
 -- The floor of the report month for tools/bench.sh: what `zelkorctl report` does on the month of
 -- bench_data, as plain SQL for the sqlcipher command-line shell (the key is given before it): the
--- work table emptied and filled by the collection statement, the accompanying list's sums, the
+-- work table emptied and filled by one collection statement (both parts, one sort: the statement the
+-- floor was first measured with, kept so that figures stay comparable), the accompanying list's sums, the
 -- performance file's fixed-width records written to the file named by .output, and the correction
 -- cases stamped; one transaction for the work table, as the program does.
 .bail on

@@ -128,10 +128,9 @@ BoundSql collectStatement(const ReportParams& p) {
         return b;
     }
 
-    const QString c = p.allCategories ? QString()
-                                      : QStringLiteral(" AND Eset.Terites IN ") +
-                                            inList(QStringLiteral("c"), p.categories, b.params);
-    const QString order = QStringLiteral(" ORDER BY altb.part, altb.esetid, altb.beavid");
+    const QString categories =
+        p.allCategories ? QString() : inList(QStringLiteral("c"), p.categories, b.params);
+    const QString c = p.allCategories ? QString() : QStringLiteral(" AND Eset.Terites IN ") + categories;
     const QString period = QStringLiteral("WHERE Eset.felvdatum>=:s AND Eset.felvdatum<=:e ");
 
     if (p.onlyCorrection) { // statement A: storno cases reduced as in the correction part of B
@@ -141,25 +140,42 @@ BoundSql collectStatement(const ReportParams& p) {
         return b;
     }
 
-    QString inner = QStringLiteral("SELECT 0 AS part, VegzettBeav.BeavID AS beavid, ") +
-                    recordColumns(false) + u' ' + kJoins + period + kJoinCond + c + filter;
-    if (!p.correctionMonths.isEmpty()) { // statement B: the correction cases of the ticked months
+    // Statement B, in two parts run one after the other: the period's cases, then the correction cases
+    // of the ticked months, each in the order of case and procedure ids.
+    // The period's part reads Eset along its key, between the first and the last id of the period's
+    // cases, and each case's procedures along their index, so that its rows come in the work table's
+    // order without a sort (a large month's sort would hold every row in memory, or spill them
+    // unencrypted into a temporary file). ||'' keeps the engine from reading Eset through an index of
+    // those fields instead (they are texts: the comparison is the same).
+    const QString periodCases =
+        QStringLiteral("FROM Eset WHERE felvdatum>=:s AND felvdatum<=:e AND Orvoskod IN ") + d +
+        QStringLiteral(" AND Rendelokod IN ") + r + u')';
+    b.sql =
+        kInsertHead + QStringLiteral("SELECT ") + recordColumns(false) +
+        QStringLiteral(" FROM Eset CROSS JOIN VegzettBeav CROSS JOIN Betegtorzs "
+                       "WHERE Eset.felvdatum||''>=:s AND Eset.felvdatum||''<=:e AND Eset.EsetID>=(SELECT "
+                       "min(EsetID) ") +
+        periodCases + QStringLiteral(" AND Eset.EsetID<=(SELECT max(EsetID) ") + periodCases + u' ' +
+        kJoinCond + (p.allCategories ? QString() : QStringLiteral(" AND Eset.Terites||'' IN ") + categories) +
+        QStringLiteral(" AND Eset.Orvoskod||'' IN ") + d + QStringLiteral(" AND Eset.Rendelokod||'' IN ") +
+        r + QStringLiteral(" ORDER BY Eset.EsetID, VegzettBeav.BeavID");
+    if (!p.correctionMonths.isEmpty()) {
         QStringList months;
         for (const QString& m : p.correctionMonths)
             months << m.left(7);
-        const QString m = inList(QStringLiteral("m"), months, b.params);
-        inner += QStringLiteral(" UNION ALL SELECT 1 AS part, VegzettBeav.BeavID AS beavid, ") +
-                 recordColumns(true) + u' ' + kJoins +
-                 QStringLiteral("WHERE substr(Eset.felvdatum,1,7) IN ") + m +
-                 QStringLiteral(" AND Eset.korr=1 ") + kJoinCond + c + filter;
+        Params& q = b.correctionParams;
+        const QString m = inList(QStringLiteral("m"), months, q);
+        const QString qc = p.allCategories ? QString()
+                                           : QStringLiteral(" AND Eset.Terites IN ") +
+                                                 inList(QStringLiteral("c"), p.categories, q);
+        const QString qFilter =
+            QStringLiteral(" AND Eset.Orvoskod IN ") + inList(QStringLiteral("d"), p.doctors, q) +
+            QStringLiteral(" AND Eset.Rendelokod IN ") + inList(QStringLiteral("r"), p.surgeries, q);
+        b.correctionSql = kInsertHead + QStringLiteral("SELECT ") + recordColumns(true) + u' ' + kJoins +
+                          QStringLiteral("WHERE substr(Eset.felvdatum,1,7) IN ") + m +
+                          QStringLiteral(" AND Eset.korr=1 ") + kJoinCond + qc + qFilter +
+                          QStringLiteral(" ORDER BY Eset.EsetID, VegzettBeav.BeavID");
     }
-    b.sql = kInsertHead +
-            QStringLiteral(
-                "SELECT altb.esetid, altb.idoszak, altb.szekod, altb.orvkod, altb.naplos, altb.kedat, "
-                "altb.keido, altb.kukod, altb.borv_azon, altb.badat, altb.taj, altb.az_tip, altb.allamp, "
-                "altb.szul, altb.nem, altb.kfj, altb.kffj, altb.bno, altb.tevkod, altb.tevdb, altb.terkat, "
-                "altb.rterdij, altb.elsznyil, altb.tpbekod, altb.kebvdat, altb.trankod FROM (") +
-            inner + QStringLiteral(" ) AS altb") + order;
     return b;
 }
 
@@ -278,6 +294,7 @@ bool fillWorkTable(Database& db, const QString& table, const BoundSql& st, const
         Transaction t(db);
         db.exec(QStringLiteral("DELETE FROM ") + table);
         db.exec(st.sql, st.params);
+        if (!st.correctionSql.isEmpty()) db.exec(st.correctionSql, st.correctionParams);
         t.commit();
         res.rows = db.scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
     } catch (const DbError& e) {

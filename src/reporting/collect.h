@@ -48,10 +48,13 @@ struct CollectResult {
     AccompanyingList list; // the on-screen accompanying list
 };
 
-// A statement with its bound values.
+// A statement with its bound values; for the performance work table with ticked correction months a
+// second one, run after it in the same transaction, collects the correction cases.
 struct BoundSql {
     QString sql;
     Params params;
+    QString correctionSql;
+    Params correctionParams;
 };
 
 // The period text from the ticked months and the dates.
