@@ -6,7 +6,7 @@
 // (--durable: the server writes to disk like a real one; the test cluster otherwise skips fsync)
 #include "app/migrate.h"
 #include "app/startup_core.h"
-#include "care/casesave.h"
+#include "care/casestore.h"
 #include "care_fixtures.h"
 #include "data/appstate.h"
 #include "data/ini.h"
@@ -94,6 +94,12 @@ int worker(const QString& home, int index, int seconds) {
     QString lastError;
     QElapsedTimer t;
     t.start();
+    // Questions the save may ask on the way are answered "Igen".
+    const Answers yes{{casequestion::kReferral, true},
+                      {casequestion::kUnchecked, true},
+                      {casequestion::kStatus, true},
+                      {casequestion::kStatusDate, true}};
+    CaseStore store(db);
     for (int i = 0; t.elapsed() < seconds * 1000; ++i) {
         const int p = i % int(patients.size());
         CaseEdit e;
@@ -117,12 +123,9 @@ int worker(const QString& home, int index, int seconds) {
         e.rows = {test::procRow(QStringLiteral("TA100"), QStringLiteral("36"), QStringLiteral("MO"), 1,
                                 QStringLiteral("K0200")),
                   test::procRow(QStringLiteral("TA200"), {}, {}, 1, QStringLiteral("K0760"))};
-        // Questions the save may ask on the way are answered "Igen".
-        ui::script().messageAnswers = QVector<int>(8, 6);
-        ui::script().shown.clear();
         // A database error (a lost connection, a timeout) counts as a failed save, not a dead workstation.
         try {
-            const CaseSaveResult r = saveCase(e, db);
+            const CaseSaveResult r = store.save(e, yes);
             if (r.saved) {
                 ++saved;
             } else {

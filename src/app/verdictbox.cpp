@@ -30,4 +30,26 @@ bool showVerdict(const Verdict& v, Answers* answers) {
     return ok;
 }
 
+void askThrough(const AskingCheck& check) {
+    Answers answers;
+    int told = 0; // findings other than questions shown by the earlier calls
+    for (;;) {
+        const Verdict v = check(answers);
+        int seen = 0;
+        const Finding* open = nullptr;
+        for (const Finding& f : v.findings) {
+            if (f.kind == Finding::Kind::Question) {
+                if (answers.contains(f.question)) continue;
+                open = &f;
+                break;
+            }
+            if (seen++ < told) continue;
+            showVerdict(Verdict{{f}});
+            ++told;
+        }
+        if (!open) return;
+        showVerdict(Verdict{{*open}}, &answers);
+    }
+}
+
 } // namespace zk

@@ -3,6 +3,7 @@
 #include "app/dateedit.h"
 #include "app/guiactions.h"
 #include "app/names.h"
+#include "app/verdictbox.h"
 #include "app/zoom.h"
 #include "care/careregistry.h"
 #include "care/casedata.h"
@@ -1590,7 +1591,14 @@ CaseEdit TfrmEset::caseEdit() const {
 
 bool TfrmEset::saveCase() {
     if (!m_edit) return false;
-    const CaseSaveResult res = zk::saveCase(caseEdit());
+    // The store stops at each question: asked here, then saved again with the answers.
+    const CaseEdit edit = caseEdit();
+    CaseStore store;
+    CaseSaveResult res;
+    askThrough([&](const Answers& answers) {
+        res = store.save(edit, answers);
+        return res.verdict;
+    });
     if (res.korr) chkKorr->setChecked(true);
     markRed(edTaj, res.tajMarked);
     if (!res.naplo.isEmpty()) edNaplo->setText(res.naplo);

@@ -5,7 +5,7 @@
 
 #include "app/guiactions.h"
 #include "care/caseentry.h"
-#include "care/casesave.h"
+#include "care/casestore.h"
 #include "data/sqlmodel.h"
 
 #include <QAbstractTableModel>

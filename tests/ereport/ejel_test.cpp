@@ -1,7 +1,7 @@
 // The e-report windows against a local HTTPS e-report service, and the month closed end to end.
 #include "app/guiactions.h"
 #include "app/names.h"
-#include "care/casesave.h"
+#include "care/casestore.h"
 #include "data/appstate.h"
 #include "data/db.h"
 #include "data/ini.h"
@@ -424,10 +424,12 @@ TEST_F(Ereport, TheMonthClosedEndToEnd) {
     e.naplo = "7";
     e.sexPos = 1;
     e.rows = {test::procRow("TA111", "16", "MO", 1, "K0210")};
-    ui::script().messageAnswers = {mrYes, mrYes, mrYes, mrYes, mrYes};
-    const CaseSaveResult saved = saveCase(e, db);
+    const Answers yes{{casequestion::kReferral, true},
+                      {casequestion::kUnchecked, true},
+                      {casequestion::kStatus, true},
+                      {casequestion::kStatusDate, true}};
+    const CaseSaveResult saved = CaseStore(db).save(e, yes);
     ASSERT_TRUE(saved.saved) << saved.message.toStdString();
-    ui::script().messageAnswers.clear();
 
     // The report window collects November and writes the file.
     TfrmQEBjel q;

@@ -1,7 +1,6 @@
-#include "care/casesave.h"
+#include "care/casestore.h"
 #include "care_fixtures.h"
 #include "data/appstate.h"
-#include "data/ui.h"
 #include "testhome.h"
 
 #include <functional>
@@ -86,13 +85,30 @@ struct CaseFixture {
     }
 
     int count(const QString& sql) { return db.scalar(sql).toInt(); }
-    QStringList shownTexts() const {
-        QStringList t;
-        for (const ShownMessage& m : ui::script().shown)
-            t << m.text;
-        return t;
-    }
 };
+
+QStringList textsOf(const QVector<Finding>& findings) {
+    QStringList t;
+    for (const Finding& f : findings)
+        t << f.text;
+    return t;
+}
+
+// Saves as the window does: the open question answered with the next of `answers` (Yes once
+// they run out) and the save called again; every question asked lands in *asked.
+CaseSaveResult saveAnswering(Database& db, const CaseEdit& e, QVector<bool> answers = {},
+                             QVector<Finding>* asked = nullptr) {
+    Answers given;
+    for (;;) {
+        const CaseSaveResult r = CaseStore(db).save(e, given);
+        const Finding* q = r.verdict.openQuestion();
+        if (!q) return r;
+        EXPECT_EQ(r.verdict.findings.last().question, q->question) << "the question ends the verdict";
+        EXPECT_FALSE(r.saved);
+        if (asked) *asked << *q;
+        given.insert(q->question, answers.isEmpty() || answers.takeFirst());
+    }
+}
 
 } // namespace
 
@@ -112,27 +128,39 @@ TEST(CaseSave, NewCaseThroughEveryQuestionThenChangedTo0E) {
     e.megj = "O'Hara -- megjegyzés";
     e.rterdij = "1500";
     e.rows.push_back(CaseFixture::row("TA185", "Z0120", "", "", 2));
-    ui::script().messageAnswers = {mrOk, mrYes, mrYes, mrYes, mrYes};
 
-    const CaseSaveResult r = saveCase(e, f.db);
+    // Without answers the save waits at the first question with nothing written.
+    const CaseSaveResult waiting = CaseStore(f.db).save(e);
+    EXPECT_FALSE(waiting.saved);
+    EXPECT_EQ(textsOf(waiting.verdict.findings),
+              (QStringList{"Hibás TAJ-szám!", "Kitöltetlen beutaló adatok! Eset rögzítése?"}));
+    EXPECT_EQ(waiting.verdict.findings[0].kind, Finding::Kind::Error);
+    EXPECT_EQ(waiting.verdict.findings[0].field, "TAJ");
+    EXPECT_EQ(f.count("SELECT count(*) FROM Eset"), 0);
+    EXPECT_TRUE(AppState::instance().screeningReminder);
+
+    QVector<Finding> asked;
+    const CaseSaveResult r = saveAnswering(f.db, e, {}, &asked);
     ASSERT_TRUE(r.saved) << r.message.toStdString();
     EXPECT_TRUE(r.tajMarked);
     EXPECT_TRUE(r.korr);
     EXPECT_EQ(r.naplo, "1");
-    EXPECT_EQ(f.shownTexts(),
-              (QStringList{"Hibás TAJ-szám!", "Kitöltetlen beutaló adatok! Eset rögzítése?",
+    EXPECT_EQ(textsOf(asked),
+              (QStringList{"Kitöltetlen beutaló adatok! Eset rögzítése?",
                            "Az eset felvételi napján még nem ellenőrzött TAJ! Eset rögzítése?",
                            "Érvénytelen jogviszony! Rögzítés?",
-                           "Eltérő jogviszony ellenőrzés - eset felvétel dátum!! Rögzítés?",
+                           "Eltérő jogviszony ellenőrzés - eset felvétel dátum!! Rögzítés?"}));
+    EXPECT_EQ(textsOf(r.verdict.findings),
+              (QStringList{"Hibás TAJ-szám!",
                            "Figyelem! Az eset rögzítése a szűrővizsgálati lap kitöltésével lesz teljes!",
                            "Adatok rögzítve!"}));
-    const auto& shown = ui::script().shown;
-    EXPECT_EQ(shown[1].caption, "Szakrendelő beutaló adatok hiba!");
-    EXPECT_EQ(shown[2].caption, "TALVE ellenőrzés hiba!");
-    EXPECT_EQ(shown[3].caption, "TALVE érvénytelen jogviszony!");
-    EXPECT_EQ(shown[4].caption, "TALVE hiba!");
-    EXPECT_EQ(shown[5].caption, "Szűrés rögzítése");
-    EXPECT_EQ(shown[6].caption, "Adatbevitel kész");
+    EXPECT_EQ(asked[0].caption, "Szakrendelő beutaló adatok hiba!");
+    EXPECT_EQ(asked[1].caption, "TALVE ellenőrzés hiba!");
+    EXPECT_EQ(asked[2].caption, "TALVE érvénytelen jogviszony!");
+    EXPECT_EQ(asked[3].caption, "TALVE hiba!");
+    EXPECT_EQ(r.verdict.findings[1].caption, "Szűrés rögzítése");
+    EXPECT_EQ(r.verdict.findings[2].caption, "Adatbevitel kész");
+    EXPECT_EQ(r.verdict.findings[2].kind, Finding::Kind::Info);
     EXPECT_FALSE(AppState::instance().screeningReminder);
 
     Query c = f.db.select("SELECT * FROM Eset WHERE EsetID=:id", {{"id", r.esetId}});
@@ -170,7 +198,6 @@ TEST(CaseSave, NewCaseThroughEveryQuestionThenChangedTo0E) {
     EXPECT_EQ(f.count("SELECT count(*) FROM Eset_EU"), 0);
 
     // The same case changed: category 0E, new rows, the E-form written; the reminder is not shown again.
-    ui::script().shown.clear();
     AppState::instance().lastInsurance = {};
     CaseEdit m = f.edit();
     m.newCase = false;
@@ -180,10 +207,10 @@ TEST(CaseSave, NewCaseThroughEveryQuestionThenChangedTo0E) {
     m.patientSex = 1;
     CaseFixture::fillEForm(m);
     m.rows = {CaseFixture::row("TA185", "Z0120")};
-    const CaseSaveResult r2 = saveCase(m, f.db);
+    const CaseSaveResult r2 = CaseStore(f.db).save(m);
     ASSERT_TRUE(r2.saved) << r2.message.toStdString();
     EXPECT_EQ(r2.esetId, r.esetId);
-    EXPECT_EQ(f.shownTexts(), QStringList{"Adatok rögzítve!"});
+    EXPECT_EQ(textsOf(r2.verdict.findings), QStringList{"Adatok rögzítve!"});
     EXPECT_EQ(f.count("SELECT count(*) FROM Eset"), 1);
     c = f.db.select("SELECT * FROM Eset WHERE EsetID=:id", {{"id", r.esetId}});
     EXPECT_EQ(c.str("Terites"), "0E");
@@ -202,7 +229,7 @@ TEST(CaseSave, NewCaseThroughEveryQuestionThenChangedTo0E) {
 
     // Once more: the E-form row is edited, not doubled.
     m.formTypeEntry = "S2-Másik";
-    ASSERT_TRUE(saveCase(m, f.db).saved);
+    ASSERT_TRUE(CaseStore(f.db).save(m).saved);
     eu = f.db.select("SELECT * FROM Eset_EU");
     ASSERT_EQ(eu.size(), 1);
     EXPECT_EQ(eu.str("Nyomt_azon"), "S2");
@@ -212,46 +239,44 @@ TEST(CaseSave, QuestionsAnsweredNoStopWithNothingWritten) {
     struct Case {
         const char* name;
         std::function<void(CaseFixture&, CaseEdit&)> set;
-        QVector<int> answers; // the last question asked is refused
+        QVector<bool> answers; // the last question asked is refused
         int tab;
     };
     const Case cases[] = {
         {"referral data of a specialist surgery",
          [](CaseFixture&, CaseEdit& e) { e.surgeryEntry = kSpecialist + "-Szakrendelő"; },
-         {mrNo},
+         {false},
          tabReferral},
         {"no insurance check on the visit day",
          [](CaseFixture& f, CaseEdit&) { f.db.exec("DELETE FROM TALVElog"); },
-         {mrNo},
+         {false},
          tabNone},
         {"invalid insurance status",
          [](CaseFixture&, CaseEdit&) {
              AppState::instance().lastInsurance = {true, "123456788", "", "N"};
          },
-         {mrNo},
+         {false},
          tabNone},
         {"insurance checked on another day",
          [](CaseFixture&, CaseEdit&) {
              AppState::instance().lastInsurance = {true, "123456788", "20261201X", "I"};
          },
-         {mrYes, mrNo},
+         {true, false},
          tabNone},
     };
     CaseFixture f;
     for (const Case& c : cases) {
         f.db.begin(); // each case starts from the same data
-        ui::script().reset();
-        ui::script().scripted = true;
         AppState::instance().lastInsurance = {};
         CaseEdit e = f.edit();
         c.set(f, e);
-        ui::script().messageAnswers = c.answers;
-        const CaseSaveResult r = saveCase(e, f.db);
+        QVector<Finding> asked;
+        const CaseSaveResult r = saveAnswering(f.db, e, c.answers, &asked);
         EXPECT_FALSE(r.saved) << c.name;
         EXPECT_TRUE(r.message.isEmpty()) << c.name;
         EXPECT_EQ(r.tab, c.tab) << c.name;
-        EXPECT_EQ(ui::script().shown.size(), c.answers.size()) << c.name;
-        EXPECT_EQ(ui::script().shown.last().kind, mkQuestion) << c.name;
+        EXPECT_EQ(asked.size(), c.answers.size()) << c.name;
+        EXPECT_TRUE(r.verdict.isEmpty()) << c.name; // nothing more after the No
         f.expectNothingWritten(0, c.name);
         f.db.rollback();
     }
@@ -389,19 +414,20 @@ TEST(CaseSave, StopsWithTheirMessagesTabsAndMarks) {
     CaseFixture f;
     for (const Case& c : cases) {
         f.db.begin(); // each case starts from the same data
-        ui::script().shown.clear();
         CaseEdit e = f.edit();
         c.set(f, e);
         const int casesBefore = f.count("SELECT count(*) FROM Eset");
-        const CaseSaveResult r = saveCase(e, f.db);
+        const CaseSaveResult r = saveAnswering(f.db, e);
         EXPECT_FALSE(r.saved) << c.name;
         EXPECT_EQ(r.message, c.message) << c.name;
         EXPECT_EQ(r.tab, c.tab) << c.name;
         EXPECT_EQ(r.field, c.field) << c.name;
-        ASSERT_FALSE(ui::script().shown.isEmpty()) << c.name;
-        EXPECT_EQ(ui::script().shown.last().text, c.message) << c.name;
-        EXPECT_EQ(ui::script().shown.last().caption, c.caption) << c.name;
-        EXPECT_EQ(ui::script().shown.last().kind, mkError) << c.name;
+        ASSERT_FALSE(r.verdict.isEmpty()) << c.name;
+        const Finding& last = r.verdict.findings.last();
+        EXPECT_EQ(last.text, c.message) << c.name;
+        EXPECT_EQ(last.caption, c.caption) << c.name;
+        EXPECT_EQ(last.kind, Finding::Kind::Error) << c.name;
+        EXPECT_EQ(last.field, caseFieldName(c.field)) << c.name;
         f.expectNothingWritten(casesBefore, c.name);
         f.db.rollback();
     }
@@ -434,14 +460,14 @@ TEST(CaseSave, AcceptedVariants) {
     test::addCase(f.db, f.patient, "2026.12.13.", kSurgery, 7); // the patient's earlier case today
     for (const Case& c : cases) {
         f.db.begin();
-        ui::script().shown.clear();
         CaseEdit e = f.edit();
         c.set(e);
-        const CaseSaveResult r = saveCase(e, f.db);
+        const CaseSaveResult r = saveAnswering(f.db, e);
         EXPECT_TRUE(r.saved) << c.name << ": " << r.message.toStdString();
-        for (const ShownMessage& m : ui::script().shown)
-            EXPECT_NE(m.kind, mkError) << c.name << ": " << m.text.toStdString();
-        EXPECT_EQ(ui::script().shown.last().text, "Adatok rögzítve!") << c.name;
+        for (const Finding& m : r.verdict.findings)
+            EXPECT_NE(m.kind, Finding::Kind::Error) << c.name << ": " << m.text.toStdString();
+        ASSERT_FALSE(r.verdict.isEmpty()) << c.name;
+        EXPECT_EQ(r.verdict.findings.last().text, "Adatok rögzítve!") << c.name;
         EXPECT_FALSE(r.tajMarked) << c.name;
         f.db.rollback();
     }
@@ -452,12 +478,11 @@ TEST(CaseSave, AFailureWhileWritingRowsLeavesTheCaseAsItWas) {
     CaseEdit e = f.edit();
     e.rows = {CaseFixture::row("TA100", "K0200", "11"), CaseFixture::row("TA101", "K0200", "12"),
               CaseFixture::row("TA102", "K0200", "13")};
-    const CaseSaveResult first = saveCase(e, f.db);
+    const CaseSaveResult first = CaseStore(f.db).save(e);
     ASSERT_TRUE(first.saved);
 
     // The third procedure insert of the next save fails.
     test::addFaultTrigger(f.db, "VegzettBeav", "INSERT", "lemez megtelt", 2);
-    ui::script().shown.clear();
     CaseEdit m = f.edit();
     m.newCase = false;
     m.modifyCase = true;
@@ -467,11 +492,11 @@ TEST(CaseSave, AFailureWhileWritingRowsLeavesTheCaseAsItWas) {
     m.naplo = "8";
     m.rows = {CaseFixture::row("TA300", "K0200"), CaseFixture::row("TA301", "K0200"),
               CaseFixture::row("TA302", "K0200"), CaseFixture::row("TA303", "K0200")};
-    const CaseSaveResult r = saveCase(m, f.db);
+    const CaseSaveResult r = CaseStore(f.db).save(m);
     EXPECT_FALSE(r.saved);
     EXPECT_EQ(r.message, "Hiba történt az adatok lemezre írásakor!");
-    ASSERT_EQ(ui::script().shown.size(), 1);
-    EXPECT_EQ(ui::script().shown[0].caption, "Adatbázis hiba!");
+    ASSERT_EQ(r.verdict.findings.size(), 1);
+    EXPECT_EQ(r.verdict.findings[0].caption, "Adatbázis hiba!");
     EXPECT_FALSE(f.db.inTransaction());
 
     const Query rows = f.db.select(
@@ -484,7 +509,7 @@ TEST(CaseSave, AFailureWhileWritingRowsLeavesTheCaseAsItWas) {
 
     // With the fault gone the same save goes through.
     test::dropFaultTrigger(f.db, "VegzettBeav");
-    ASSERT_TRUE(saveCase(m, f.db).saved);
+    ASSERT_TRUE(CaseStore(f.db).save(m).saved);
     EXPECT_EQ(f.count(QStringLiteral("SELECT count(*) FROM VegzettBeav WHERE EsetID=%1").arg(first.esetId)),
               4);
     EXPECT_EQ(f.count(QStringLiteral("SELECT nem FROM Betegtorzs WHERE Azonosito=%1").arg(f.patient)), 2);

@@ -1,8 +1,7 @@
-#include "care/casesave.h"
+#include "care/casestore.h"
 
 #include "care/lognumber.h"
 #include "data/appstate.h"
-#include "data/ui.h"
 #include "patients/identifiers.h"
 
 namespace zk {
@@ -27,7 +26,7 @@ bool exists(Database& db, const QString& sql, const QString& value) {
 
 class Saver {
   public:
-    Saver(const CaseEdit& e, Database& db) : e(e), db(db) {}
+    Saver(const CaseEdit& e, const Answers& answers, Database& db) : e(e), answers(answers), db(db) {}
 
     CaseSaveResult run() {
         try {
@@ -40,7 +39,7 @@ class Saver {
     }
 
   private:
-    // Shows the message and ends the save with nothing written.
+    // Ends the save with nothing written; the message (if any) is the verdict's error.
     [[noreturn]] void stop(const QString& message, int tab, CaseField field, bool focus = false,
                            const QString& caption = kCaption) {
         res.message = message;
@@ -48,13 +47,18 @@ class Saver {
         res.tab = tab;
         res.field = field;
         res.focus = focus;
-        if (!message.isEmpty()) MyMessage(message, mkError, mbOk, caption);
+        if (!message.isEmpty()) res.verdict << Finding::error(message, caption, caseFieldName(field));
         throw Stop{};
     }
-    // A question the user may override: "Nem" ends the save (switching to `tab` when given).
-    void ask(const QString& text, const QString& caption, int tabOnNo = tabNone) {
-        if (MyMessage(text, mkQuestion, mbYes | mbNo, caption) != mrYes)
-            stop(QString(), tabOnNo, CaseField::None);
+    // A question the user may override: without its answer the save waits for it, "Nem" ends the
+    // save (switching to `tab` when given).
+    void ask(const QString& key, const QString& text, const QString& caption, int tabOnNo = tabNone) {
+        const auto answer = answers.constFind(key);
+        if (answer == answers.constEnd()) {
+            res.verdict << Finding::ask(key, text, caption);
+            throw Stop{};
+        }
+        if (!answer.value()) stop(QString(), tabOnNo, CaseField::None);
     }
 
     void checks() {
@@ -67,7 +71,8 @@ class Saver {
         // A bad TAJ check digit is reported, the save goes on.
         if (!TajValid(e.taj, e.tajType) && !eu && e.tajType == QLatin1String("1")) {
             res.tajMarked = true;
-            MyMessage(QStringLiteral("Hibás TAJ-szám!"), mkError, mbOk, kCaption);
+            res.verdict << Finding::error(QStringLiteral("Hibás TAJ-szám!"), kCaption,
+                                          caseFieldName(CaseField::Taj));
         }
         // Identifier type.
         if (e.tajType < QLatin1String("0") || e.tajType > QLatin1String("9"))
@@ -91,7 +96,7 @@ class Saver {
         if (surgeryLevel(surgery, db) == QLatin1String("S") &&
             (e.borvAzon.trimmed().isEmpty() || e.kuldoKod.trimmed().isEmpty() ||
              e.badat.trimmed().isEmpty() || e.badat.trimmed() == QLatin1String("0")))
-            ask(QStringLiteral("Kitöltetlen beutaló adatok! Eset rögzítése?"),
+            ask(casequestion::kReferral, QStringLiteral("Kitöltetlen beutaló adatok! Eset rögzítése?"),
                 QStringLiteral("Szakrendelő beutaló adatok hiba!"), tabReferral);
         // Referral fields, once a referring unit is given.
         if (!e.kuldoKod.trimmed().isEmpty()) {
@@ -112,16 +117,18 @@ class Saver {
         if (db.select(QStringLiteral("SELECT sysdate FROM TALVElog WHERE sysdate=:d AND TAJ=:taj LIMIT 1"),
                       {{"d", dottedDate(e.visitDate)}, {"taj", e.taj}})
                 .isEmpty())
-            ask(QStringLiteral("Az eset felvételi napján még nem ellenőrzött TAJ! Eset rögzítése?"),
+            ask(casequestion::kUnchecked,
+                QStringLiteral("Az eset felvételi napján még nem ellenőrzött TAJ! Eset rögzítése?"),
                 QStringLiteral("TALVE ellenőrzés hiba!"));
         // The last insurance check of the patient: legal status and its date.
         const InsuranceResult& ins = app.lastInsurance;
         if (ins.valid && ins.jogviszony != QLatin1String("Z"))
-            ask(QStringLiteral("Érvénytelen jogviszony! Rögzítés?"),
+            ask(casequestion::kStatus, QStringLiteral("Érvénytelen jogviszony! Rögzítés?"),
                 QStringLiteral("TALVE érvénytelen jogviszony!"));
         if (ins.valid && !ins.tranKod.trimmed().isEmpty() && ins.jogviszony == QLatin1String("I") &&
             ins.tranKod.left(8) != e.visitDate.toString(QStringLiteral("yyyyMMdd")))
-            ask(QStringLiteral("Eltérő jogviszony ellenőrzés - eset felvétel dátum!! Rögzítés?"),
+            ask(casequestion::kStatusDate,
+                QStringLiteral("Eltérő jogviszony ellenőrzés - eset felvétel dátum!! Rögzítés?"),
                 QStringLiteral("TALVE hiba!"));
         // Payment category.
         if (!exists(db, QStringLiteral("SELECT TerKat FROM Terites WHERE TerKat=:v"), category))
@@ -150,10 +157,10 @@ class Saver {
         if (app.screeningReminder) {
             for (const ProcRow& r : e.rows) {
                 if (r.kod == QLatin1String("TA185") || r.kod == QLatin1String("TA186")) {
-                    MyMessage(
+                    res.verdict << Finding::info(
                         QStringLiteral(
                             "Figyelem! Az eset rögzítése a szűrővizsgálati lap kitöltésével lesz teljes!"),
-                        mkInfo, mbOk, QStringLiteral("Szűrés rögzítése"));
+                        QStringLiteral("Szűrés rögzítése"));
                     app.screeningReminder = false;
                     break;
                 }
@@ -279,15 +286,16 @@ class Saver {
         } catch (const DbError&) {
             res.message = QStringLiteral("Hiba történt az adatok lemezre írásakor!");
             res.caption = QStringLiteral("Adatbázis hiba!");
-            MyMessage(res.message, mkError, mbOk, res.caption);
+            res.verdict << Finding::error(res.message, res.caption);
             return;
         }
         // Confirmation.
         res.saved = true;
-        MyMessage(QStringLiteral("Adatok rögzítve!"), mkInfo, mbOk, QStringLiteral("Adatbevitel kész"));
+        res.verdict << Finding::info(QStringLiteral("Adatok rögzítve!"), QStringLiteral("Adatbevitel kész"));
     }
 
     const CaseEdit& e;
+    const Answers& answers;
     Database& db;
     CaseSaveResult res;
     qlonglong caseId = 0;
@@ -297,8 +305,54 @@ class Saver {
 
 } // namespace
 
-CaseSaveResult saveCase(const CaseEdit& e, Database& db) {
-    return Saver(e, db).run();
+QString caseFieldName(CaseField f) {
+    switch (f) {
+    case CaseField::None:
+        return {};
+    case CaseField::Taj:
+        return QStringLiteral("TAJ");
+    case CaseField::TajType:
+        return QStringLiteral("TajTipus");
+    case CaseField::LogNumber:
+        return QStringLiteral("Naplo");
+    case CaseField::Surgery:
+        return QStringLiteral("RendeloKod");
+    case CaseField::FormType:
+        return QStringLiteral("Nyomt_azon");
+    case CaseField::ReferringUnit:
+        return QStringLiteral("KuldoKod");
+    case CaseField::ReferringDoctor:
+        return QStringLiteral("Borv_azon");
+    case CaseField::ReferringLogNumber:
+        return QStringLiteral("Badat");
+    case CaseField::Doctor:
+        return QStringLiteral("Orvoskod");
+    case CaseField::Category:
+        return QStringLiteral("Terites");
+    case CaseField::BirthDate:
+        return QStringLiteral("szuldatum");
+    case CaseField::Sex:
+        return QStringLiteral("nem");
+    case CaseField::EuFirstName:
+        return QStringLiteral("euFirstName");
+    case CaseField::EuLastName:
+        return QStringLiteral("euLastName");
+    case CaseField::EuSex:
+        return QStringLiteral("euSex");
+    case CaseField::EuInsuranceNumber:
+        return QStringLiteral("euInsuranceNumber");
+    case CaseField::EuCardNumber:
+        return QStringLiteral("euCardNumber");
+    case CaseField::EuCardExpiry:
+        return QStringLiteral("euCardExpiry");
+    case CaseField::EuInsurerId:
+        return QStringLiteral("euInsurerId");
+    }
+    return {};
+}
+
+CaseSaveResult CaseStore::save(const CaseEdit& e, const Answers& answers) {
+    return Saver(e, answers, m_db).run();
 }
 
 } // namespace zk

@@ -1,12 +1,16 @@
 #pragma once
-// Saving the open case ("Rögzít" of the case window): checks in a fixed order, then the writes.
-// The window hands over its header fields and the procedure list; a stop names the tab to show
-// and the box to mark red (and whether to focus it). Questions and messages go through MyMessage.
-// Every write of one save (the patient's sex, Eset, VegzettBeav, Eset_EU) runs in one
-// transaction: a failure leaves the case exactly as it was.
+// The case tables (Eset, VegzettBeav, Eset_EU) as the case window saves them ("Rögzít"): checks in
+// a fixed order, then the writes. The window hands over its header fields and the procedure list
+// and gets a verdict back: the messages in the order they are to be shown, and at most one open
+// question, where the save stopped. It asks it and calls again with the answers; a call repeats
+// the findings before the questions already answered, so the window shows only what is new. A
+// stop names the tab to show and the box to mark red (and whether to focus it). Every write of
+// one save (the patient's sex, Eset, VegzettBeav, Eset_EU) runs in one transaction: a failure
+// leaves the case exactly as it was.
 
 #include "care/rowchecks.h"
 #include "data/db.h"
+#include "data/verdict.h"
 
 #include <QDate>
 #include <QString>
@@ -49,6 +53,18 @@ enum class CaseField {
     EuCardExpiry,
     EuInsurerId
 };
+
+// The field a finding names for a box of the case window: the table's spelling where the value is
+// stored, the record's member for the E-form boxes that are only checked, "" for None.
+QString caseFieldName(CaseField f);
+
+// The keys of the save's questions (Finding::question); a Yes lets the save go on, a No ends it.
+namespace casequestion {
+inline const QString kReferral = QStringLiteral("referral");     // referral data at a specialist surgery
+inline const QString kUnchecked = QStringLiteral("unchecked");   // insurance not checked on the visit day
+inline const QString kStatus = QStringLiteral("status");         // legal status other than "Z"
+inline const QString kStatusDate = QStringLiteral("statusDate"); // status checked on another day
+} // namespace casequestion
 
 struct CaseEdit {
     bool newCase = false;    // new-case flag ("Új felvitel")
@@ -103,8 +119,13 @@ struct CaseSaveResult {
     bool saved = false;
     qlonglong esetId = 0; // the saved case
 
-    // A stop: the message (already shown; empty when a question was answered "Nem"), the tab to
-    // show, the box to mark red and whether to focus it.
+    // What to show, in order: a failed TAJ check digit (an error that does not stop the save),
+    // the screening reminder, then the stop's error or the confirmation; or the open question
+    // last, where the save waits for its answer with nothing written.
+    Verdict verdict;
+
+    // A stop: its message (empty when a question was answered No), the tab to show, the box to
+    // mark red and whether to focus it.
     QString message;
     QString caption;
     int tab = tabNone;
@@ -117,8 +138,18 @@ struct CaseSaveResult {
     QString naplo;          // an empty log number box becomes "1"
 };
 
-// Runs the save sequence. On success the window goes back to browse mode (register
-// on the patient, list emptied, tab 0, flags cleared).
-CaseSaveResult saveCase(const CaseEdit& e, Database& db = Database::main());
+class CaseStore {
+  public:
+    explicit CaseStore(Database& db = Database::main()) : m_db(db) {}
+
+    // Runs the save sequence with the answers given so far (casequestion keys). A question without
+    // its answer ends the call with the question as the verdict's open one; a No ends the save
+    // (switching to the question's tab where it has one). The recording user and the last
+    // insurance check come from the session; the screening reminder is shown once per session.
+    CaseSaveResult save(const CaseEdit& e, const Answers& answers = {});
+
+  private:
+    Database& m_db;
+};
 
 } // namespace zk
