@@ -1,6 +1,5 @@
 #include "reporting/collect.h"
 
-#include "data/appstate.h"
 #include "data/largecache.h"
 #include "data/ui.h"
 
@@ -265,21 +264,19 @@ CollectResult collect(Database& db, const ReportParams& p, const Progress& progr
         return fail(CollectFailure::NoSurgery, QStringLiteral("Válasszon ki legalább egy intézetet!"),
                     kParamCaption);
 
-    AppState& app = AppState::instance();
-    app.institutionCode = code;
-    app.institutionName = p.institutionName.trimmed();
-    app.reportMonth = res.reportMonth;
+    const QString name = p.institutionName.trimmed();
 
     ReportParams q = p;
     q.correctionMonths = months;
     const BoundSql st = collectStatement(q);
-    CollectResult filled =
-        p.type == ReportType::International
-            ? JelentEU(db, st, res.startText, res.endText, app.institutionName, code, progress)
-            : Jelent(db, st, periodText(q), app.institutionName, code, progress);
+    CollectResult filled = p.type == ReportType::International
+                               ? JelentEU(db, st, res.startText, res.endText, name, code, progress)
+                               : Jelent(db, st, periodText(q), name, code, progress);
     filled.startText = res.startText;
     filled.endText = res.endText;
     filled.reportMonth = res.reportMonth;
+    filled.report = {code, res.reportMonth};
+    filled.institutionName = name;
     return filled;
 }
 

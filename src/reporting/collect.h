@@ -46,6 +46,11 @@ struct CollectResult {
     QString startText, endText, reportMonth;
     QString periodText;    // shown on the list and handed to the printed list (tolig)
     AccompanyingList list; // the on-screen accompanying list
+    // The report's institution (code and name) and month once the checks passed, whether or not
+    // the statement then collected anything: what the file, the lists and the sending go by.
+    // Empty when a check failed.
+    ReportId report;
+    QString institutionName;
 };
 
 // A statement with its bound values; for the performance work table with ticked correction months a
@@ -80,8 +85,8 @@ QStringList categoryItems(Database& db);
 // What the window does to the database when it closes.
 void reportWindowClosed(Database& db);
 
-// Runs the checks and the statement; shows the messages of the report window. On success the
-// report's institution code, name and month are set in AppState. Progress reports busy (total 0)
+// Runs the checks and the statement; shows the messages of the report window. Once the checks
+// pass, the result carries the report's institution code, name and month. Progress reports busy (total 0)
 // while the statement runs; the callback may let window events run but must not use the
 // database.
 CollectResult collect(Database& db, const ReportParams& p, const Progress& progress = {});

@@ -396,6 +396,13 @@ void TfrmQEBjel::btnProcessClick() {
         r = collect(Database::main(), p, [this](qint64 d, qint64 t) { progress(d, t); });
     }
     ProgressBar1->setVisible(false);
+    if (!r.report.code.isEmpty()) {
+        // The session's report from here on: the file, the lists and the sending go by it.
+        AppState& app = AppState::instance();
+        app.institutionCode = r.report.code;
+        app.institutionName = r.institutionName;
+        app.reportMonth = r.report.month;
+    }
     setRed(edIntnev, r.failure == CollectFailure::InstitutionName);
     setRed(edQebKod, r.failure == CollectFailure::QebCode);
     if (!r.ok) {
@@ -423,6 +430,10 @@ void TfrmQEBjel::btnFloppyClick() {
                           [this](qint64 d, qint64 t) { progress(d, t); });
     }
     ProgressBar1->setVisible(false);
+    // The sending windows offer the file just written, and no longer one this write removed.
+    AppState& app = AppState::instance();
+    if (!out.discarded.isEmpty() && app.lastReportFile == out.discarded) app.lastReportFile.clear();
+    if (!out.sendable.isEmpty()) app.lastReportFile = out.sendable;
     if (!out.textArea.isEmpty()) Memo1->setPlainText(out.textArea);
     if (!out.clipboard.isEmpty()) QApplication::clipboard()->setText(out.clipboard);
     if (reportType() == ReportType::Statistics) Memo1->setReadOnly(false);

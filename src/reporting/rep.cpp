@@ -90,7 +90,9 @@ void TfrmREP::btnOpenClick() {
 }
 
 void TfrmREP::print() {
-    print::RunReport(QStringLiteral("REP.rav"), QStringLiteral("intezet"), report::repInstitutionText(),
+    const AppState& app = AppState::instance();
+    print::RunReport(QStringLiteral("REP.rav"), QStringLiteral("intezet"),
+                     report::repInstitutionText(app.institutionCode, app.institutionName),
                      QStringLiteral("RvREP"), m_table.toQuery(), this);
 }
 

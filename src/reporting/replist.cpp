@@ -1,6 +1,5 @@
 #include "reporting/replist.h"
 
-#include "data/appstate.h"
 #include "data/codepage.h"
 #include "data/ini.h"
 #include "data/ui.h"
@@ -156,10 +155,9 @@ RepImport importRepFile(const QString& path, RepTable* table, const Progress& pr
     return RepImport::Done;
 }
 
-QString repInstitutionText() {
-    const AppState& s = AppState::instance();
-    if (s.institutionCode.isEmpty() && s.institutionName.isEmpty()) return {};
-    return s.institutionCode + u'-' + s.institutionName;
+QString repInstitutionText(const QString& code, const QString& name) {
+    if (code.isEmpty() && name.isEmpty()) return {};
+    return code + u'-' + name;
 }
 
 QString errorCodePageUrl() {

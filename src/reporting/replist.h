@@ -54,9 +54,8 @@ RepImport importRepFile(const QString& path, RepTable* table, const Progress& pr
 // with its reason in *error.
 bool readRepLines(QIODevice& in, qint64 size, RepTable* table, const Progress& progress, QString* error);
 
-// The printed list's institution: the current institution's fund code, "-" and its name; empty
-// while no institution is chosen.
-QString repInstitutionText();
+// The printed list's institution: the fund code, "-" and the name; empty while neither is known.
+QString repInstitutionText(const QString& code, const QString& name);
 
 // Address of the fund's published list of error codes (setting Egyeb/REP_hibakod_url).
 QString errorCodePageUrl();

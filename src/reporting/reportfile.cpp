@@ -1,6 +1,6 @@
 #include "reporting/reportfile.h"
 
-#include "data/appstate.h"
+#include "data/appstate.h" // Clock
 #include "data/codepage.h"
 #include "data/ini.h"
 #include "data/largecache.h"
@@ -132,7 +132,6 @@ bool validFileName(const QString& name) {
 // partial file is never taken for the report (nor preset for sending).
 void discardLocal(const QString& path) {
     QFile::remove(path);
-    if (AppState::instance().lastReportFile == path) AppState::instance().lastReportFile.clear();
 }
 
 bool copyReplacing(const QString& from, const QString& to) {
@@ -548,10 +547,11 @@ WriteOutcome Floppy(Database& db, const ReportId& id, const CopyTarget& target, 
     if (!file.open()) return out;
     if (!writeDomestic(db, file, false, progress)) {
         file.abandon();
+        out.discarded = file.path();
         return out;
     }
     out.localPath = file.path();
-    AppState::instance().lastReportFile = out.localPath;
+    out.sendable = out.localPath;
 
     const QString listBase = listFileBase(id);
     const bool local = target.folder.isEmpty();
@@ -614,10 +614,11 @@ WriteOutcome FloppyAEEK(Database& db, const ReportId& id, const CopyTarget& targ
     if (!file.open()) return out;
     if (!writeDomestic(db, file, true, progress)) {
         file.abandon();
+        out.discarded = file.path();
         return out;
     }
     out.localPath = file.path();
-    AppState::instance().lastReportFile = out.localPath;
+    out.sendable = out.localPath;
 
     // A chosen folder gets its copy (not only a floppy), so that the path shown afterwards holds
     // the file.
@@ -657,6 +658,7 @@ WriteOutcome FloppyEU(Database& db, const ReportId& id, const CopyTarget& target
     if (!file.open()) return out;
     if (!writeInternational(db, file, progress)) {
         file.abandon();
+        out.discarded = file.path();
         return out;
     }
     out.localPath = file.path();
@@ -665,7 +667,7 @@ WriteOutcome FloppyEU(Database& db, const ReportId& id, const CopyTarget& target
         out.copyPath = target.folder + u'/' + reportFileName(ReportType::International, id);
         if (!copyReport(out.localPath, out.copyPath)) return out;
     }
-    AppState::instance().lastReportFile = out.localPath;
+    out.sendable = out.localPath;
     MyMessage(target.floppy ? QStringLiteral("A floppy elkészült!")
                             : QStringLiteral("A jelentés file-ok másolása elkészült!"),
               mkInfo, mbOk, kDoneCaption);

@@ -34,6 +34,10 @@ QString copyButtonCaption(const CopyTarget& target);
 struct WriteOutcome {
     bool ok = false;
     QString localPath;        // the report file written under Jelentesek/YYYYMM
+    QString sendable;         // the file the sending windows offer next: the local file once complete
+                              // (the international one once its copy is made too)
+    QString discarded;        // a file of the report's name removed because this one did not
+                              // complete: an offer of it is withdrawn
     QString copyPath;         // the copy on the target, when one was made
     bool listPresent = false; // the accompanying list reached the target (performance report)
     QString textArea;         // new text of the window's text area; empty: leave it as it is

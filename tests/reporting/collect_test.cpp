@@ -205,9 +205,9 @@ TEST(Collect, StatementCTakesThePeriodOnly) {
     EXPECT_EQ(s["TEVKOD"], "TA111");
     EXPECT_EQ(s["TEVDB"], "1");
     EXPECT_EQ(r.periodText, "2026.11.01.-2026.11.30.");
-    EXPECT_EQ(AppState::instance().reportMonth, "202611");
-    EXPECT_EQ(AppState::instance().institutionCode, "M092");
-    EXPECT_EQ(AppState::instance().institutionName, "Minta Fogászat Kft.");
+    EXPECT_EQ(r.report.month, "202611");
+    EXPECT_EQ(r.report.code, "M092");
+    EXPECT_EQ(r.institutionName, "Minta Fogászat Kft.");
 }
 
 TEST(Collect, AnIdentifierLongerThanNineCharactersIsOneValueInBothFiles) {
@@ -371,7 +371,6 @@ TEST(Collect, RefusedParametersInTheirOrderLeaveTheWorkTable) {
     insertJelentes(home.db(), {});
     for (const Case& c : cases) {
         ui::script().shown.clear();
-        AppState::instance().reportMonth.clear();
         ReportParams p = november();
         c.set(p);
         const CollectResult r = collect(home.db(), p);
@@ -382,7 +381,7 @@ TEST(Collect, RefusedParametersInTheirOrderLeaveTheWorkTable) {
         EXPECT_EQ(ui::script().shown[0].caption, c.caption) << c.what;
         EXPECT_EQ(ui::script().shown[0].kind, mkError) << c.what;
         EXPECT_EQ(home.db().scalar("SELECT count(*) FROM Jelentes").toInt(), 1) << c.what;
-        EXPECT_TRUE(AppState::instance().reportMonth.isEmpty()) << c.what;
+        EXPECT_TRUE(r.report.month.isEmpty() && r.report.code.isEmpty()) << c.what;
     }
 }
 

@@ -69,7 +69,7 @@ TEST(ReportFile, PerformanceRecordsByteForByte) {
     ASSERT_TRUE(out.ok);
     EXPECT_EQ(QFileInfo(out.localPath).fileName(), "FM09211.txt");
     EXPECT_EQ(QFileInfo(out.localPath).dir().dirName(), "202611");
-    EXPECT_EQ(AppState::instance().lastReportFile, out.localPath);
+    EXPECT_EQ(out.sendable, out.localPath);
 
     QByteArray blankDoctor = defaultRecord();
     blankDoctor.replace(15, 5, "     ");
@@ -158,7 +158,7 @@ TEST(ReportFile, InternationalRecordIsOneBytePerLetter) {
     const WriteOutcome out = FloppyEU(home.db(), kId, {});
     ASSERT_TRUE(out.ok);
     EXPECT_EQ(QFileInfo(out.localPath).fileName(), "ZELM092.INT");
-    EXPECT_EQ(AppState::instance().lastReportFile, out.localPath);
+    EXPECT_EQ(out.sendable, out.localPath);
     auto pad = [](const QByteArray& s, int w) { return s + QByteArray(w - s.size(), ' '); };
     const QByteArray expected = pad("202611", 6) + pad("E112", 6) + pad("123456789", 9) + pad("67", 2) +
                                 pad("15", 9) + pad("20261110", 8) + pad("20261110", 8) + pad("AT-991", 20) +
@@ -185,12 +185,12 @@ TEST(ReportFile, ACharacterOutsideTheCodePageIsRefusedAndNoFileIsLeft) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("regi");
     old.close();
-    AppState::instance().lastReportFile = old.fileName();
 
     const WriteOutcome out = FloppyEU(home.db(), kId, {});
     EXPECT_FALSE(out.ok);
     EXPECT_FALSE(QFileInfo::exists(old.fileName()));
-    EXPECT_TRUE(AppState::instance().lastReportFile.isEmpty());
+    EXPECT_TRUE(out.sendable.isEmpty());
+    EXPECT_EQ(out.discarded, old.fileName());
     ASSERT_EQ(ui::script().shown.size(), 1);
     const ShownMessage& m = ui::script().shown[0];
     EXPECT_EQ(m.kind, mkError);
@@ -247,7 +247,7 @@ TEST(ReportFile, FileNameWithASpaceIsRefused) {
     ASSERT_EQ(ui::script().shown.size(), 1);
     EXPECT_EQ(ui::script().shown[0].text, "Érvénytelen file-név!");
     EXPECT_EQ(ui::script().shown[0].caption, "File hiba!");
-    EXPECT_TRUE(AppState::instance().lastReportFile.isEmpty());
+    EXPECT_TRUE(out.sendable.isEmpty());
 }
 
 TEST(ReportFile, CopyToAChosenFolderWithTheAccompanyingListAndCorrectionStamp) {
