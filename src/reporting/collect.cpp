@@ -323,6 +323,9 @@ CollectResult Jelent(Database& db, const BoundSql& st, const QString& periodText
     CollectResult res;
     LargeCache cache(db);
     if (!fillWorkTable(db, QStringLiteral("Jelentes"), st, progress, res)) return res;
+    // A month the cache holds stays there for the list; a larger one would only keep the cache full
+    // beside the list's sort, which holds its rows in memory.
+    if (res.rows > kCachedWorkRows) cache.release();
     res.periodText = periodText;
     res.list = performanceList(db, name, code, periodText);
     res.ok = true;

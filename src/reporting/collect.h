@@ -53,6 +53,9 @@ struct CollectResult {
     QString institutionName;
 };
 
+// Work tables of up to so many rows are read from a large page cache by the list and the file.
+inline constexpr int kCachedWorkRows = 250000;
+
 // A statement with its bound values; for the performance work table with ticked correction months a
 // second one, run after it in the same transaction, collects the correction cases.
 struct BoundSql {

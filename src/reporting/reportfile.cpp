@@ -6,6 +6,7 @@
 #include "data/largecache.h"
 #include "data/rutin.h"
 #include "data/ui.h"
+#include "reporting/collect.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -414,6 +415,16 @@ bool writeInternational(Database& db, LocalFile& file, const Progress& progress)
                      });
 }
 
+// The large cache for writing a work table the cache holds (see Jelent); none for a larger one, whose
+// single pass would only fill it.
+int cachedWorkTable(Database& db, const QString& table) {
+    try {
+        return LargeCache::holdsAtMost(db, table, kCachedWorkRows) ? LargeCache::kDefaultKiB : 0;
+    } catch (const DbError&) {
+        return 0;
+    }
+}
+
 // The chosen folder must be there and take files.
 bool targetReachable(const CopyTarget& target) {
     const QFileInfo fi(target.folder);
@@ -541,7 +552,7 @@ QString statisticsUploadUrl() {
 
 WriteOutcome Floppy(Database& db, const ReportId& id, const CopyTarget& target, const Progress& progress) {
     ui::BusyCursor busy;
-    LargeCache cache(db);
+    LargeCache cache(db, cachedWorkTable(db, QStringLiteral("Jelentes")));
     WriteOutcome out;
     LocalFile file(ReportType::Performance, id);
     if (!file.open()) return out;
@@ -608,7 +619,7 @@ WriteOutcome Floppy(Database& db, const ReportId& id, const CopyTarget& target, 
 WriteOutcome FloppyAEEK(Database& db, const ReportId& id, const CopyTarget& target,
                         const Progress& progress) {
     ui::BusyCursor busy;
-    LargeCache cache(db);
+    LargeCache cache(db, cachedWorkTable(db, QStringLiteral("Jelentes")));
     WriteOutcome out;
     LocalFile file(ReportType::Statistics, id);
     if (!file.open()) return out;
@@ -652,7 +663,7 @@ WriteOutcome FloppyAEEK(Database& db, const ReportId& id, const CopyTarget& targ
 
 WriteOutcome FloppyEU(Database& db, const ReportId& id, const CopyTarget& target, const Progress& progress) {
     ui::BusyCursor busy;
-    LargeCache cache(db);
+    LargeCache cache(db, cachedWorkTable(db, QStringLiteral("JelentesEU")));
     WriteOutcome out;
     LocalFile file(ReportType::International, id);
     if (!file.open()) return out;
