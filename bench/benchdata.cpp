@@ -4,6 +4,8 @@
 //                                        correction cases of 2026.10 (bench/report_data.h)
 //   bench_data --home DIR merge DIR2 N   three performance files of N records each, FM09204.txt,
 //                                        FM09205.txt and FM09206.txt in DIR2/a, b and c (one surgery each)
+//   bench_data --home DIR filler MB      rows of 64 KB of text in a table of its own until the database
+//                                        has grown by some MB (for the backup)
 // merge needs a home that holds the month's institution and codes (month writes them).
 #include "data/appstate.h"
 #include "data/db.h"
@@ -14,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRandomGenerator>
 #include <cstdio>
 
 using namespace zk;
@@ -21,7 +24,7 @@ using namespace zk;
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: bench_data --home DIR month ROWS | merge DIR RECORDS\n");
+    std::fprintf(stderr, "usage: bench_data --home DIR month ROWS | merge DIR RECORDS | filler MB\n");
     return 2;
 }
 
@@ -31,6 +34,25 @@ int month(qint64 rows) {
                      Database::Mode::Exclusive);
     const bench::MonthRows n = bench::fillReportMonth(Database::main(), rows);
     std::printf("%lld procedure rows in the month, %lld in correction cases\n", n.month, n.corrections);
+    return 0;
+}
+
+int filler(int mb) {
+    const QString path = IniRead(QStringLiteral("Database"), QStringLiteral("path"));
+    Database& db = Database::main();
+    OpenHomeDatabase(db, path.isEmpty() ? DefaultDatabasePath() : path, Database::Mode::Exclusive);
+    QRandomGenerator rnd(7);
+    Transaction t(db);
+    db.execScript("CREATE TABLE IF NOT EXISTS Toltelek (x TEXT)");
+    Statement ins(db, "INSERT INTO Toltelek VALUES (:x)");
+    QByteArray noise(49152, '\0');
+    for (int i = 0; i < mb * 16; ++i) {
+        rnd.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+        ins.reset();
+        ins.bind("x", QString::fromLatin1(noise.toBase64()));
+        ins.execute();
+    }
+    t.commit();
     return 0;
 }
 
@@ -57,6 +79,7 @@ int main(int argc, char** argv) {
     try {
         if (args[3] == QLatin1String("month") && args.size() == 5) return month(args[4].toLongLong());
         if (args[3] == QLatin1String("merge") && args.size() == 6) return merge(args[4], args[5].toInt());
+        if (args[3] == QLatin1String("filler") && args.size() == 5) return filler(args[4].toInt());
     } catch (const DbError& e) {
         std::fprintf(stderr, "bench_data: %s\n", e.what());
         return 1;

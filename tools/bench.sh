@@ -2,7 +2,8 @@
 # Every benchmark beside its anchor, in one table: work, figure, anchor, ratio (figure / anchor).
 #   tools/bench.sh [--full] [--runs N] [--only NAME,NAME] [--build DIR]
 # The data of each benchmark is generated here at its stated size (the default keeps the whole run
-# within a few minutes; --full adds the issue-sized runs, the report month at 1,000,000 rows). Each
+# within a few minutes; --full adds the issue-sized runs: the report month at 1,000,000 rows, the backup
+# of a 200 MB database and 500 pictures instead of 50 MB and 100). Each
 # benchmark and its anchor run alternately, after one warm-up run of each; a figure is the median of
 # --runs runs (default 3). Where the anchor is another program (the sqlcipher shell running the same
 # statements, cat + awk, tar) the ratio says how far we are from it; where the goal is a time of its own,
@@ -36,9 +37,11 @@ done
 
 wanted() { [ -z "$ONLY" ] || [[ ",$ONLY," == *",$1,"* ]]; }
 
-targets=(zelkorctl bench_data bench_errorlist bench_stat bench_minido)
 [ -f "$BUILD/build.ninja" ] || cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-if grep -q '^build bin/bench_patients:' "$BUILD/build.ninja" 2>/dev/null; then targets+=(bench_patients); fi
+targets=(zelkorctl bench_data)
+for t in errorlist stat minido patients; do
+    if wanted "$t" && grep -q "^build bin/bench_$t:" "$BUILD/build.ninja"; then targets+=("bench_$t"); fi
+done
 echo "== building ${targets[*]}"
 cmake --build "$BUILD" -j "${JOBS:-2}" --target "${targets[@]}" >/dev/null
 
@@ -156,14 +159,50 @@ bench_merge() {
         "$(ratio "$OURS_MS" "$ANCHOR_MS") (goal ≤ 1.5)"
 }
 
-# A benchmark program that times itself: its line matching $2, the figure in ms taken by $3 (an awk
-# program printing it), beside the goal $4 ms.
+# A benchmark program that times itself: the figure in ms that the awk program $3 takes from its output,
+# shown as $2 beside the goal $4 ms.
 bench_self() {
     local prog=$1 label=$2 extract=$3 goal=$4 figure
     [ -x "$BIN/$prog" ] || { row "$label" "not built" "goal $(ms "$goal")" "-"; return 0; }
-    "$BIN/$prog" >"$WORK/self.out" 2>"$WORK/self.err" || { cat "$WORK/self.err" >&2; row "$label" "failed" "" "-"; return 0; }
-    figure=$(awk "$extract" "$WORK/self.out")
+    # One run of the program serves each of its figures.
+    if [ ! -f "$WORK/$prog.out" ] && ! "$BIN/$prog" >"$WORK/$prog.out" 2>"$WORK/self.err"; then
+        cat "$WORK/self.err" >&2
+        row "$label" "failed" "" "-"
+        return 0
+    fi
+    figure=$(awk "$extract" "$WORK/$prog.out")
     row "$label" "$(ms "$figure")" "goal $(ms "$goal")" "$(ratio "$figure" "$goal")"
+}
+
+backup_ours() {
+    rm -rf "$WORK/archives"
+    mkdir -p "$WORK/archives"
+    timed "$BIN/zelkorctl" --home "$HOME_DIR" backup "$WORK/archives"
+}
+backup_files() { (cd "$HOME_DIR" && echo Data/fogadat.dat && ls Images/[0-9]*.jpg); }
+backup_gzip() { timed tar czf "$WORK/home.tgz" -C "$HOME_DIR" -T "$WORK/files"; }
+backup_pigz() { timed tar -I "pigz -9 -p $(nproc)" -cf "$WORK/home.tgz" -C "$HOME_DIR" -T "$WORK/files"; }
+
+# The archive of a home with a database of $1 MB and $2 pictures of 100 KB beside tar of the same files
+# through gzip (its default level) and through pigz -9 on every core.
+bench_backup() {
+    local mb=$1 pictures=$2 i ours
+    HOME_DIR=$WORK/backuphome
+    "$BIN/zelkorctl" --home "$HOME_DIR" init >/dev/null
+    "$BIN/bench_data" --home "$HOME_DIR" filler "$mb"
+    for ((i = 0; i < pictures; i++)); do head -c 102400 /dev/urandom >"$HOME_DIR/Images/$i.jpg"; done
+    backup_files >"$WORK/files"
+    local label="backup, $(du -sm "$HOME_DIR/Data" | cut -f1) MB database + $pictures pictures"
+    pair backup_ours backup_gzip
+    ours=$OURS_MS
+    row "$label" "$(ms "$ours")" "tar czf $(ms "$ANCHOR_MS")" "$(ratio "$ours" "$ANCHOR_MS") (goal ≤ 0.6)"
+    if command -v pigz >/dev/null; then
+        pair backup_ours backup_pigz
+        row "$label" "$(ms "$OURS_MS")" "tar -I 'pigz -9' $(ms "$ANCHOR_MS")" "$(ratio "$OURS_MS" "$ANCHOR_MS") (goal ≤ 1.1)"
+    else
+        row "$label" "$(ms "$ours")" "pigz missing (tools/setup.sh deps)" "-"
+    fi
+    rm -rf "$HOME_DIR" "$WORK/archives" "$WORK/home.tgz"
 }
 
 echo "== $(nproc) cores, $RUNS runs each after a warm-up; medians"
@@ -180,6 +219,9 @@ wanted minido && bench_self bench_minido "minimum time, a doctor's month" \
     '/median of the next five/ { for (i = 1; i <= NF; i++) if ($i == "five") v = $(i + 1) } END { print v }' 100
 wanted patients && bench_self bench_patients "patient window open, 100,000 patients" \
     '/^window opened/ { for (i = 1; i <= NF; i++) if ($i == "list:") v = $(i + 1) } END { print v }' 300
+if wanted backup; then
+    if [ "$FULL" = 1 ]; then bench_backup 200 500; else bench_backup 50 100; fi
+fi
 
 echo
 printf '%-46s | %-32s | %-32s | %s\n' work figure anchor ratio
