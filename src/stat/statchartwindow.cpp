@@ -188,6 +188,7 @@ TfrmStatChart::TfrmStatChart(const stat::StatParams& p, const QDate& month, int 
     btnMentes->setToolTip(QStringLiteral("A grafikon mentése PNG képként vagy PDF dokumentumként"));
     btnBezar = new QPushButton(QStringLiteral("&Bezár"), this);
     btnBezar->setObjectName(QStringLiteral("btnClose"));
+    btnBezar->setDefault(true); // Enter closes, as in the minimum-time window
     actions->addWidget(btnNyomtatas);
     actions->addWidget(btnMentes);
     actions->addStretch();
@@ -332,13 +333,14 @@ print::Document TfrmStatChart::document(int chart) {
     // The figures under the chart: a row per category, a column per series.
     const stat::ChartFigures& f = figures(chart);
     const double labelW = 45;
-    const double colW = f.series.isEmpty() ? 0 : (width - labelW) / double(f.series.size());
+    // Columns of at most 40 mm keep the figures near their labels.
+    const double colW = f.series.isEmpty() ? 0 : std::min(40.0, (width - labelW) / double(f.series.size()));
     const double tableTop = 20 + width * 360 / 900 + 4;
     auto header = [&](print::Page& pg, double y) {
         for (int c = 0; c < f.series.size(); ++c)
             pg.texts.append({left + labelW + c * colW, y, colW - 1, rowH,
                              fitted(f.series[c].name, colW - 1, 8, true), 8, true, false, print::alRight});
-        pg.lines.append({left, y + rowH, left + width, y + rowH, 0.2});
+        pg.lines.append({left, y + rowH, left + labelW + colW * double(f.series.size()), y + rowH, 0.2});
         return y + rowH + 0.6;
     };
     double y = header(page, tableTop);
