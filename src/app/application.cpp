@@ -3,6 +3,7 @@
 #include "app/crashlog.h"
 #include "app/msgbox.h"
 #include "data/db.h"
+#include "data/dbfailure.h"
 #include "data/rutin.h"
 #include "data/ui.h"
 
@@ -49,7 +50,7 @@ bool ZelkorApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const DbError& e) {
-        reportUnhandledError(e.text());
+        reportUnhandledError(e.text(), lastFailedStatement());
     } catch (const std::exception& e) {
         reportUnhandledError(QString::fromUtf8(e.what()));
     } catch (...) {
@@ -58,9 +59,10 @@ bool ZelkorApplication::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
-void reportUnhandledError(const QString& what) {
+void reportUnhandledError(const QString& what, const QString& detail) {
     const QString text = maskSecrets(what);
-    const int n = appendCrashLog(text);
+    // The log keeps the detail (a failed statement); the user reads only the message.
+    const int n = appendCrashLog(detail.isEmpty() ? text : text + u'\n' + maskSecrets(detail));
     MyMessage(text + QStringLiteral("\n\n(Hibanapló bejegyzés: #%1)").arg(n), mkError, mbOk,
               QStringLiteral("Hiba"));
 }

@@ -13,8 +13,9 @@ class ZelkorApplication : public QApplication {
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Shows an unhandled error and appends it to zkerrlog.LOG.
-void reportUnhandledError(const QString& what);
+// Shows an unhandled error and appends it to zkerrlog.LOG; the detail (a failed statement) goes to
+// the log only.
+void reportUnhandledError(const QString& what, const QString& detail = QString());
 // Loads Qt's own Hungarian texts (file, print and colour dialogs, standard buttons); false when the
 // translation files are missing.
 bool installQtTranslations(QCoreApplication& app);

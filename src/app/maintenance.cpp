@@ -351,6 +351,12 @@ bool archiveFromMenu(const PercentProgress& progress) {
     }
     {
         ui::BusyCursor busy;
+        // A connection in the middle of a transaction is not cut: its work would be lost.
+        if (Database::main().inTransaction()) {
+            MyMessage(QStringLiteral("Nem sikerült bezárni az adatbázis kapcsolatokat!"), mkError, mbOk,
+                      QStringLiteral("Adatbázis kapcsolat hiba!"));
+            return false;
+        }
         Database::main().close();
     }
     const QString backups = homeFolder(QStringLiteral("Mentesek"));
@@ -428,8 +434,10 @@ void restoreFromMenu(const PercentProgress& progress) {
         outcome == RestoreOutcome::Restored || outcome == RestoreOutcome::RestoredWithoutKey;
     if (restored && QFileInfo::exists(QDir(target).filePath(QStringLiteral("Data/fogadat.dat")))) {
         MyMessage(
-            QStringLiteral("Visszaállítás kész! A megadott könyvtárból másolja be a program könyvtárába az "
-                           "állományokat!"),
+            QStringLiteral("Visszaállítás kész! A(z) %1 könyvtárból másolja be az állományokat a program "
+                           "adatkönyvtárába: %2")
+                .arg(QDir::toNativeSeparators(QDir(target).absolutePath()),
+                     QDir::toNativeSeparators(QDir(AppState::instance().homeDir()).absolutePath())),
             mkInfo, mbOk, QStringLiteral("Mentés"));
         if (outcome == RestoreOutcome::RestoredWithoutKey)
             MyMessage(reason, mkWarning, mbOk, QStringLiteral("Mentés"));

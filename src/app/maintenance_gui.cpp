@@ -61,34 +61,6 @@ void exitProgram() {
     if (TfrmFo* fo = mainWindow()) fo->ExitProgram();
 }
 
-// The new-version alert: a small window in the corner of the screen; closing it hides Image3.
-void showUpdateAlert(TfrmFo* fo, const QString& text) {
-    static QPointer<QDialog> alert;
-    if (alert) alert->close();
-    alert = new QDialog(fo, Qt::Tool | Qt::WindowStaysOnTopHint);
-    alert->setObjectName(QStringLiteral("frmUjVerzio"));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowTitle(QStringLiteral("Zelkor"));
-    auto* lay = new QVBoxLayout(alert);
-    auto* label = new QLabel(text, alert);
-    label->setObjectName(QStringLiteral("lblUjVerzio"));
-    label->setWordWrap(true);
-    lay->addWidget(label);
-    auto* close = new QPushButton(QStringLiteral("&Bezárás"), alert);
-    close->setObjectName(QStringLiteral("btnBezar"));
-    lay->addWidget(close, 0, Qt::AlignRight);
-    QObject::connect(close, &QPushButton::clicked, alert, &QDialog::close);
-    QLabel* image3 = fo->Image3;
-    QObject::connect(alert, &QDialog::finished, image3, [image3] { image3->setVisible(false); });
-    QObject::connect(alert, &QObject::destroyed, image3, [image3] { image3->setVisible(false); });
-    alert->resize(360, 110);
-    if (const QScreen* screen = fo->screen()) {
-        const QRect area = screen->availableGeometry();
-        alert->move(area.right() - alert->width() - 12, area.bottom() - alert->height() - 40);
-    }
-    alert->show();
-}
-
 bool periodicStep(QWidget*) {
     TfrmFo* fo = mainWindow();
     if (!fo) return false;
@@ -120,6 +92,42 @@ bool periodicStep(QWidget*) {
 }
 
 } // namespace
+
+// The new-version alert: a small window in the corner of the screen; closing it hides Image3.
+QDialog* showUpdateAlert(TfrmFo* fo, const QString& text) {
+    static QPointer<QDialog> alert;
+    if (alert) alert->close();
+    alert = new QDialog(fo, Qt::Tool | Qt::WindowStaysOnTopHint);
+    alert->setObjectName(QStringLiteral("frmUjVerzio"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowTitle(QStringLiteral("Zelkor"));
+    auto* lay = new QVBoxLayout(alert);
+    auto* label = new QLabel(text, alert);
+    label->setObjectName(QStringLiteral("lblUjVerzio"));
+    label->setWordWrap(true);
+    lay->addWidget(label);
+    auto* close = new QPushButton(QStringLiteral("&Bezárás"), alert);
+    close->setObjectName(QStringLiteral("btnBezar"));
+    lay->addWidget(close, 0, Qt::AlignRight);
+    QObject::connect(close, &QPushButton::clicked, alert, &QDialog::close);
+    QLabel* image3 = fo->Image3;
+    QObject::connect(alert, &QDialog::finished, image3, [image3] { image3->setVisible(false); });
+    QObject::connect(alert, &QObject::destroyed, image3, [image3] { image3->setVisible(false); });
+    alert->resize(360, 110);
+    if (const QScreen* screen = fo->screen()) {
+        const QRect area = screen->availableGeometry();
+        alert->move(area.right() - alert->width() - 12, area.bottom() - alert->height() - 40);
+    }
+    // Shown for 10 seconds, as every desktop notice of the program.
+    auto* timer = new QTimer(alert);
+    timer->setObjectName(QStringLiteral("tmrAlert"));
+    timer->setSingleShot(true);
+    timer->setInterval(10000);
+    QObject::connect(timer, &QTimer::timeout, alert, &QDialog::close);
+    alert->show();
+    timer->start();
+    return alert;
+}
 
 void registerMaintenance() {
     gui::registerWindow(names::kArchive, [](QWidget* parent, int) {

@@ -7,6 +7,7 @@
 #include <QVector>
 
 class QAction;
+class QDialog;
 class QGroupBox;
 class QLabel;
 class QMenu;
@@ -78,5 +79,8 @@ class TfrmFo : public QMainWindow {
 
 // The main window of the running program (null before it exists).
 TfrmFo* mainWindow();
+// The new-version notice in the corner of the screen: it closes by itself after 10 seconds (timer
+// "tmrAlert") or with its button, and its closing hides Image3.
+QDialog* showUpdateAlert(TfrmFo* fo, const QString& text);
 
 } // namespace zk

@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 
@@ -22,6 +25,47 @@ const ButtonDef kButtons[] = {
     {mbOk, "&Rendben", mrOk, "btnRendben"},   {mbCancel, "&Mégsem", mrCancel, "btnMegsem"},
     {mbRetry, "&Újból", mrRetry, "btnUjbol"},
 };
+// Room a window manager's frame and title bar take around a box.
+constexpr int kFrameAllowance = 16;
+constexpr int kTitleAllowance = 40;
+
+QRect availableArea(QWidget* parent) {
+    const QScreen* s = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, 1366, 768);
+}
+
+// The text with every line broken at blanks (or, for a word longer than the width, inside it) so
+// that no line is wider than maxWidth.
+QString wrapToWidth(const QString& text, const QFontMetrics& fm, int maxWidth) {
+    QStringList out;
+    for (const QString& line : text.split(u'\n')) {
+        if (fm.horizontalAdvance(line) <= maxWidth) {
+            out << line;
+            continue;
+        }
+        QString current;
+        for (QString word : line.split(u' ')) {
+            const QString joined = current.isEmpty() ? word : current + u' ' + word;
+            if (fm.horizontalAdvance(joined) <= maxWidth) {
+                current = joined;
+                continue;
+            }
+            if (!current.isEmpty()) out << current;
+            current.clear();
+            while (fm.horizontalAdvance(word) > maxWidth) {
+                int n = word.size() - 1;
+                while (n > 1 && fm.horizontalAdvance(word.left(n)) > maxWidth)
+                    --n;
+                out << word.left(n);
+                word = word.mid(n);
+            }
+            current = word;
+        }
+        out << current;
+    }
+    return out.join(u'\n');
+}
+
 } // namespace
 
 TMyMessageForm::TMyMessageForm(const ShownMessage& m, QWidget* parent) : QDialog(parent) {
@@ -54,12 +98,28 @@ TMyMessageForm::TMyMessageForm(const ShownMessage& m, QWidget* parent) : QDialog
     img->setPixmap(style()->standardIcon(icon).pixmap(32, 32));
     img->setGeometry(10, 13, 32, 32);
 
-    m_text = new QLabel(m.text, this);
+    // The box never grows past the screen: long lines are broken, and a text taller than the
+    // screen scrolls.
+    const QRect area = availableArea(parent);
+    m_text = new QLabel(wrapToWidth(m.text, QFontMetrics(font()), area.width() - 82 - kFrameAllowance), this);
     m_text->setObjectName(QStringLiteral("Label1"));
     m_text->setTextFormat(Qt::PlainText);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_text->adjustSize();
-    m_text->move(54, 13);
-    const int textHeight = m_text->height();
+    const int maxTextHeight = area.height() - 61 - 60 - kTitleAllowance;
+    int textHeight = m_text->height();
+    int textWidth = m_text->width();
+    if (textHeight > maxTextHeight) {
+        auto* scroll = new QScrollArea(this);
+        scroll->setObjectName(QStringLiteral("ScrollBox1"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(m_text);
+        textWidth += scroll->verticalScrollBar()->sizeHint().width();
+        textHeight = maxTextHeight;
+        scroll->setGeometry(54, 13, textWidth, textHeight);
+    } else {
+        m_text->move(54, 13);
+    }
 
     int shown = 0;
     for (const ButtonDef& b : kButtons) {
@@ -77,13 +137,14 @@ TMyMessageForm::TMyMessageForm(const ShownMessage& m, QWidget* parent) : QDialog
     }
     const int bw = m_buttons.first()->sizeHint().width();
     const int needed = (bw + 5) * shown + 21;
-    int width = m_text->width() + 82;
+    int width = textWidth + 82;
     if (width < needed) width = needed;
     // The caption is not cut off either: room for it beside the title bar's icon and buttons.
     QFont titleFont = font();
     titleFont.setBold(true);
     const int captionNeeds = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + 120;
     if (width < captionNeeds) width = captionNeeds;
+    width = qMin(width, qMax(needed, area.width() - kFrameAllowance));
     const int top = qMax(61, 13 + textHeight + 12);
     setFixedSize(width, qMax(124, top + m_buttons.first()->sizeHint().height() + 20));
     int left = 10 + (width > needed ? (width - needed) / 2 : 0);

@@ -11,6 +11,7 @@ list(APPEND ZELKOR_CORE_SOURCES
 list(APPEND ZELKOR_GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/application.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dbpath.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/screenfit.cpp
     ${CMAKE_CURRENT_LIST_DIR}/guiactions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/login.cpp
     ${CMAKE_CURRENT_LIST_DIR}/maintenance_gui.cpp

@@ -360,6 +360,11 @@ QWidget* TfrmEset::buildRegisterPane() {
     connect(edNevKeres, &QLineEdit::textEdited, this, &TfrmEset::nameSearch);
     connect(edNaploKeres, &QLineEdit::textEdited, this, &TfrmEset::logNumberSearch);
     connect(chkTeljes, &QCheckBox::clicked, this, [this] { tajSearch(edTajKeres->text()); });
+    connect(chkTeljes, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_filling)
+            IniWrite(QStringLiteral("Egyeb"), QStringLiteral("TAJTE"),
+                     on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
     return w;
 }
 

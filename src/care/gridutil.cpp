@@ -1,5 +1,7 @@
 #include "care/gridutil.h"
 
+#include "app/screenfit.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,6 +23,7 @@ QTableView* listGrid(const QString& name, QAbstractItemModel* model) {
     v->horizontalHeader()->setStretchLastSection(true);
     // Column widths follow the texts of the first rows, so a long register stays quick to show.
     v->horizontalHeader()->setResizeContentsPrecision(200);
+    keepColumnsReadable(v);
     return v;
 }
 

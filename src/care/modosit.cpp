@@ -2,6 +2,7 @@
 
 #include "app/guiactions.h"
 #include "app/names.h"
+#include "app/screenfit.h"
 #include "care/casedata.h"
 #include "care/eset.h"
 #include "care/gridutil.h"
@@ -37,6 +38,7 @@ TfrmModosit::TfrmModosit(TfrmEset* owner)
     lblCim->setObjectName(QStringLiteral("lblCim"));
     l->addWidget(lblCim);
     gridEsetek = care::listGrid(QStringLiteral("gridEsetek"), m_cases);
+    keepColumnsReadable(gridEsetek, true);
     l->addWidget(gridEsetek, 2);
     gridBeav = care::listGrid(QStringLiteral("gridBeav"), m_procs);
     l->addWidget(gridBeav, 1);

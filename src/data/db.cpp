@@ -1,4 +1,5 @@
 #include "data/db.h"
+#include "data/dbfailure.h"
 #include "data/pglock.h"
 
 #include "data/dbengine.h"
@@ -20,6 +21,18 @@
 #include <unistd.h>
 
 namespace zk {
+
+namespace {
+thread_local QString t_failedStatement;
+}
+
+void noteFailedStatement(const QString& detail) {
+    t_failedStatement = detail;
+}
+
+QString lastFailedStatement() {
+    return t_failedStatement;
+}
 
 // ---------------------------------------------------------------- Query
 
@@ -220,8 +233,8 @@ Database& Database::main() {
 
 void Database::raise(const QString& context) const {
     if (m_engine) m_engine->raise(context);
-    const QString msg = QStringLiteral("nincs kapcsolat");
-    throw DbError(context.isEmpty() ? msg : QStringLiteral("%1\n%2").arg(msg, context));
+    noteFailedStatement(context);
+    throw DbError(QStringLiteral("nincs kapcsolat"));
 }
 
 detail::Engine& Database::engineImpl() const {

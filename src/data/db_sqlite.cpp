@@ -1,4 +1,5 @@
 #include "data/dbengine.h"
+#include "data/dbfailure.h"
 #include "data/secrecy.h"
 
 #include <QCollator>
@@ -229,7 +230,8 @@ class SqliteEngine final : public Engine {
         if (!st) throw DbError(QStringLiteral("Üres SQL utasítás."));
         if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";") {
             sqlite3_finalize(st);
-            throw DbError(QStringLiteral("Egy utasításban több SQL parancs: %1").arg(sql));
+            noteFailedStatement(sql);
+            throw DbError(QStringLiteral("Egy utasításban több SQL parancs."));
         }
         return std::make_unique<SqliteCursor>(*this, m_db, st, sql);
     }
@@ -247,7 +249,8 @@ class SqliteEngine final : public Engine {
     [[noreturn]] void raise(const QString& context) const override {
         const int code = sqlite3_extended_errcode(m_db);
         const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
-        throw DbError(context.isEmpty() ? msg : QStringLiteral("%1\n%2").arg(msg, context), code);
+        noteFailedStatement(context);
+        throw DbError(msg, code);
     }
 
     void begin(int depth) override {

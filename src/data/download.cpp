@@ -1,5 +1,7 @@
 #include "data/download.h"
 
+#include "data/neterror.h"
+
 #include <QSaveFile>
 #include <curl/curl.h>
 #include <mutex>
@@ -71,7 +73,7 @@ bool run(const QString& url, Sink& sink, const DownloadOptions& o, QString* erro
         else if (sink.writeFailed)
             *error = QStringLiteral("A letöltött fájl nem írható.");
         else
-            *error = QString::fromUtf8(*message ? message : curl_easy_strerror(rc));
+            *error = networkErrorText(rc, QString::fromUtf8(message));
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #include "data/pop3.h"
 
 #include "data/curlsetup.h"
+#include "data/neterror.h"
 #include "data/services.h"
 
 #include <QRegularExpression>
@@ -93,8 +94,7 @@ bool Client::perform(const QString& path, const char* command, bool withBody, QB
     if (rc == CURLE_OK) return true;
     m_timedOut = rc == CURLE_OPERATION_TIMEDOUT;
     // libcurl's texts name the host and the server's answer, never the password.
-    m_error = QString::fromUtf8(m_impl->errbuf[0] ? m_impl->errbuf : curl_easy_strerror(rc));
-    if (rc == CURLE_LOGIN_DENIED) m_error = QStringLiteral("Hibás felhasználónév vagy jelszó.");
+    m_error = networkErrorText(rc, QString::fromUtf8(m_impl->errbuf));
     // A failed session is not reused: the next operation connects again.
     m_impl.reset();
     return false;

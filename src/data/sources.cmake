@@ -8,6 +8,7 @@ list(APPEND ZELKOR_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/download.cpp
     ${CMAKE_CURRENT_LIST_DIR}/home.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ini.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/neterror.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pop3.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rutin.cpp
     ${CMAKE_CURRENT_LIST_DIR}/safefile.cpp

@@ -9,6 +9,7 @@
 #include "data/ui.h"
 #include "ereport/ejel.h"
 #include "ereport/ejelhiba.h"
+#include "ereport/mailwatch.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -29,6 +30,41 @@ namespace zk {
 using namespace ereport;
 
 namespace {
+const QString kCaption = QStringLiteral("E-jelentés");
+
+// Corrections and downloads need a session; the user learns why nothing happened.
+bool sessionOrSay() {
+    if (Session::instance().loggedIn()) return true;
+    MyMessage(QStringLiteral("Nincs bejelentkezve az e-jelentés szolgáltatásba, a művelet nem végezhető el! "
+                             "Jelentkezzen be újra az E-jelentés ablakban!"),
+              mkWarning, mbOk, kCaption);
+    return false;
+}
+
+// The library's name for a file it receives: the part after the last '/' or '\', control
+// characters made '_'.
+QString plainFilePart(const QString& value) {
+    QString name = value.mid(qMax(value.lastIndexOf(u'/'), value.lastIndexOf(u'\\')) + 1);
+    for (QChar& c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) c = u'_';
+    return name;
+}
+
+// Where a downloaded attachment was saved: the transaction code, "_" and the part's identifier
+// (its Content-Id); the name is only a last resort for a service that identifies parts by it.
+QString savedAttachmentPath(const QString& folder, const QString& trankod, const Csatolmany& c) {
+    const QDir dir(folder);
+    const QString prefix = plainFilePart(trankod) + u'_';
+    QStringList candidates;
+    if (!c.azonosito.isEmpty())
+        candidates << prefix + plainFilePart(c.azonosito)
+                   << prefix + plainFilePart(u'<' + c.azonosito + u'>');
+    candidates << prefix + plainFilePart(c.nev);
+    for (const QString& name : candidates)
+        if (QFileInfo(dir.filePath(name)).isFile()) return dir.filePath(name);
+    return dir.filePath(candidates.first());
+}
+
 QLabel* value(QWidget* parent, const char* name, const QString& text) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
@@ -220,10 +256,19 @@ void TfrmBekuldesek::btnTallozClick() {
 void TfrmBekuldesek::btnJavitasClick() {
     const QString path = edFile->text();
     if (!reportFileAccepted(Database::main(), path)) return;
-    if (!Session::instance().loggedIn()) return;
+    if (!sessionOrSay()) return;
     const QString code = state().code, trankod = m_b.trankod;
+    const QDateTime sent = Clock::now();
     const ValueResult r = runInBackground([&] { return Session::instance().javitas(code, trankod, path); });
-    if (!r.sent && r.hibakod == 0) return; // not exactly one submission with this code
+    if (!r.sent && r.hibakod == 0) {
+        MyMessage(
+            QStringLiteral("A(z) %1 tranzakció kódhoz a szolgáltatás %2 beküldést adott vissza, a javítás "
+                           "csak pontosan egy beküldésre küldhető el. A javított file nem lett feltöltve!")
+                .arg(trankod)
+                .arg(qMax(0, r.matched)),
+            mkWarning, mbOk, kCaption);
+        return;
+    }
     if (r.hibakod != 0) {
         showEjelHiba(r.hibakod);
         return;
@@ -231,6 +276,8 @@ void TfrmBekuldesek::btnJavitasClick() {
     MyMessage(QStringLiteral("A jelentés file cseréje megtörtént, az érvényesítő kód hamarosan megérkezik a "
                              "regisztrációkor megadott email címére!"),
               mkInfo, mbOk, QStringLiteral("E-jelentés"));
+    AppState::instance().validationCode.clear();
+    awaitedUploadTime() = sent;
     startMailWatch(this);
     state().refresh = true;
 }
@@ -239,11 +286,20 @@ void TfrmBekuldesek::btnLetoltesClick() {
     const QString start = downloadFolder(m_b.vonatkozas);
     QString folder;
     if (!ui::chooseFolder(QStringLiteral("Letöltési mappa"), start, &folder)) return;
-    if (!Session::instance().loggedIn()) return;
+    if (!sessionOrSay()) return;
     const QString trankod = m_b.trankod;
     const CsatolmanyResult r =
         runInBackground([&] { return Session::instance().letoltes(trankod, QStringLiteral("IN"), folder); });
-    if (r.hibakod != 0) showEjelHiba(r.hibakod);
+    if (r.hibakod != 0) {
+        showEjelHiba(r.hibakod);
+        return;
+    }
+    QStringList saved;
+    for (const Csatolmany& c : r.csatolmanyok)
+        saved << QDir::toNativeSeparators(savedAttachmentPath(folder, trankod, c));
+    MyMessage(QStringLiteral("A beküldött csatolmányok mentése megtörtént ide: %1\n\n%2")
+                  .arg(QDir::toNativeSeparators(folder), saved.join(u'\n')),
+              mkInfo, mbOk, kCaption);
 }
 
 void TfrmBekuldesek::btnValaszLetoltesClick() {
@@ -263,7 +319,7 @@ void TfrmBekuldesek::btnValaszLetoltesClick() {
     QDir().mkpath(start);
     QString folder;
     if (!ui::chooseFolder(QStringLiteral("Letöltési mappa"), start, &folder)) return;
-    if (!Session::instance().loggedIn()) return;
+    if (!sessionOrSay()) return;
     const QString trankod = m_b.trankod;
     const CsatolmanyResult r =
         runInBackground([&] { return Session::instance().letoltes(trankod, QStringLiteral("OUT"), folder); });
@@ -274,7 +330,7 @@ void TfrmBekuldesek::btnValaszLetoltesClick() {
     state().refresh = true;
     QString zip;
     for (const Csatolmany& c : r.csatolmanyok) {
-        const QString path = QDir(folder).filePath(trankod + u'_' + c.nev);
+        const QString path = savedAttachmentPath(folder, trankod, c);
         if (c.nev.endsWith(QLatin1String(".REP"))) {
             AppState::instance().lastErrorListFile = path;
             if (rdbREP->isChecked()) gui::openWindow(names::kREP, this);

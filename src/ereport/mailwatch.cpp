@@ -32,6 +32,11 @@ std::optional<MailAccount> watchedMailbox(Database& db) {
     return a;
 }
 
+QDateTime& awaitedUploadTime() {
+    static QDateTime t;
+    return t;
+}
+
 QString codeFromText(const QString& text) {
     const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     for (const QString& line : lines)
@@ -39,13 +44,15 @@ QString codeFromText(const QString& text) {
     return QString();
 }
 
-QString validationCodeIn(const QByteArray& raw, const QDateTime& now) {
+QString validationCodeIn(const QByteArray& raw, const QDateTime& now, const QDateTime& since) {
     mail::MailParts parts;
     if (!mail::readMail(raw.toStdString(), &parts)) return QString();
     if (QString::fromStdString(parts.from) != fundSender() || !parts.hasDate) return QString();
     const qint64 age = now.toSecsSinceEpoch() - parts.dateUtc;
     // Within the last hour; a few minutes ahead allows for the sender's clock.
     if (age > 3600 || age < -300) return QString();
+    // A mail written before the upload carries the code of an earlier submission.
+    if (since.isValid() && parts.dateUtc < since.toSecsSinceEpoch()) return QString();
     for (const std::string& t : parts.texts) {
         const QString code = codeFromText(QString::fromStdString(t));
         if (!code.isEmpty()) return code;

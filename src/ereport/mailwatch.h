@@ -29,8 +29,12 @@ std::optional<MailAccount> watchedMailbox(Database& db);
 // The code of a line that begins with "Ervenyesito kod": its characters 17 to 166, trimmed.
 QString codeFromText(const QString& text);
 
+// When the upload whose code the watcher waits for was sent (null: not known); set by the upload
+// and correction of the e-report windows.
+QDateTime& awaitedUploadTime();
+
 // The validation code in one raw message: only from the fund's sender, dated within the hour
-// before `now`; empty otherwise.
-QString validationCodeIn(const QByteArray& raw, const QDateTime& now);
+// before `now` and not before `since` (the upload the code is for, when known); empty otherwise.
+QString validationCodeIn(const QByteArray& raw, const QDateTime& now, const QDateTime& since = QDateTime());
 
 } // namespace zk::ereport

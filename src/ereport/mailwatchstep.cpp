@@ -19,7 +19,7 @@ struct Outcome {
     QString code;
 };
 
-Outcome readMailbox(const pop3::Account& account, const QDateTime& now) {
+Outcome readMailbox(const pop3::Account& account, const QDateTime& now, const QDateTime& since) {
     pop3::Client client(account);
     if (!client.login()) return {};
     Outcome out{true, QString()};
@@ -28,7 +28,7 @@ Outcome readMailbox(const pop3::Account& account, const QDateTime& now) {
         for (int k = int(messages.size()) - 1; k >= 0 && k >= int(messages.size()) - kNewestMessages; --k) {
             QByteArray raw;
             if (!client.retrieve(messages[k].number, &raw)) continue;
-            out.code = validationCodeIn(raw, now);
+            out.code = validationCodeIn(raw, now, since);
             if (!out.code.isEmpty()) break;
         }
     }
@@ -44,8 +44,8 @@ bool mailWatchTick(QWidget* parent) {
     if (!mailbox) return true; // not switched on or incomplete: stay disconnected
     pop3::Account account = pop3::accountFromSettings(mailbox->host, mailbox->user, mailbox->password);
     account.connectTimeoutMs = 5000;
-    const QDateTime now = Clock::now();
-    const Outcome o = runInBackground([account, now] { return readMailbox(account, now); });
+    const QDateTime now = Clock::now(), since = awaitedUploadTime();
+    const Outcome o = runInBackground([account, now, since] { return readMailbox(account, now, since); });
     if (!o.connected) return false; // the watcher stops quietly
     if (o.code.isEmpty()) return true;
     AppState::instance().validationCode = o.code;

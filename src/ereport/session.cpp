@@ -221,8 +221,12 @@ ValueResult Session::bekuldes(const QString& kassza, const QString& jelKod, cons
 
 ValueResult Session::javitas(const QString& kassza, const QString& trankod, const QString& path) {
     BekuldesekResult found = bekuldesek(kassza, QString(), QString(), trankod);
-    if (found.hibakod != 0 || found.bekuldesek.size() != 1) return {};
-    return upload(kassza, found.bekuldesek.first().jelentesKod, path, trankod);
+    if (found.hibakod != 0) return {found.hibakod, QString(), false};
+    const int matched = int(found.bekuldesek.size());
+    if (matched != 1) return {0, QString(), false, matched};
+    ValueResult out = upload(kassza, found.bekuldesek.first().jelentesKod, path, trankod);
+    out.matched = matched;
+    return out;
 }
 
 // Upload of a report file (trankod empty) or of its replacement.

@@ -58,6 +58,7 @@ struct ValueResult {
     int hibakod = 0;
     QString result;
     bool sent = false; // false: the call stopped before anything was submitted
+    int matched = -1;  // correction: how many submissions carry the transaction code (-1: not asked)
 };
 struct CsatolmanyResult {
     int hibakod = 0;

@@ -6,6 +6,7 @@
 #include "data/ui.h"
 #include "ereport/ejel.h"
 #include "ereport/ejelhiba.h"
+#include "ereport/mailwatch.h"
 
 #include <QFileInfo>
 #include <QFormLayout>
@@ -100,6 +101,7 @@ void TfrmUpload::btnFeltoltClick() {
         return;
     }
     const QString code = state().code, jelKod = m_jelentes.kod;
+    const QDateTime sent = Clock::now();
     const ValueResult r = runInBackground([&] { return Session::instance().bekuldes(code, jelKod, path); });
     m_owner->log(QStringLiteral("Kapott hibakód: ") + QString::number(r.hibakod));
     if (r.hibakod != 0) {
@@ -111,6 +113,9 @@ void TfrmUpload::btnFeltoltClick() {
             QStringLiteral("A jelentés file elküldése megtörtént, az érvényesítő kód hamarosan megérkezik a "
                            "regisztrációkor megadott email címére!"),
             mkInfo, mbOk, QStringLiteral("E-jelentés"));
+        // The code of this upload is awaited: an earlier one is no longer offered.
+        AppState::instance().validationCode.clear();
+        awaitedUploadTime() = sent;
         startMailWatch(this);
         state().refresh = true;
     }

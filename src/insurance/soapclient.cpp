@@ -1,6 +1,7 @@
 #include "insurance/soapclient.h"
 
 #include "data/curlsetup.h"
+#include "data/neterror.h"
 #include "data/services.h"
 
 namespace zk::insurance {
@@ -52,7 +53,7 @@ SoapAnswer postSoap(const SoapCall& call) {
         a.transportOk = true;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &a.httpStatus);
     } else {
-        a.error = QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc));
+        a.error = networkErrorText(rc, QString::fromUtf8(errbuf));
     }
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);

@@ -138,7 +138,8 @@ TfrmKarbantart::TfrmKarbantart(QWidget* parent, int page, qlonglong preselectedP
     connect(PageControl1, &QTabWidget::currentChanged, this, &TfrmKarbantart::pageChanged);
 
     installZoomMenu(this);
-    resize(1100, 780);
+    // Room for the title bar on a 1366×768 screen; the pages scroll where they are taller.
+    resize(1280, 700);
 }
 
 TfrmKarbantart::~TfrmKarbantart() = default;

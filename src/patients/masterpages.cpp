@@ -2,6 +2,7 @@
 
 #include "app/guiactions.h"
 #include "app/names.h"
+#include "app/screenfit.h"
 #include "data/appstate.h"
 #include "data/background.h"
 #include "data/ini.h"
@@ -77,6 +78,7 @@ QTableView* makeGrid(QWidget* parent, const char* name, QAbstractItemModel* mode
     g->verticalHeader()->setVisible(false);
     g->verticalHeader()->setDefaultSectionSize(20);
     g->horizontalHeader()->setStretchLastSection(true);
+    keepColumnsReadable(g);
     return g;
 }
 
@@ -986,6 +988,10 @@ TCodeListPage::TCodeListPage(TfrmKarbantart* frame, int index)
     search->addStretch();
     layout->addLayout(search);
     layout->addWidget(grid(), 3);
+    // The columns follow their texts: every country name (a short list), the first rows of the
+    // long code lists.
+    grid()->horizontalHeader()->setResizeContentsPrecision(index == pgAllampolgar ? -1 : 200);
+    keepColumnsReadable(grid(), true);
     if (index == pgBeavatkozas) {
         memLeiras = new QPlainTextEdit(this);
         memLeiras->setObjectName(QStringLiteral("memLeiras"));

@@ -2,6 +2,7 @@
 
 #include "app/guiactions.h"
 #include "app/names.h"
+#include "app/screenfit.h"
 #include "app/verdictbox.h"
 #include "data/appstate.h"
 #include "data/ini.h"
@@ -10,6 +11,7 @@
 #include "patients/patientstore.h"
 #include "patients/toothchartwidget.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimeEdit>
@@ -256,6 +259,14 @@ TPatientPage::TPatientPage(TfrmKarbantart* frame) : KrbPage(frame, pgBetegtorzs)
     g->addWidget(edEmail, row, 1, 1, 3);
     label("Térítési kategória:", row, 4);
     cmbTerkat = comboBox(personal, "cmbTerkat");
+    // The fund's category texts are long: the box shows the code and the start of the text, its
+    // hint and its open list the whole text.
+    cmbTerkat->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cmbTerkat->setMinimumContentsLength(60);
+    cmbTerkat->view()->setMinimumWidth(760);
+    cmbTerkat->view()->setTextElideMode(Qt::ElideNone);
+    connect(cmbTerkat, &QComboBox::currentTextChanged, cmbTerkat,
+            [this] { cmbTerkat->setToolTip(cmbTerkat->currentText()); });
     g->addWidget(cmbTerkat, row++, 5);
     label("Közgyógy ig. szám:", row, 0);
     edKgyigszam = lineEdit(personal, "edKgyigszam", 20);
@@ -280,7 +291,7 @@ TPatientPage::TPatientPage(TfrmKarbantart* frame) : KrbPage(frame, pgBetegtorzs)
     g->addWidget(memMegj, row + 1, 1, 1, 5);
     g->setColumnStretch(2, 1);
     g->setColumnStretch(5, 1);
-    PageControl2->addTab(personal, QStringLiteral("Személyi adatok"));
+    PageControl2->addTab(scrolling(personal), QStringLiteral("Személyi adatok"));
 
     // "Betegségek"
     auto* diseases = new QWidget;
@@ -297,7 +308,7 @@ TPatientPage::TPatientPage(TfrmKarbantart* frame) : KrbPage(frame, pgBetegtorzs)
     dg->addWidget(cmbHepatitis, 0, 2);
     dg->setColumnStretch(3, 1);
     dg->setRowStretch(8, 1);
-    PageControl2->addTab(diseases, QStringLiteral("Betegségek"));
+    PageControl2->addTab(scrolling(diseases), QStringLiteral("Betegségek"));
 
     // "Fogstátusz"
     auto* teeth = new QWidget;
@@ -339,7 +350,7 @@ TPatientPage::TPatientPage(TfrmKarbantart* frame) : KrbPage(frame, pgBetegtorzs)
     tl->addLayout(tg);
     Fogstatusz = new TToothChart(teeth);
     tl->addWidget(Fogstatusz, 1);
-    PageControl2->addTab(teeth, QStringLiteral("Fogstátusz"));
+    PageControl2->addTab(scrolling(teeth), QStringLiteral("Fogstátusz"));
 
     // "Visszarendelések"
     auto* recalls = new QWidget;
@@ -365,7 +376,7 @@ TPatientPage::TPatientPage(TfrmKarbantart* frame) : KrbPage(frame, pgBetegtorzs)
     rg->setRowStretch(2, 1);
     connect(btnVisszaHozzaad, &QPushButton::clicked, this, &TPatientPage::btnVisszaHozzaadClick);
     connect(btnVisszaTorol, &QPushButton::clicked, this, &TPatientPage::btnVisszaTorolClick);
-    PageControl2->addTab(recalls, QStringLiteral("Visszarendelések"));
+    PageControl2->addTab(scrolling(recalls), QStringLiteral("Visszarendelések"));
 
     // "Nemzetközi szerz. alapján történő ellátás"
     auto* intl = new QWidget;
@@ -403,7 +414,7 @@ TPatientPage::TPatientPage(TfrmKarbantart* frame) : KrbPage(frame, pgBetegtorzs)
     irow("Külföldi biztosító címe*:", edKbiztCim = lineEdit(group, "edKbiztCim", 40));
     il->addWidget(group);
     il->addStretch();
-    PageControl2->addTab(intl, QStringLiteral("Nemzetközi szerz. alapján történő ellátás"));
+    PageControl2->addTab(scrolling(intl), QStringLiteral("Nemzetközi szerz. alapján történő ellátás"));
 
     // What the user types; the filling of the controls by the program does not count.
     connect(edKerHelyseg, &QLineEdit::textEdited, this, &TPatientPage::edKerHelysegChange);

@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyleOptionComboBox>
 #include <QTextCharFormat>
 #include <QTextEdit>
 #include <QToolButton>
@@ -134,7 +135,14 @@ void TBnoCombo::showPopup() {
 
 void TBnoCombo::hidePopup() {
     QComboBox::hidePopup();
-    setFixedWidth(67);
+    setFixedWidth(closedWidth());
+}
+
+int TBnoCombo::closedWidth() const {
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    const QSize text(fontMetrics().horizontalAdvance(itemText(0)), fontMetrics().height());
+    return qMax(67, style()->sizeFromContents(QStyle::CT_ComboBox, &opt, text, this).width());
 }
 
 // ---------------------------------------------------------------- window
@@ -179,10 +187,11 @@ TfrmRecept::TfrmRecept(const gui::CaseContext& context, QWidget* parent) : QDial
     hf->addRow(QStringLiteral("EU:"), edEU);
     hf->addRow(QStringLiteral("Dátum:"), edDatum);
 
-    cmbBNO = new TBnoCombo(this);
+    auto* bno = new TBnoCombo(this);
+    cmbBNO = bno;
     cmbBNO->setObjectName(QStringLiteral("cmbBNO"));
     cmbBNO->addItems(diagnoses);
-    cmbBNO->setFixedWidth(67);
+    cmbBNO->setFixedWidth(bno->closedWidth());
     cmbBNO->view()->setMinimumWidth(250);
     cmbBNO->setToolTip(cmbBNO->currentText());
     connect(cmbBNO, &QComboBox::currentIndexChanged, this,

@@ -53,6 +53,8 @@ class TBnoCombo : public QComboBox {
     using QComboBox::QComboBox;
     void showPopup() override;
     void hidePopup() override;
+    // Closed, the box is narrow but shows its first entry ("Nincs kiválasztva") in full.
+    int closedWidth() const;
 };
 
 class TfrmRecept : public QDialog {

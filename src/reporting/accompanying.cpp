@@ -20,6 +20,13 @@ void at(QString& s, int column, const QString& text) {
     s += text;
 }
 
+// Pads to a 0-based column and keeps at least one blank after a figure that reaches it, so that
+// wide figures never run together.
+void column(QString& s, int at) {
+    padLine(s, at);
+    if (!s.isEmpty() && s.back() != u' ') s += u' ';
+}
+
 QString whole(double v) {
     return QString::number(qint64(std::llround(v)));
 }
@@ -82,19 +89,20 @@ QStringList AccompanyingList::lines() const {
         QString s = r.szekod + u' ' + r.rendelonev.left(33);
         padLine(s, 45);
         s += r.terkat.leftJustified(2, u' ') + QStringLiteral("   ") + QString::number(r.esetszam);
-        padLine(s, 56);
+        // The figures start under their headings ("Szolg." at 57, "Pont" at 65).
+        column(s, 56);
         s += QString::number(r.szolgszam);
-        padLine(s, 61);
+        column(s, 64);
         s += whole(r.pontszam);
         out << s;
     }
     out << QString(68, u'=');
-    QString t = QString::number(totalCases());
-    padLine(t, 6);
+    QString t = QStringLiteral("Összesen:") + QString(41, u' ') + QString::number(totalCases());
+    column(t, 56);
     t += QString::number(totalServices());
-    padLine(t, 11);
+    column(t, 64);
     t += whole(totalPoints());
-    out << QStringLiteral("Összesen:") + QString(41, u' ') + t;
+    out << t;
     return out;
 }
 

@@ -169,7 +169,8 @@ TfrmQEBjel::TfrmQEBjel(QWidget* parent) : QDialog(parent) {
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    Memo1->setMinimumHeight(220);
+    // The window fits a 1366×768 screen: the text area takes the height that is left.
+    Memo1->setMinimumHeight(100);
     top->addWidget(Memo1, 1);
 
     // Defaults
@@ -437,7 +438,6 @@ void TfrmQEBjel::btnFloppyClick() {
     if (!out.textArea.isEmpty()) Memo1->setPlainText(out.textArea);
     if (!out.clipboard.isEmpty()) QApplication::clipboard()->setText(out.clipboard);
     if (reportType() == ReportType::Statistics) Memo1->setReadOnly(false);
-    if (!out.openedFolder.isEmpty()) OpenDocument(out.openedFolder);
     if (!out.openedUrl.isEmpty()) OpenDocument(out.openedUrl);
 }
 

@@ -97,8 +97,9 @@ TfrmRecvissza::TfrmRecvissza(QWidget* parent) : QDialog(parent) {
          QStringLiteral("Születés dátum"), QStringLiteral("Beteg neve"), QStringLiteral("Módosítás dátuma"),
          QStringLiteral("Korrekciós jelentés dátuma")});
     DBGrid1->setModel(m_model);
+    // Every column as wide as its caption and texts; the grid scrolls rather than cut the last one.
     DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1->horizontalHeader()->setStretchLastSection(false);
     top->addWidget(DBGrid1, 3);
 
     // Marks

@@ -149,9 +149,16 @@ QStringList mergeListLines(const AccompanyingList& list, const QString& made) {
         out << s;
     }
     out << QString(95, u'=');
-    out << QStringLiteral("Összesen:") + QString(51, u' ') + QString::number(list.totalCases()) +
-               QString(14, u' ') + QString::number(list.totalServices()) + QString(14, u' ') +
-               QString::number(qint64(std::llround(list.totalPoints())));
+    // The totals stand under the rows' figures, with a blank after a figure that reaches the next.
+    QString t = QStringLiteral("Összesen:") + QString(51, u' ') + QString::number(list.totalCases());
+    for (const auto& [at, figure] :
+         {std::pair{74, QString::number(list.totalServices())},
+          std::pair{88, QString::number(qint64(std::llround(list.totalPoints())))}}) {
+        padLine(t, at);
+        if (t.back() != u' ') t += u' ';
+        t += figure;
+    }
+    out << t;
     return out;
 }
 

@@ -285,6 +285,18 @@ TEST(Archive, EntryNamesAndTargets) {
 TEST(ArchiveMenu, ArchivingWithItsMessages) {
     test::TestHome home(true, Database::Mode::Exclusive);
     IniWrite("Database", "lastsave", "2026.09.01.");
+    // A connection in the middle of a transaction is not closed: archiving stops before it asks.
+    Database::main().begin();
+    ui::script().fileAnswers << home.file("Mentesek");
+    EXPECT_FALSE(archiveFromMenu());
+    ASSERT_EQ(ui::script().shown.size(), 1);
+    EXPECT_EQ(ui::script().shown[0].text, "Nem sikerült bezárni az adatbázis kapcsolatokat!");
+    EXPECT_EQ(ui::script().shown[0].caption, "Adatbázis kapcsolat hiba!");
+    EXPECT_TRUE(Database::main().inTransaction());
+    EXPECT_EQ(ui::script().fileAnswers.size(), 1); // no folder was asked for
+    Database::main().rollback();
+    ui::script().fileAnswers.clear();
+    ui::script().shown.clear();
     // Cancelled folder choice: nothing written, the database closed for the caller to reopen.
     ui::script().fileAnswers << "";
     EXPECT_TRUE(archiveFromMenu());
@@ -332,8 +344,9 @@ TEST(ArchiveMenu, RestoringWithItsChecks) {
         {home.path() + "/", "Nem lehet az adatbázis filet futás közben felülírni!"},
         {home.file("volt"), "Ide már ki lett tömörítve egy korábbi mentés! Válasszon másik könyvtárat!"},
         {"", "Hiba történt az adatbázis visszaállításakor!"},
-        {home.file("uj"),
-         "Visszaállítás kész! A megadott könyvtárból másolja be a program könyvtárába az állományokat!"},
+        {home.file("uj"), "Visszaállítás kész! A(z) " + QDir::toNativeSeparators(home.file("uj")) +
+                              " könyvtárból másolja be az állományokat a program adatkönyvtárába: " +
+                              QDir::toNativeSeparators(QDir(home.path()).absolutePath())},
     };
     for (const Case& c : cases) {
         ui::script().fileAnswers << archive << c.target;

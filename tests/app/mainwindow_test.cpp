@@ -6,25 +6,33 @@
 #include "app/msgbox.h"
 #include "app/names.h"
 #include "app/zoom.h"
+#include "data/appstate.h"
 #include "data/ini.h"
 #include "data/rutin.h"
 #include "data/users.h"
+#include "fixtures.h"
 #include "guitest.h"
 #include "print_driver.h"
+#include "printing/printframe.h"
 #include "testhome.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSet>
 #include <QTextBrowser>
@@ -303,6 +311,32 @@ TEST_F(MainWindow, MaintenanceItemsReopenForTheAdministrator) {
     EXPECT_EQ(w.Timer2->interval(), 0);
 }
 
+// The new-version notice closes by itself after ten seconds and hides the indicator with it.
+TEST_F(MainWindow, UpdateAlertClosesByItself) {
+    test::TestHome home;
+    TfrmFo w;
+    w.Image3->setVisible(true);
+    QPointer<QDialog> alert =
+        showUpdateAlert(&w, "Figyelem! A Zelkor újabb verziója :v3.9 build: 031 letölthető!");
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->isVisible());
+    auto* timer = alert->findChild<QTimer*>("tmrAlert");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->interval(), 10000);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_TRUE(timer->isSingleShot());
+    timer->setInterval(1); // the ten seconds pass
+    timer->start();
+    QElapsedTimer waited;
+    waited.start();
+    while (alert && waited.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(alert);
+    EXPECT_FALSE(w.Image3->isVisibleTo(&w));
+}
+
 TEST_F(Zoom, StoredLevelsScaleTheWindowAndSetTheMenu) {
     test::TestHome home(false);
     struct Case {
@@ -374,6 +408,28 @@ TEST_F(MessageBox, ButtonsFocusAndWidth) {
     EXPECT_GT(d.width(), QFontMetrics(bold).horizontalAdvance(d.windowTitle()) + 100);
 }
 
+// A long message (a path, a server's answer, many lines) never makes the box larger than the
+// screen: lines are broken, a tall text scrolls, and nothing of the text is lost.
+TEST_F(MessageBox, ALongTextNeverRunsPastTheScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString path = "/home/rendelo/" + QString(400, 'a') + "/fogadat.dat";
+    QStringList many;
+    for (int i = 0; i < 120; ++i)
+        many << QString("A(z) %1. sor szövege, amely elég hosszú ahhoz, hogy sok legyen belőle").arg(i);
+    for (const QString& text :
+         {path, QString("Hiba: ") + QString("hosszú szöveg ").repeated(300), many.join('\n')}) {
+        TMyMessageForm box({text, mkError, mbOk, "", 0, 0});
+        box.show();
+        QApplication::processEvents();
+        EXPECT_LE(box.frameGeometry().width(), screen.width()) << text.left(30).toStdString();
+        EXPECT_LE(box.frameGeometry().height(), screen.height()) << text.left(30).toStdString();
+        EXPECT_TRUE(box.rect().contains(box.buttons()[2]->geometry())) << text.left(30).toStdString();
+        QString shown = box.textLabel()->text();
+        QString original = text;
+        EXPECT_EQ(shown.remove('\n').remove(' '), original.remove('\n').remove(' '));
+    }
+}
+
 TEST_F(MainWindow, QtOwnDialogsSpeakHungarian) {
     ASSERT_TRUE(installQtTranslations(*qApp));
     for (const auto& [context, text] : {std::pair{"QFileDialog", "File &name:"},
@@ -443,6 +499,78 @@ TEST_F(WindowNames, EveryNameUsedIsRegistered) {
             EXPECT_TRUE(registered) << k.toStdString() << " (" << values[k].toStdString()
                                     << ") is not registered";
     }
+}
+
+// Every registered window (and the print options and preview a print opens) fits the surgery's
+// 1366×768 screen with the window manager's frame; the master data window on each of its pages.
+TEST_F(WindowNames, EveryRegisteredWindowFitsTheScreen) {
+    test::TestHome home(true, Database::Mode::Exclusive);
+    Database& db = home.db();
+    const qlonglong patient = test::insertPatient(db, {.nev = "Kovácsné Szentgyörgyi Erzsébet Anna"});
+    test::CaseRow c;
+    c.betegId = patient;
+    const qlonglong caseId = test::insertCase(db, c);
+    test::insertProc(db, {caseId, "TA100"});
+    AppState::instance().currentUser = "admin";
+    gui::CaseContext context;
+    context.patientId = patient;
+    context.patientName = "Kovácsné Szentgyörgyi Erzsébet Anna";
+    context.taj = "123456788";
+    context.tajType = "1";
+    context.birthDate = "1980.05.17.";
+    context.caseId = caseId;
+    context.admissionDate = c.felvDatum;
+    context.paymentCategory = "01";
+    context.surgeryCode = c.rendeloKod;
+    context.doctorCode = c.orvoskod;
+    context.logNumber = "1";
+
+    // Flows without a window of their own, and the ones that first ask the fund's services.
+    const QSet<QString> noWindow{names::kArchive, names::kRestore, names::kCompact,       names::kUpdateCheck,
+                                 names::kTALVE,   names::kEletut,  names::kEletutEredmeny};
+    QStringList seen;
+    QSet<QString> opened;
+    gui::setDialogDriver([&](QDialog* d) -> int {
+        seen << d->objectName();
+        test::expectFitsScreen(d, d->objectName() + " (" + d->windowTitle() + ")");
+        if (auto* o = qobject_cast<print::TdtFormSetup*>(d)) {
+            o->rbPreview->setChecked(true);
+            o->btnOKClick();
+            return o->result();
+        }
+        return QDialog::Rejected;
+    });
+    TfrmFo main;
+    for (const QString& name : gui::registeredWindows()) {
+        if (noWindow.contains(name)) continue;
+        const int pages = name == names::kKarbantart ? 14 : 1;
+        for (int page = 0; page < pages; ++page) {
+            gui::OpenArgs args;
+            args.arg = name == names::kKarbantart || name == names::kPrintMasterList ? page
+                       : name.startsWith("print:case") || name == names::kPrintEForm ? int(caseId)
+                                                                                     : int(patient);
+            args.caseContext = context;
+            const int before = int(seen.size());
+            gui::openWindow(name, &main, args);
+            // A window shown without a modal loop is looked at too.
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w != &main && !qobject_cast<QDialog*>(w) && w->isWindow() &&
+                    !w->inherits("QMenu")) {
+                    seen << w->objectName();
+                    test::expectFitsScreen(w, name);
+                    w->close();
+                }
+            if (int(seen.size()) > before) opened << name;
+        }
+    }
+    // The main window itself.
+    test::expectFitsScreen(&main, "TfrmFo");
+    // A print with nothing to print only says so; every window opened.
+    for (const QString& name :
+         {names::kKarbantart, names::kEset, names::kQEBjel, names::kRecvissza, names::kMerge, names::kREP,
+          names::kEjel, names::kStat, names::kEvesstat, names::kMinido, names::kSzures, names::kKepek,
+          names::kRecept, names::kBeutalo, names::kTALVEQuery, names::kPrintPatientSheet})
+        EXPECT_TRUE(opened.contains(name)) << name.toStdString() << " opened no window";
 }
 
 TEST_F(WindowNames, AMissingCriticalStepIsAnError) {

@@ -1,5 +1,6 @@
 #include "app/guiactions.h"
 #include "app/names.h"
+#include "app/zoom.h"
 #include "care/casedata.h"
 #include "care/eset.h"
 #include "care/fogak.h"
@@ -45,6 +46,8 @@ namespace {
 const QString kSurgery = QStringLiteral("123456789");
 
 using test::Drive;
+using test::expectTextsFit;
+using test::shownCaptions;
 using test::shownTexts;
 
 struct Surgery {
@@ -150,33 +153,6 @@ QVector<SavedRow> savedRows(Database& db, qlonglong caseId) {
 void PrintTo(const SavedRow& r, std::ostream* os) {
     *os << "{" << r.kod.toStdString() << " " << r.bno.toStdString() << " " << r.fogszam.toStdString() << " "
         << r.felszin.toStdString() << " x" << r.menny << "}";
-}
-
-// Captions of the shown columns, left to right.
-QStringList shownCaptions(const QTableView* v) {
-    const QHeaderView* h = v->horizontalHeader();
-    QStringList out;
-    for (int visual = 0; visual < h->count(); ++visual) {
-        const int c = h->logicalIndex(visual);
-        if (!h->isSectionHidden(c)) out << v->model()->headerData(c, Qt::Horizontal).toString();
-    }
-    return out;
-}
-
-// Every shown column is wide enough for its caption and the texts of its rows.
-void expectTextsFit(const QTableView* v) {
-    const QHeaderView* h = v->horizontalHeader();
-    const QFontMetrics fm(v->font());
-    for (int c = 0; c < h->count(); ++c) {
-        if (h->isSectionHidden(c)) continue;
-        const QString caption = v->model()->headerData(c, Qt::Horizontal).toString();
-        EXPECT_LE(QFontMetrics(h->font()).horizontalAdvance(caption), v->columnWidth(c))
-            << caption.toStdString();
-        for (int r = 0; r < v->model()->rowCount(); ++r) {
-            const QString text = v->model()->index(r, c).data().toString();
-            EXPECT_LE(fm.horizontalAdvance(text), v->columnWidth(c)) << text.toStdString();
-        }
-    }
 }
 
 } // namespace
@@ -492,6 +468,9 @@ TEST_F(CaseSelection, ListsCasesBySharingModeAndDeletesACaseWithItsProcedures) {
     Drive<TfrmModosit> drv([&](TfrmModosit* m) {
         m->FormActivate();
         EXPECT_EQ(m->lblCim->text(), "Fog Aladár eddigi esetei");
+        m->show();
+        QApplication::processEvents();
+        expectTextsFit(m->gridEsetek); // "Felvétel dátum" and the dates in full
         EXPECT_FALSE(m->btnEadatlap->isEnabled()) << "category 01";
         EXPECT_EQ(m->btnNyomtatas->isEnabled(), gui::hasWindow(names::kPrintCaseSheet))
             << "the case sheet print";
@@ -681,6 +660,7 @@ TEST_F(CaseWindow, RegisterSearchesAndNewCaseDefaults) {
     EXPECT_EQ(w.edTajKeres->property("feedback").toString(), "yellow");
     EXPECT_EQ(w.edTajKeres->toolTip(), "Hibás CDV!");
     w.chkTeljes->setChecked(true);
+    EXPECT_EQ(IniRead("Egyeb", "TAJTE"), "1"); // stored at once
     typeInto(w.edTajKeres, "2222");
     EXPECT_EQ(w.patientId(), young);
     typeInto(w.edTajKeres, "222222220");
@@ -949,6 +929,12 @@ TEST_F(CaseWindow, ListsShowTheirColumnsInOrderWithTextsInFull) {
     w.show();
     QApplication::processEvents();
     EXPECT_GE(w.edNev->width(), QFontMetrics(w.edNev->font()).horizontalAdvance(w.edNev->text()));
+    // The procedure grid's captions, also when the window is zoomed.
+    expectTextsFit(w.gridBeav);
+    IniWrite("formSizes", w.objectName(), "4");
+    RestoreFormSize(&w);
+    QApplication::processEvents();
+    expectTextsFit(w.gridBeav);
     // Selecting the patient does not scroll the register away from its first column.
     EXPECT_EQ(w.gridBetegek->horizontalScrollBar()->value(), 0);
 

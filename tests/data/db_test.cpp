@@ -1,5 +1,6 @@
 #include "app/backupkey.h"
 #include "data/db.h"
+#include "data/dbfailure.h"
 #include "data/ini.h"
 #include "data/rutin.h"
 #include "data/schemaops.h"
@@ -496,7 +497,20 @@ TEST(SqlTableModel, AFailureWhilePaintingIsShownOnceAndNeverThrown) {
     EXPECT_TRUE(ui::script().shown.isEmpty()) << "not while painting";
     QCoreApplication::processEvents();
     ASSERT_EQ(ui::script().shown.size(), 1);
-    // The server names the table as it folds it (its message carries no statement).
-    EXPECT_TRUE(ui::script().shown[0].text.contains("NincsIlyenTabla", Qt::CaseInsensitive));
+    // The message names what is wrong but never shows the statement; the error keeps it for the log.
+    EXPECT_TRUE(ui::script().shown[0].text.contains("NincsIlyenTabla", Qt::CaseInsensitive))
+        << ui::script().shown[0].text.toStdString();
+    EXPECT_FALSE(ui::script().shown[0].text.contains("SELECT", Qt::CaseInsensitive))
+        << ui::script().shown[0].text.toStdString();
     EXPECT_EQ(ui::script().shown[0].caption, "Adatbázis hiba!");
+    try {
+        home.db().exec("UPDATE NincsIlyenTabla SET szin=1 WHERE titok=:t", {{"t", 5}});
+        FAIL() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_FALSE(e.text().contains("UPDATE", Qt::CaseInsensitive)) << e.text().toStdString();
+        EXPECT_FALSE(QString::fromUtf8(e.what()).contains("UPDATE", Qt::CaseInsensitive));
+        if (!test::onServer()) // the file's engine notes the statement for the crash log
+            EXPECT_TRUE(lastFailedStatement().contains("UPDATE NincsIlyenTabla SET szin=1"))
+                << lastFailedStatement().toStdString();
+    }
 }

@@ -8,6 +8,7 @@
 #include "data/ui.h"
 #include "ereport/bekuldesek.h"
 #include "ereport/ejel.h"
+#include "ereport/mailwatch.h"
 #include "ereport/mailwatchstep.h"
 #include "ereport/upload.h"
 #include "reporting/qebjel.h"
@@ -73,6 +74,7 @@ class Ereport : public ::testing::Test {
             "INSERT INTO Intezet (kod, nev, talve_u, talve_p) VALUES ('K517', 'Mosoly', 'K517TU', 'titok')");
         AppState::instance().currentUser = "dr";
         AppState::instance().validationCode.clear();
+        awaitedUploadTime() = QDateTime();
         AppState::instance().lastReportFile.clear();
         state() = WindowState();
         stopMailWatch();
@@ -373,10 +375,11 @@ TEST_F(Ereport, DetailsValidationDownloadsAndCorrection) {
         b->rdbREP->setChecked(true);
         b->btnValaszLetoltesClick();
         EXPECT_EQ(svc->count("csatolmany"), 1);
-        QFile rep(target + "/TRK-B_F1.REP");
+        // The files are saved under the service's identifiers; the import is offered the REP file.
+        QFile rep(target + "/TRK-B_csatolmany-1");
         ASSERT_TRUE(rep.open(QIODevice::ReadOnly));
         EXPECT_EQ(rep.readAll(), "REP-TARTALOM");
-        EXPECT_EQ(AppState::instance().lastErrorListFile, QDir(target).filePath("TRK-B_F1.REP"));
+        EXPECT_EQ(AppState::instance().lastErrorListFile, QDir(target).filePath("TRK-B_csatolmany-1"));
         EXPECT_EQ(opened.size(), 1); // "Hibalista (REP)": the import window opens
         EXPECT_EQ(ui::script().shown.last().text, "Csatolmányokat tartalmazó mappa megnyitása?");
         EXPECT_TRUE(QDir(home.file("Jelentesek/202611")).exists()); // the download folder is made
@@ -386,6 +389,31 @@ TEST_F(Ereport, DetailsValidationDownloadsAndCorrection) {
         b->btnJavitasClick();
         EXPECT_EQ(svc->count("javitas"), 0);
         EXPECT_EQ(svc->count("getJelentesElemek"), 0);
+        EXPECT_EQ(
+            ui::script().shown.last().text,
+            "A(z) TRK-B tranzakció kódhoz a szolgáltatás 2 beküldést adott vissza, a javítás csak pontosan "
+            "egy beküldésre küldhető el. A javított file nem lett feltöltve!");
+
+        // The submitted files: the message says where they were saved.
+        ui::script().fileAnswers << target;
+        b->btnLetoltesClick();
+        EXPECT_EQ(svc->count("csatolmany"), 2);
+        EXPECT_TRUE(ui::script().shown.last().text.startsWith(
+            "A beküldött csatolmányok mentése megtörtént ide: " + QDir::toNativeSeparators(target)))
+            << ui::script().shown.last().text.toStdString();
+        EXPECT_TRUE(ui::script().shown.last().text.contains("TRK-B_csatolmany-1"));
+
+        // Without a session a correction and a download say why nothing happens.
+        Session::instance().logout();
+        const int shownBefore = int(ui::script().shown.size());
+        b->btnJavitasClick();
+        ui::script().fileAnswers << target;
+        b->btnLetoltesClick();
+        ASSERT_EQ(int(ui::script().shown.size()), shownBefore + 2);
+        for (int k = shownBefore; k < shownBefore + 2; ++k)
+            EXPECT_TRUE(
+                ui::script().shown[k].text.startsWith("Nincs bejelentkezve az e-jelentés szolgáltatásba"));
+        EXPECT_EQ(svc->count("csatolmany"), 2);
     };
     w.openDetails(2);
 }
@@ -473,12 +501,16 @@ TEST_F(Ereport, TheMonthClosedEndToEnd) {
         }
         if (auto* u = qobject_cast<TfrmUpload*>(d)) {
             EXPECT_EQ(u->edFile->text(), file);
-            const QString date =
-                QDateTime(QDate(2026, 12, 13), QTime(9, 50)).toUTC().toString(Qt::RFC2822Date);
-            mailbox.setMessages(
-                {"From: <ejelentes-noreply@qeb.hu>\nDate: " + date.toStdString() +
-                 "\nSubject: kod\nContent-Type: text/plain; charset=utf-8\n\nErvenyesito kod: " +
-                 svc->validationCode + "\n"});
+            // The code of this upload arrives after it; an earlier submission's mail of the same hour
+            // (read first, as the newest) is not offered.
+            const auto mail = [](QTime at, const std::string& code) {
+                const QString date = QDateTime(QDate(2026, 12, 13), at).toUTC().toString(Qt::RFC2822Date);
+                return "From: <ejelentes-noreply@qeb.hu>\nDate: " + date.toStdString() +
+                       "\nSubject: kod\nContent-Type: text/plain; charset=utf-8\n\nErvenyesito kod: " + code +
+                       "\n";
+            };
+            AppState::instance().validationCode = "KORABBI-KOD";
+            mailbox.setMessages({mail(QTime(10, 1), svc->validationCode), mail(QTime(9, 50), "KORABBI-KOD")});
             u->btnFeltoltClick(); // the watcher runs at once and finds the mail
             EXPECT_EQ(AppState::instance().validationCode.toStdString(), svc->validationCode);
             EXPECT_EQ(ui::script().alerts.size(), 1);
@@ -503,7 +535,7 @@ TEST_F(Ereport, TheMonthClosedEndToEnd) {
     EXPECT_EQ(QByteArray::fromStdString(svc->uploadedFile), written.readAll());
     EXPECT_EQ(svc->count("ervenyesit"), 1);
     const QString rep = QDir(home.file("Jelentesek/202611"))
-                            .filePath(QString::fromStdString(svc->submissions[0].trankod) + "_FK51711.REP");
+                            .filePath(QString::fromStdString(svc->submissions[0].trankod) + "_csatolmany-1");
     EXPECT_EQ(AppState::instance().lastErrorListFile, rep);
     QFile repFile(rep);
     ASSERT_TRUE(repFile.open(QIODevice::ReadOnly));

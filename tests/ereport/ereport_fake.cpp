@@ -19,11 +19,16 @@ Answer failWith(int code) {
                        "</ns0:kod></ns0:EJelentesExceptionElement>")};
 }
 
+// The service identifies a stored file by a code of its own (the part's Content-Id), not by its name.
+std::string contentId(size_t k) {
+    return "csatolmany-" + std::to_string(k + 1);
+}
+
 std::string describe(const std::vector<Attachment>& files) {
     std::string s;
-    for (const Attachment& a : files)
-        s += "<ns0:result>" + el("nev", a.nev) + el("meret", std::to_string(a.content.size())) +
-             el("mime", "application/octet-stream") + el("azonosito", a.nev) + "</ns0:result>";
+    for (size_t k = 0; k < files.size(); ++k)
+        s += "<ns0:result>" + el("nev", files[k].nev) + el("meret", std::to_string(files[k].content.size())) +
+             el("mime", "application/octet-stream") + el("azonosito", contentId(k)) + "</ns0:result>";
     return s;
 }
 
@@ -156,9 +161,9 @@ Answer EreportService::handle(const Request& r) {
                            envelope("<ns0:csatolmanyResponseElement>" + describe(files) +
                                     "</ns0:csatolmanyResponseElement>") +
                            "\r\n";
-        for (const Attachment& a : files)
-            body += d + "\r\nContent-Type: application/octet-stream\r\nContent-ID: " + a.nev + "\r\n\r\n" +
-                    a.content + "\r\n";
+        for (size_t k = 0; k < files.size(); ++k)
+            body += d + "\r\nContent-Type: application/octet-stream\r\nContent-ID: " + contentId(k) +
+                    "\r\n\r\n" + files[k].content + "\r\n";
         body += d + "--\r\n";
         return {200, body, "multipart/related; boundary=\"MIMEBoundary_ereport\""};
     }

@@ -1,3 +1,4 @@
+#include "data/neterror.h"
 #include "insurance/carehistory.h"
 #include "insurance/statuscheck.h"
 #include "insurance_fixture.h"
@@ -112,7 +113,11 @@ TEST(TalveLog, OneRowPerCheckWithTheValuesOfItsOutcome) {
     IniWrite("TALVE", "url", "https://127.0.0.1:1/talve/jogviszonyV10");
     o = callTalve(c, {.taj = "123456788"});
     ASSERT_FALSE(o.ok);
-    EXPECT_TRUE(talveFailureText(o.failure, c.user).startsWith("Nem sikerült az online ellenőrzés! Hiba: "));
+    // The user reads what happened in Hungarian; the network library's reason follows it.
+    EXPECT_TRUE(talveFailureText(o.failure, c.user)
+                    .startsWith("Nem sikerült az online ellenőrzés! Hiba: A kiszolgáló nem érhető el."))
+        << o.failure.toStdString();
+    EXPECT_TRUE(o.failure.contains("(Technikai ok: ")) << o.failure.toStdString();
     writeTalveLog(c.user, o, "123456788", "20261213");
 
     EXPECT_EQ(h.logRows(), (QStringList{"123456788|4|N|20261213100000123|Érvénytelen TAJ|OJ|||",
@@ -135,6 +140,27 @@ TEST(TalveTransport, RefusesAServerItCannotVerify) {
     // Plain HTTP is not spoken at all (the request carries the password).
     IniWrite("TALVE", "url", "http://127.0.0.1:1/talve/jogviszonyV10");
     EXPECT_FALSE(callTalve(rememberedCredentials(), {.taj = "123456788"}).ok);
+}
+
+// The network library's codes (CURLcode values) as the user reads them.
+TEST(TalveTransport, NetworkFailuresSpeakHungarianWithTheReasonAfter) {
+    struct Case {
+        int code;
+        const char* technical;
+        const char* expected;
+    } cases[] = {
+        {52, "Empty reply from server",
+         "A kiszolgáló nem küldött választ. (Technikai ok: Empty reply from server)"},
+        {28, "Operation timed out after 15000 milliseconds",
+         "A kiszolgáló nem válaszolt időben. (Technikai ok: Operation timed out after 15000 milliseconds)"},
+        {6, "",
+         "A kiszolgáló neve nem található. Ellenőrizze az internetkapcsolatot! (Technikai ok: Couldn't "
+         "resolve host name)"},
+        {99, "valami", "Hálózati hiba történt. (Technikai ok: valami)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(networkErrorText(c.code, QString::fromUtf8(c.technical)), QString::fromUtf8(c.expected))
+            << c.code;
 }
 
 TEST(TalveCredentials, DefaultInstitutionOrTheChosenUser) {

@@ -12,6 +12,7 @@
 #include "data/ui.h"
 #include "data/users.h"
 #include "fixtures.h"
+#include "guitest.h"
 #include "patients/duno.h"
 #include "patients/karbantart.h"
 #include "patients/masterdata.h"
@@ -28,7 +29,9 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -495,6 +498,26 @@ TEST_F(MasterWindow, PrescriptionTextFormattingAndCodeLists) {
     w.BitBtnRogzitClick();
     EXPECT_EQ(db.scalar("SELECT BNO FROM FOGBEAV WHERE KOD='ZA100'").toString(), "K0000");
     EXPECT_EQ(w.windowTitle(), "Törzsadatok karbantartása: ZA100");
+}
+
+// The code lists show their captions in full, and the country list every country's name.
+TEST_F(MasterWindow, CodeListsShowCaptionsAndNamesInFull) {
+    Window win(pgBeavatkozas);
+    TfrmKarbantart& w = win.w;
+    w.show();
+    for (int page : {pgBeavatkozas, pgTerites, pgBNO, pgAllampolgar}) {
+        w.selectPage(page);
+        QApplication::processEvents();
+        const QTableView* g = win.page<TCodeListPage>(page)->grid();
+        const QFontMetrics header(g->horizontalHeader()->font());
+        for (int c = 0; c < g->model()->columnCount(); ++c) {
+            if (g->isColumnHidden(c)) continue;
+            const QString caption = g->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_LE(header.horizontalAdvance(caption), g->columnWidth(c))
+                << page << ": " << caption.toStdString();
+        }
+    }
+    test::expectTextsFit(win.page<TCodeListPage>(pgAllampolgar)->grid());
 }
 
 TEST_F(MasterWindow, DunoPageConnectsCountsAndExports) {

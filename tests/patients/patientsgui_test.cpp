@@ -13,6 +13,7 @@
 #include "patients/toothchartwidget.h"
 #include "testhome.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -51,11 +52,12 @@ class PatientWindow : public test::GuiTest {
         Database& db = home.db();
         // The tests own their code-table rows, whatever the shipped tables hold.
         db.execScript("DELETE FROM Terites; DELETE FROM Allampolgar; DELETE FROM IRSZ2; DELETE FROM Utcak;");
-        for (const auto& [kod, leiras] : {std::pair{"01", "Biztosított"},
-                                          {"0E", "EU kártyás"},
-                                          {"7G", "Gyermek"},
-                                          {"7I", "Idős"},
-                                          {"7K", "Közgyógyellátott"}})
+        for (const auto& [kod, leiras] :
+             {std::pair{"01", "Magyar biztosítás alapján végzett térítésmentes ellátás"},
+              {"0E", "EU kártyás"},
+              {"7G", "Gyermek"},
+              {"7I", "Idős"},
+              {"7K", "Közgyógyellátott"}})
             db.exec("INSERT INTO Terites (TerKat, Leiras) VALUES (:k, :l)", {{"k", kod}, {"l", leiras}});
         for (const auto& [kod, orszag] : {std::pair{"HUN", "Magyarország"},
                                           {"DEU", "Németország"},
@@ -249,6 +251,13 @@ TEST_F(PatientWindow, CategoryFollowsTheBirthDateAndCertificateAsksFor7K) {
     EXPECT_EQ(p->chosenCategory(), "7K"); // showing a patient keeps the stored category
     w->BitBtnModositClick();
     p->selectCategory("01");
+    // The chosen category shows with its text; the hint holds the whole of it.
+    w->show();
+    QApplication::processEvents();
+    p->PageControl2->setCurrentIndex(0);
+    QApplication::processEvents();
+    test::expectShownInFull(p->cmbTerkat);
+    EXPECT_EQ(p->cmbTerkat->toolTip(), p->cmbTerkat->currentText());
     ui::script().shown.clear();
     QTest::keyClicks(p->edKgyigszam, "AB");
     EXPECT_EQ(shownTexts(), QStringList{"Térítési kategória legyen 7K ?"});

@@ -263,6 +263,8 @@ TEST_F(PrescriptionWindow, ForeignCaseThroughThePrinter) {
         EXPECT_EQ(w->edENY->text(), "AUTEUCAR");
         EXPECT_EQ(w->edEU->text(), "AUT AT998877");
         EXPECT_EQ(w->cmbBNO->itemText(0), "Nincs kiválasztva");
+        w->show();
+        test::expectShownInFull(w->cmbBNO); // the closed box shows "Nincs kiválasztva" in full
         w->cmbBNO->setCurrentIndex(w->cmbBNO->findText("K0210 Fogszuvasodás"));
         EXPECT_TRUE(w->rbKategoria[0]->isChecked());
         w->pictureClick(150, 270); // HM

@@ -555,18 +555,35 @@ TEST(AccompanyingList, PerformanceListMatchesItsText) {
             "Rendelő kód, név" + QString(19, ' ') + "térítési kat.  Eset  Szolg.  Pont",
             QString(50, ' ') + "szám  szám    szám",
             QString(68, '='),
-            name + "     1     0    0", // the storno case: a case of an empty category, no services
-            name + "01   2     5    350",
-            name + "02   1     1    100",
-            name + "0E   1     1    100",
+            // The figures start under their headings: "Pont" at column 65.
+            name + "     1     0       0", // the storno case: a case of an empty category, no services
+            name + "01   2     5       350",
+            name + "02   1     1       100",
+            name + "0E   1     1       100",
             QString(68, '='),
-            "Összesen:" + QString(41, ' ') + "5     7    550",
+            "Összesen:" + QString(41, ' ') + "5     7       550",
         };
     EXPECT_EQ(r.list.lines(), expected);
     EXPECT_EQ(r.list.text(), expected.join('\n'));
     ASSERT_EQ(r.list.rows.size(), 4);
     EXPECT_EQ(r.list.rows[1].rendelonev, "Fogászat Kispest");
     EXPECT_DOUBLE_EQ(r.list.totalPoints(), 550);
+}
+
+// Wide figures never run together: each starts under its heading or, when the one before reaches
+// that column, one blank after it.
+TEST(AccompanyingList, WideFiguresKeepABlankBetweenThem) {
+    AccompanyingList list;
+    list.rows = {{"123456789", "Fogászat", "01", 4287, 2858, 2858000},
+                 {"123456789", "Fogászat", "02", 123456, 1234567, 5}};
+    const QStringList lines = list.lines();
+    const QString heading = lines[lines.size() - 7];
+    ASSERT_TRUE(heading.startsWith("Rendelő kód, név")) << heading.toStdString();
+    const QString name = "123456789 Fogászat" + QString(27, ' ');
+    EXPECT_EQ(lines[lines.size() - 4], name + "01   4287  2858    2858000");
+    EXPECT_EQ(lines[lines.size() - 3], name + "02   123456 1234567 5");
+    EXPECT_EQ(lines.last(), "Összesen:" + QString(41, ' ') + "127743 1237425 2858005");
+    EXPECT_EQ(heading.indexOf("Pont"), lines[lines.size() - 4].indexOf("2858000"));
 }
 
 TEST(Collect, ListEntriesOfTheWindow) {

@@ -6,6 +6,7 @@
 #include "data/ini.h"
 #include "data/ui.h"
 #include "fixtures.h"
+#include "guitest.h"
 #include "print_driver.h"
 #include "report_fixtures.h"
 #include "reporting/merge.h"
@@ -14,6 +15,7 @@
 #include "reporting/rep.h"
 #include "testhome.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
@@ -94,6 +96,10 @@ TEST(CorrectionWindow, TicksListsSearchesAndMarks) {
     EXPECT_EQ(w.cases().value(0, "EsetID").toLongLong(), plain);
     EXPECT_TRUE(w.btnKorrAll->isEnabled());
     EXPECT_EQ(w.chkkorr->text(), "Normál eset");
+    // Every caption and text of the list shows in full, the last column's too.
+    w.show();
+    QApplication::processEvents();
+    test::expectTextsFit(w.DBGrid1);
 
     // The name search moves to the storno case, which shows its marks and procedures.
     w.edNev->setText("zöld");

@@ -289,8 +289,9 @@ TEST(Merge, TheJoinedFileIsTheInputsByteForByteWithItsList) {
               "123456789" + QString(51, ' ') + "1" + QString(13, ' ') + "1" + QString(13, ' ') + "0");
     EXPECT_EQ(lines[10], "123456789" + QString(36, ' ') + "01" + QString(13, ' ') + "2" + QString(13, ' ') +
                              "3" + QString(13, ' ') + "340");
+    // The totals stand under the rows' figures.
     EXPECT_EQ(lines[13],
-              "Összesen:" + QString(51, ' ') + "4" + QString(14, ' ') + "5" + QString(14, ' ') + "380");
+              "Összesen:" + QString(51, ' ') + "4" + QString(13, ' ') + "5" + QString(13, ' ') + "380");
     EXPECT_EQ(mergeSnapshotPath(r.joinedPath), fx.target.filePath("FM09205.ndr"));
     EXPECT_EQ(mergeListTextPath(r.joinedPath), fx.target.filePath("fkjM09205.txt"));
 }

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -111,6 +112,14 @@ TEST_F(ReportWindow, CollectListWriteStampAndCopy) {
         home.db().scalar("SELECT korr_j_datum FROM Eset WHERE EsetID=:e", {{"e", s.correction}}).toString(),
         "2026.12.13.");
     EXPECT_TRUE(w.Memo1->toPlainText().startsWith("A jelentés file elérési útja: "));
+
+    // Yes to the folder question opens the folder, once.
+    ui::script().documents.clear();
+    ui::script().fileAnswers << target.path();
+    w.chooseTarget(1);
+    ui::script().messageAnswers << mrOk << mrYes;
+    w.btnFloppyClick();
+    EXPECT_EQ(ui::script().documents, QStringList{QFileInfo(target.filePath("FK51711.txt")).absolutePath()});
 
     // A date change clears the results.
     w.dtpKezdo->setDate(QDate(2026, 11, 2));

@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QHash>
 #include <QStringList>
+#include <QTableView>
+#include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -35,5 +37,24 @@ class GuiTest : public ::testing::Test {
 // Resets the dialog driver and the scripted dialog service after every test of a GUI test
 // program, also after tests that do not use GuiTest.
 void installGuiTestReset();
+
+// The surgery's screen: the window tests run on an offscreen screen of this size (gui_main).
+constexpr int kScreenWidth = 1366;
+constexpr int kScreenHeight = 768;
+// What a window manager adds around a window: borders and the title bar.
+constexpr int kFrameWidth = 8;
+constexpr int kFrameHeight = 38;
+
+// Shows the window (when it is not shown yet) and checks that it, with the window manager's
+// frame, fits the surgery's screen.
+void expectFitsScreen(QWidget* window, const QString& what = QString());
+
+// Captions of a grid's shown columns, left to right.
+QStringList shownCaptions(const QTableView* v);
+// Every shown column of a grid (or entry list) is wide enough for its caption and its texts.
+void expectTextsFit(const QTableView* v);
+void expectTextsFit(const QTreeWidget* t);
+// A label, button, check box, line edit or combo box shows its text in full.
+void expectShownInFull(const QWidget* w);
 
 } // namespace zk::test
