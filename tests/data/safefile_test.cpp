@@ -1,4 +1,5 @@
 #include "data/safefile.h"
+#include "testhome.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,11 +18,6 @@ namespace {
 int modeOf(const QString& path) {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
-}
-
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 // A umask that would make files readable by everyone, for the length of one test.
@@ -50,20 +46,17 @@ TEST(SafeFile, ReplacesWholeAndPrivateWhateverTheUmask) {
     Umask wide(022);
     QTemporaryDir dir;
     const QString target = dir.filePath("lista.txt");
-    QFile old(target);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("régi");
-    old.close();
+    ASSERT_TRUE(test::writeBytes(target, "régi"));
     ASSERT_EQ(modeOf(target), 0644);
 
     SafeFile f(target);
     ASSERT_TRUE(f.open());
-    EXPECT_EQ(modeOf(f.tempPath()), 0600); // private before the first byte
-    QTextStream(&f) << "új tartalom";      // the stream flushes when it goes
-    EXPECT_EQ(bytesOf(target), "régi");    // untouched until the commit
+    EXPECT_EQ(modeOf(f.tempPath()), 0600);      // private before the first byte
+    QTextStream(&f) << "új tartalom";           // the stream flushes when it goes
+    EXPECT_EQ(test::readBytes(target), "régi"); // untouched until the commit
     QString error;
     ASSERT_TRUE(f.commit(&error)) << qPrintable(error);
-    EXPECT_EQ(bytesOf(target), "új tartalom");
+    EXPECT_EQ(test::readBytes(target), "új tartalom");
     EXPECT_EQ(modeOf(target), 0600);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"lista.txt"});
@@ -86,7 +79,7 @@ TEST(SafeFile, FullDiskKeepsTheOldFileAndSaysWhy) {
     }
     EXPECT_TRUE(error.contains("jelentes.txt")) << qPrintable(error);
     EXPECT_TRUE(error.contains("túl nagy")) << qPrintable(error);
-    EXPECT_EQ(bytesOf(target), "régi jelentés");
+    EXPECT_EQ(test::readBytes(target), "régi jelentés");
     EXPECT_FALSE(QFileInfo::exists(SafeFile::tempPathFor(target)));
     {
         SizeLimit full(10);
@@ -99,12 +92,9 @@ TEST(SafeFile, FullDiskKeepsTheOldFileAndSaysWhy) {
 TEST(SafeFile, LeftoverOfAKilledRunIsReplacedAndUncommittedWorkRemoved) {
     QTemporaryDir dir;
     const QString target = dir.filePath("Zelkor.ini");
-    QFile left(SafeFile::tempPathFor(target));
-    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
-    left.write("félbehagyott");
-    left.close();
+    ASSERT_TRUE(test::writeBytes(SafeFile::tempPathFor(target), "félbehagyott"));
     ASSERT_TRUE(writeFileSafely(target, "[Database]\r\n"));
-    EXPECT_EQ(bytesOf(target), "[Database]\r\n");
+    EXPECT_EQ(test::readBytes(target), "[Database]\r\n");
     EXPECT_FALSE(QFileInfo::exists(SafeFile::tempPathFor(target)));
     {
         SafeFile abandoned(target);
@@ -112,19 +102,16 @@ TEST(SafeFile, LeftoverOfAKilledRunIsReplacedAndUncommittedWorkRemoved) {
         abandoned.write("soha");
     }
     EXPECT_FALSE(QFileInfo::exists(SafeFile::tempPathFor(target)));
-    EXPECT_EQ(bytesOf(target), "[Database]\r\n");
+    EXPECT_EQ(test::readBytes(target), "[Database]\r\n");
 }
 
 TEST(SafeFile, MovesALibrarysFileInPrivately) {
     Umask wide(022);
     QTemporaryDir dir;
     const QString staged = dir.filePath("staged.PDF");
-    QFile s(staged);
-    ASSERT_TRUE(s.open(QIODevice::WriteOnly));
-    s.write("%PDF");
-    s.close();
+    ASSERT_TRUE(test::writeBytes(staged, "%PDF"));
     ASSERT_TRUE(moveFileSafely(staged, dir.filePath("kesz.PDF")));
-    EXPECT_EQ(bytesOf(dir.filePath("kesz.PDF")), "%PDF");
+    EXPECT_EQ(test::readBytes(dir.filePath("kesz.PDF")), "%PDF");
     EXPECT_EQ(modeOf(dir.filePath("kesz.PDF")), 0600);
     EXPECT_FALSE(QFileInfo::exists(staged));
 }
