@@ -192,6 +192,13 @@ bool syncDir(const QString& path, QString* error) {
     return false;
 }
 
+bool syncHandle(int fd, QString* error) {
+    int err = 0;
+    if (syncFd(fd, &err)) return true;
+    if (error) *error = reasonText(err);
+    return false;
+}
+
 bool writeFileSafely(const QString& path, const QByteArray& data, QString* error, int mode) {
     SafeFile f(path, mode);
     if (!f.open(error)) return false;

@@ -79,6 +79,9 @@ bool makePrivateDir(const QString& path, QString* error = nullptr, bool tighten 
 
 // Flushes a folder's entries (a rename or an unlink in it) to disk.
 bool syncDir(const QString& path, QString* error = nullptr);
+// Flushes an open file or folder to disk (a folder on a file system that cannot flush folders counts
+// as flushed). False with the reason in *error.
+bool syncHandle(int fd, QString* error = nullptr);
 
 // The text shown when a file could not be written: the path and the reason.
 QString saveFailedText(const QString& path, const QString& reason);

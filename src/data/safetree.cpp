@@ -1,5 +1,7 @@
 #include "data/safetree.h"
 
+#include "data/safefile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -218,9 +220,9 @@ bool SafeTree::moveFile(const QString& from, const QString& to) {
     if (renameat(src.get(), enc(fromLeaf).constData(), dst.get(), enc(toLeaf).constData()) != 0)
         return fail(QStringLiteral("Nem sikerült kiírni: %1 (%2)")
                         .arg(shown(m_root, to), QString::fromLocal8Bit(std::strerror(errno))));
-    if (fsync(dst.get()) != 0)
-        return fail(QStringLiteral("Nem sikerült kiírni: %1 (%2)")
-                        .arg(shown(m_root, to), QString::fromLocal8Bit(std::strerror(errno))));
+    QString reason;
+    if (!syncHandle(dst.get(), &reason))
+        return fail(QStringLiteral("Nem sikerült kiírni: %1 (%2)").arg(shown(m_root, to), reason));
     return true;
 }
 
@@ -244,7 +246,7 @@ bool SafeTree::removeEmptyFolder(const QString& rel) {
 }
 
 bool SafeTree::syncFile(QFile& file) {
-    return file.isOpen() && ::fsync(file.handle()) == 0;
+    return file.isOpen() && syncHandle(file.handle());
 }
 
 } // namespace zk
