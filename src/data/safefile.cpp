@@ -68,6 +68,12 @@ bool syncFd(int fd, int* err) {
     return true;
 }
 
+// The text shown when a file to be copied could not be read.
+QString readFailedText(const QFile& in) {
+    return QStringLiteral("A fájl nem olvasható: %1\n%2")
+        .arg(QDir::toNativeSeparators(in.fileName()), in.errorString());
+}
+
 } // namespace
 
 QString saveFailedText(const QString& path, const QString& reason) {
@@ -209,9 +215,7 @@ bool writeFileSafely(const QString& path, const QByteArray& data, QString* error
 bool copyFileSafely(const QString& from, const QString& to, QString* error, int mode) {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("A fájl nem olvasható: %1\n%2")
-                         .arg(QDir::toNativeSeparators(from), in.errorString());
+        if (error) *error = readFailedText(in);
         return false;
     }
     SafeFile out(to, mode);
@@ -220,9 +224,7 @@ bool copyFileSafely(const QString& from, const QString& to, QString* error, int 
     while (!(chunk = in.read(1 << 16)).isEmpty())
         if (out.write(chunk) != chunk.size()) break;
     if (in.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QStringLiteral("A fájl nem olvasható: %1\n%2")
-                         .arg(QDir::toNativeSeparators(from), in.errorString());
+        if (error) *error = readFailedText(in);
         return false;
     }
     return out.commit(error);
@@ -232,9 +234,7 @@ bool copyToNewFile(const QString& from, const QString& dir, const std::function<
                    QString* name, QString* error) {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("A fájl nem olvasható: %1\n%2")
-                         .arg(QDir::toNativeSeparators(from), in.errorString());
+        if (error) *error = readFailedText(in);
         return false;
     }
     const QByteArray folder = native(dir);
@@ -261,9 +261,7 @@ bool copyToNewFile(const QString& from, const QString& dir, const std::function<
     while (!(chunk = in.read(1 << 16)).isEmpty())
         if (!writeAll(fd, chunk.constData(), chunk.size(), &err)) return finish(false);
     if (in.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QStringLiteral("A fájl nem olvasható: %1\n%2")
-                         .arg(QDir::toNativeSeparators(from), in.errorString());
+        if (error) *error = readFailedText(in);
         finish(true);
         return false;
     }
