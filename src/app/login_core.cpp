@@ -57,6 +57,15 @@ FailureKey failureKey(const QString& name) {
     return {n, QSysInfo::machineHostName()};
 }
 
+// Seconds the next try must still wait after the wrong tries f.
+int waitSeconds(const Failures& f, const QDateTime& now) {
+    const int delay = loginDelayAfter(f.count);
+    if (delay == 0) return 0;
+    const qint64 left = f.last + delay - now.toSecsSinceEpoch();
+    // A clock set back never stretches the wait beyond its length.
+    return int(qBound(qint64(0), left, qint64(delay)));
+}
+
 } // namespace
 
 int loginDelayAfter(int failures) {
@@ -65,12 +74,7 @@ int loginDelayAfter(int failures) {
 }
 
 int loginWaitSeconds(const QString& name, const QDateTime& now) {
-    const Failures f = readFailures().value(failureKey(name));
-    const int delay = loginDelayAfter(f.count);
-    if (delay == 0) return 0;
-    const qint64 left = f.last + delay - now.toSecsSinceEpoch();
-    // A clock set back never stretches the wait beyond its length.
-    return int(qBound(qint64(0), left, qint64(delay)));
+    return waitSeconds(readFailures().value(failureKey(name)), now);
 }
 
 QStringList loginUsers(Database& db, const QString& lastsave, const QDateTime& now) {
@@ -108,18 +112,18 @@ LoginResult checkLoginFailure(bool capsLock) {
 LoginResult checkLogin(Database& db, const QString& name, const QString& typed, bool capsLock) {
     LoginResult r = checkLoginFailure(capsLock);
     const QDateTime now = Clock::now();
-    if (const int wait = loginWaitSeconds(name.trimmed(), now); wait > 0) {
+    QMap<FailureKey, Failures> failures = readFailures();
+    const FailureKey key = failureKey(name.trimmed());
+    if (const int wait = waitSeconds(failures.value(key), now); wait > 0) {
         r.message = QStringLiteral("Túl sok hibás bejelentkezési kísérlet! Próbálja újra %1 másodperc múlva.")
                         .arg(wait);
         return r;
     }
-    // The try counts as wrong until the password has been found good, so that ending the program
-    // while it is checked gains nothing.
-    QMap<FailureKey, Failures> failures = readFailures();
     // Tries of a day ago are forgotten, so that names typed at random do not pile up.
     failures.removeIf(
         [&](QMap<FailureKey, Failures>::iterator f) { return f->last < now.toSecsSinceEpoch() - 86400; });
-    const FailureKey key = failureKey(name.trimmed());
+    // The try counts as wrong until the password has been found good, so that ending the program
+    // while it is checked gains nothing.
     failures[key] = {failures.value(key).count + 1, now.toSecsSinceEpoch()};
     writeFailures(failures);
     const Query q = db.select(QStringLiteral("SELECT user, pass FROM User WHERE user = :u AND torolve = 0"),
