@@ -77,13 +77,7 @@ Query RepTable::toQuery() const {
     return Query(repColumns(), rows);
 }
 
-// Fills a table line by line; its own class so that RepTable's store stays private to the import.
-class RepReader {
-  public:
-    static bool read(QIODevice& in, qint64 size, RepTable* table, const Progress& progress, QString* error);
-};
-
-bool RepReader::read(QIODevice& in, qint64 size, RepTable* table, const Progress& progress, QString* error) {
+bool readRepLines(QIODevice& in, qint64 size, RepTable* table, const Progress& progress, QString* error) {
     constexpr qint64 kKept = kFirstFlag + kFlags - 1; // a row's characters up to its last flag
     table->clear();
     table->m_store = std::make_unique<QTemporaryFile>();
@@ -130,10 +124,6 @@ bool RepReader::read(QIODevice& in, qint64 size, RepTable* table, const Progress
         return false;
     }
     return true;
-}
-
-bool readRepLines(QIODevice& in, qint64 size, RepTable* table, const Progress& progress, QString* error) {
-    return RepReader::read(in, size, table, progress, error);
 }
 
 RepImport importRepFile(const QString& path, RepTable* table, const Progress& progress) {

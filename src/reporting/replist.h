@@ -36,7 +36,9 @@ class RepTable {
     Query toQuery() const;
 
   private:
-    friend class RepReader;
+    // The import alone fills the store.
+    friend bool readRepLines(QIODevice& in, qint64 size, RepTable* table, const Progress& progress,
+                             QString* error);
     std::unique_ptr<QTemporaryFile> m_store; // the rows' bytes, one '\n' after each
     int m_rows = 0;
 };
