@@ -129,6 +129,16 @@ class DorvatService : public ::testing::Test {
         service_->clear();
     }
 
+    // The service answers a correction: token TOK-2, then tracking code TRK-100.
+    void answers_correction() {
+        service_->on(
+            "getToken",
+            ok("<ns0:getTokenResponseElement><ns0:result>TOK-2</ns0:result></ns0:getTokenResponseElement>"));
+        service_->on(
+            "javitas",
+            ok("<ns0:javitasResponseElement><ns0:result>TRK-100</ns0:result></ns0:javitasResponseElement>"));
+    }
+
     fake::Request only_request(const std::string& action) {
         auto reqs = service_->requests();
         EXPECT_EQ(reqs.size(), 1u);
@@ -226,12 +236,7 @@ TEST_F(DorvatService, RequestsCarryTheNamespaceTheCallerSets) {
 
     service_->on("login", ok("<ns0:loginResponseElement><ns0:result><ns0:kulcs>K-1</ns0:kulcs>"
                              "</ns0:result></ns0:loginResponseElement>"));
-    service_->on(
-        "getToken",
-        ok("<ns0:getTokenResponseElement><ns0:result>TOK-2</ns0:result></ns0:getTokenResponseElement>"));
-    service_->on(
-        "javitas",
-        ok("<ns0:javitasResponseElement><ns0:result>TRK-100</ns0:result></ns0:javitasResponseElement>"));
+    answers_correction();
     free_login_response(login(info_));
     get_jelentes_elemek_response elemek{0, nullptr, 0};
     t_csatolmany_lista* list = convert_jelentes_elemek(&elemek);
@@ -624,12 +629,7 @@ TEST_F(DorvatService, UploadSendsTheMultipartMessageTheServiceAccepts) {
 
 TEST_F(DorvatService, CorrectionWithoutFilesSendsOnlyTheSoapPart) {
     logged_in();
-    service_->on(
-        "getToken",
-        ok("<ns0:getTokenResponseElement><ns0:result>TOK-2</ns0:result></ns0:getTokenResponseElement>"));
-    service_->on(
-        "javitas",
-        ok("<ns0:javitasResponseElement><ns0:result>TRK-100</ns0:result></ns0:javitasResponseElement>"));
+    answers_correction();
     get_jelentes_elemek_response elemek{0, nullptr, 0};
     t_jelentes_elem e1{};
     t_jelentes_elem* items[] = {&e1};
@@ -1006,16 +1006,27 @@ TEST_F(DorvatService, AnswerTextsFollowTheOutputCharacterSet) {
     EXPECT_STREQ(charset("NINCS-ILYEN-KODLAP"), "UTF-8"); // refused: the earlier set stays
 }
 
-int free_port() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
+// A socket of type bound to a free port of 127.0.0.1, the port in *port; -1 when it cannot be bound.
+int loopback_socket(int type, int* port) {
+    const int s = socket(AF_INET, type, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        if (s >= 0) close(s);
+        return -1;
+    }
     socklen_t len = sizeof a;
     getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
+    *port = ntohs(a.sin_port);
+    return s;
+}
+
+int free_port() {
+    int port = 0;
+    const int s = loopback_socket(SOCK_STREAM, &port);
+    if (s >= 0) close(s);
+    return port;
 }
 
 // A login and a later call at url both end with 200000 and leave no key.
@@ -1040,15 +1051,11 @@ TEST_F(DorvatService, UnreachableServiceGives200000) {
 // Only https is ever contacted: any other address ends with 200000 before a byte goes out, the
 // password included. A plain listener shows that nobody even connected.
 TEST_F(DorvatService, AddressesOtherThanHttpsSendNothing) {
-    int plain = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ASSERT_EQ(bind(plain, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    int plainPort = 0;
+    const int plain = loopback_socket(SOCK_STREAM | SOCK_NONBLOCK, &plainPort);
+    ASSERT_GE(plain, 0);
     ASSERT_EQ(listen(plain, 8), 0);
-    getsockname(plain, reinterpret_cast<sockaddr*>(&a), &len);
-    const std::string port = std::to_string(ntohs(a.sin_port));
+    const std::string port = std::to_string(plainPort);
     const std::string file = (*dir_ / "valasz.xml").string();
     std::ofstream(file) << fake::envelope("<ns0:loginResponseElement><ns0:result><ns0:kulcs>K-F</ns0:kulcs>"
                                           "</ns0:result></ns0:loginResponseElement>");
@@ -1163,16 +1170,12 @@ TEST_F(DorvatService, SecretsNeverReachTheConsole) {
 // request and goes silent, both end within the set bounds with 200000.
 TEST_F(DorvatService, SilentServersEndWithinTheTimeouts) {
     set_timeouts(1, 1);
-    int silent = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    int port = 0;
+    const int silent = loopback_socket(SOCK_STREAM, &port);
+    ASSERT_GE(silent, 0);
     ASSERT_EQ(listen(silent, 4), 0); // connections complete in the backlog; nobody ever answers
-    getsockname(silent, reinterpret_cast<sockaddr*>(&a), &len);
     ejelentes_info* info =
-        get_ejelentes_info(("https://127.0.0.1:" + std::to_string(ntohs(a.sin_port))).c_str(), "u", "p");
+        get_ejelentes_info(("https://127.0.0.1:" + std::to_string(port)).c_str(), "u", "p");
     auto t0 = std::chrono::steady_clock::now();
     login_response* r = login(info);
     EXPECT_EQ(r->hibakod, DORVAT_E_UNREACHABLE);
