@@ -115,11 +115,14 @@ QString detail::translateJet(const QString& sql) {
 
 // ---------------------------------------------------------------- Statement
 
-Statement::Statement(Database& db, const QString& sql) : m_db(db), m_sql(sql), m_read(Database::isRead(sql)) {
+// Whether it reads and what is bound matter only on a server (the statement is made again on a new
+// connection): the file engine's statements skip both.
+Statement::Statement(Database& db, const QString& sql)
+    : m_db(db), m_sql(sql), m_read(db.isServer() && Database::isRead(sql)) {
     m_cursor = db.guarded(m_read, [&] { return db.engineImpl().prepare(sql); });
     m_generation = db.generation();
     m_bound.fill(false, m_cursor->parameterCount());
-    m_values.resize(m_bound.size());
+    if (db.isServer()) m_values.resize(m_bound.size());
 }
 
 Statement::~Statement() = default;
@@ -129,7 +132,7 @@ void Statement::bind(const QString& name, const QVariant& v) {
     if (idx == 0) throw DbError(QStringLiteral("Ismeretlen paraméter: %1").arg(name));
     m_cursor->bind(idx, v);
     m_bound[idx - 1] = true;
-    m_values[idx - 1] = v;
+    if (!m_values.isEmpty()) m_values[idx - 1] = v;
     m_running = false;
 }
 

@@ -136,10 +136,10 @@ class Statement {
     std::unique_ptr<detail::Cursor> m_cursor;
     QString m_sql;
     QVector<bool> m_bound;
-    QVector<QVariant> m_values;
-    bool m_read = false;    // a read, run again once when the connection broke
-    bool m_running = false; // the statement has been sent since it was last bound or reset
-    int m_generation = 0;   // of the connection the cursor belongs to
+    QVector<QVariant> m_values; // on a server: what is bound, for a new connection's cursor
+    bool m_read = false;        // a read on a server, run again once when the connection broke
+    bool m_running = false;     // the statement has been sent since it was last bound or reset
+    int m_generation = 0;       // of the connection the cursor belongs to
 };
 
 class Database {
