@@ -175,7 +175,6 @@ bool Statement::step() {
 int Statement::execute() {
     while (step()) {
     }
-    m_running = false;
     return m_cursor->finish();
 }
 
@@ -720,7 +719,7 @@ void Database::commit() {
     if (m_depth <= 0) return;
     // A commit that fails leaves its level open, so that the caller's rollback undoes that level
     // (the server refuses to release a savepoint after a failed statement until it is rolled back).
-    if (m_lost) throw DbError(kLostText, kDbConnectionLost);
+    // A connection lost within the transaction fails it in guarded.
     guarded(false, [&] { engineImpl().commit(m_depth - 1); });
     --m_depth;
 }
