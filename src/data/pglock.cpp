@@ -17,6 +17,7 @@ using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
 const QByteArray kClass = QByteArray::number(kPresenceLockClass);
 const QByteArray kObject = QByteArray::number(kPresenceLockObject);
+const QByteArray kReport = QByteArray::number(kReportLockObject);
 
 Result run(pg_conn* conn, const char* sql, const QByteArray& object = kObject) {
     const char* values[] = {kClass.constData(), object.constData()};
@@ -91,8 +92,7 @@ int presenceHolders(pg_conn* conn) {
 }
 
 void takeReportLock(pg_conn* conn) {
-    static const QByteArray report = QByteArray::number(kReportLockObject);
-    const Result r = run(conn, "SELECT pg_try_advisory_lock($1::int4, $2::int4)", report);
+    const Result r = run(conn, "SELECT pg_try_advisory_lock($1::int4, $2::int4)", kReport);
     if (PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1) fail(conn, r.get());
     if (QByteArray(PQgetvalue(r.get(), 0, 0)) != "t")
         throw DbError(QStringLiteral("Egy másik munkaállomás éppen jelentést készít. Kérem, próbálja újra, "
@@ -101,8 +101,7 @@ void takeReportLock(pg_conn* conn) {
 }
 
 void releaseReportLock(pg_conn* conn) {
-    static const QByteArray report = QByteArray::number(kReportLockObject);
-    run(conn, "SELECT pg_advisory_unlock($1::int4, $2::int4)", report);
+    run(conn, "SELECT pg_advisory_unlock($1::int4, $2::int4)", kReport);
 }
 
 } // namespace zk::pg
