@@ -592,12 +592,7 @@ void TfrmFo::openReportWindow(const QString& name) {
         s.institutionCode = IniRead(QStringLiteral("intezet"), QStringLiteral("qebkod"));
     }
     gui::openWindow(name, this);
-    if (onServer) {
-        try {
-            db.releaseReportLock();
-        } catch (const DbError&) {
-        }
-    }
+    if (onServer) db.releaseReportLock();
     // Back to the logged-in user's mode.
     if (!onServer && Database::main().isOpen() && s.currentUser != QLatin1String("admin")) Nyit();
     menuJogok(s.currentUser == QLatin1String("admin") ? 2 : (s.currentUser.isEmpty() ? 1 : 3));

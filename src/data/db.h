@@ -197,6 +197,7 @@ class Database {
     static void setWaitHandler(const std::function<void(bool done)>& fn);
     // On a server: the report lock, held while this workstation collects a report (the file engine's
     // exclusive opening does that there). Throws DbError (code 5, busy) when another one collects.
+    // Releasing never throws: a lost connection has released it on the server already.
     void takeReportLock();
     void releaseReportLock();
 
