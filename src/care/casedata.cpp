@@ -1,5 +1,7 @@
 #include "care/casedata.h"
 
+#include "patients/patientstore.h"
+
 namespace zk::care {
 
 namespace {
@@ -97,10 +99,8 @@ int entryContaining(const QStringList& entries, const QString& code) {
 }
 
 QString defaultCategory(const QString& terkat2, const QDate& birth, const QDate& visit) {
-    if (!terkat2.trimmed().isEmpty()) return terkat2.trimmed();
-    if (birth.isValid() && visit < birth.addYears(18)) return QStringLiteral("7G");
-    if (birth.isValid() && visit > birth.addYears(62)) return QStringLiteral("7I");
-    return QStringLiteral("01");
+    const QString own = terkat2.trimmed();
+    return own.isEmpty() ? categoryForAge(birth, visit) : own;
 }
 
 int newCaseCategoryIndex(const QStringList& entries, const QString& terkat2, const QDate& birth,

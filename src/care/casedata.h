@@ -49,8 +49,8 @@ int defaultDoctorIndex(const QStringList& entries, const QString& defaultOrvos);
 // The last entry containing the code; 0 for an empty code or no match.
 int entryContaining(const QStringList& entries, const QString& code);
 
-// Default payment category of a patient without flags: own category, else by age on the visit
-// date (before the 18th birthday "7G", after the 62nd birthday "7I", else "01").
+// Default payment category of a patient without flags: own category, else the one of his age on
+// the visit date (categoryForAge).
 QString defaultCategory(const QString& terkat2, const QDate& birth, const QDate& visit);
 // Entry of a new case's payment category: the entry of defaultCategory on the visit date; entry 0
 // (nothing chosen) when the list lacks that category, so that the save asks for one.
