@@ -103,12 +103,9 @@ QString defaultCategory(const QString& terkat2, const QDate& birth, const QDate&
     return own.isEmpty() ? categoryForAge(birth, visit) : own;
 }
 
-int newCaseCategoryIndex(const QStringList& entries, const QString& terkat2, const QDate& birth,
+int defaultCategoryIndex(const QStringList& entries, const QString& terkat2, const QDate& birth,
                          const QDate& visit) {
-    const QString category = defaultCategory(terkat2, birth, visit);
-    for (int i = 1; i < entries.size(); ++i)
-        if (categoryCode(entries[i]) == category) return i;
-    return 0;
+    return lastMatch(entries, 2, defaultCategory(terkat2, birth, visit));
 }
 
 bool over18(const QDate& birth, const QDate& visit) {

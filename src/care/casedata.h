@@ -52,9 +52,10 @@ int entryContaining(const QStringList& entries, const QString& code);
 // Default payment category of a patient without flags: own category, else the one of his age on
 // the visit date (categoryForAge).
 QString defaultCategory(const QString& terkat2, const QDate& birth, const QDate& visit);
-// Entry of a new case's payment category: the entry of defaultCategory on the visit date; entry 0
-// (nothing chosen) when the list lacks that category, so that the save asks for one.
-int newCaseCategoryIndex(const QStringList& entries, const QString& terkat2, const QDate& birth,
+// Entry of the payment category a chosen patient and a new case start with: the last entry of
+// defaultCategory on the visit date; entry 0 (nothing chosen) when the list lacks that category,
+// so that the save asks for one.
+int defaultCategoryIndex(const QStringList& entries, const QString& terkat2, const QDate& birth,
                          const QDate& visit);
 // True when the visit is later than the 18th birthday (the "7G" age warning).
 bool over18(const QDate& birth, const QDate& visit);

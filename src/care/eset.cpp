@@ -1160,15 +1160,7 @@ void TfrmEset::patientChanged() {
     m_filling = true;
     dtpToldat->setDate(Clock::today());
     dtpIgdat->setDate(Clock::today());
-    if (!m_newCase && !m_modify) {
-        const QString cat =
-            care::defaultCategory(patientField(QStringLiteral("terkat2")), birth, dtpFelvDatum->date());
-        int pos = 0;
-        for (int i = 1; i < cmbTerites->count(); ++i)
-            if (cmbTerites->itemText(i).left(2) == cat) pos = i;
-        cmbTerites->setCurrentIndex(pos);
-        cmbTerites->setToolTip(cmbTerites->currentText());
-    }
+    if (!m_newCase && !m_modify) selectDefaultCategory(dtpFelvDatum->date());
     m_filling = was;
 
     const bool eu = care::categoryCode(cmbTerites->currentText()) == QLatin1String("0E");
@@ -1349,6 +1341,14 @@ void TfrmEset::referrerCodeEdited() {
     if (PageControl1->currentIndex() == 1) edBorv->setFocus();
 }
 
+// The patient's own category, else the one of his age on the visit date.
+void TfrmEset::selectDefaultCategory(const QDate& visit) {
+    cmbTerites->setCurrentIndex(
+        care::defaultCategoryIndex(m_categories, patientField(QStringLiteral("terkat2")),
+                                   parseDottedDate(patientField(QStringLiteral("szuldatum"))), visit));
+    cmbTerites->setToolTip(cmbTerites->currentText());
+}
+
 // ---- new case ----
 
 void TfrmEset::newCase() {
@@ -1397,11 +1397,7 @@ void TfrmEset::newCase() {
     }
     dtpFelvDatum->setDate(visit.date());
     dtpFelvIdo->setTime(visit.time());
-    // The patient's own category, else the one of his age on the visit date.
-    cmbTerites->setCurrentIndex(
-        care::newCaseCategoryIndex(m_categories, patientField(QStringLiteral("terkat2")),
-                                   parseDottedDate(patientField(QStringLiteral("szuldatum"))), visit.date()));
-    cmbTerites->setToolTip(cmbTerites->currentText());
+    selectDefaultCategory(visit.date());
     m_filling = false;
     settlementChanged();
     setEditMode();

@@ -184,6 +184,7 @@ class TfrmEset : public QDialog {
     void openRegister(const QString& orderField = {});
     void fillLists();
     void applyDefaultSurgeryAndDoctor();
+    void selectDefaultCategory(const QDate& visit);
     void settlementChanged();
     void categoryChanged();
     void recomputeLogNumber();
