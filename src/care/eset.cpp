@@ -109,11 +109,14 @@ void enable(QWidget* w, bool on) {
     w->setEnabled(on && (seamName.isEmpty() || gui::hasWindow(seamName)));
 }
 
-// A saved prescription text (rich text, or plain text from older data) as the list shows it: the
-// first line that holds anything, as plain text.
+// A saved prescription text (rich text, or plain text from older data) as plain text.
+QString prescriptionPlainText(const QString& stored) {
+    return Qt::mightBeRichText(stored) ? QTextDocumentFragment::fromHtml(stored).toPlainText() : stored;
+}
+
+// A saved prescription text as the list shows it: the first line that holds anything.
 QString prescriptionListText(const QString& stored) {
-    QString plain =
-        Qt::mightBeRichText(stored) ? QTextDocumentFragment::fromHtml(stored).toPlainText() : stored;
+    QString plain = prescriptionPlainText(stored);
     plain.replace(QChar::LineSeparator, u'\n')
         .replace(QChar::ParagraphSeparator, u'\n')
         .replace(u'\r', u'\n');
@@ -242,11 +245,7 @@ void TfrmEset::buildUi() {
     m_recipes->roleHook = [](const Query& q, int row, int column, int role) -> QVariant {
         if (q.columns().value(column).compare(QLatin1String("Nev"), Qt::CaseInsensitive) != 0) return {};
         if (role == Qt::DisplayRole) return prescriptionListText(q.value(row, column).toString());
-        if (role == Qt::ToolTipRole) {
-            const QString stored = q.value(row, column).toString();
-            return Qt::mightBeRichText(stored) ? QTextDocumentFragment::fromHtml(stored).toPlainText()
-                                               : stored;
-        }
+        if (role == Qt::ToolTipRole) return prescriptionPlainText(q.value(row, column).toString());
         return {};
     };
     m_grid = new ProcGridModel(this);
