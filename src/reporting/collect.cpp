@@ -132,14 +132,15 @@ BoundSql collectStatement(const ReportParams& p) {
     const QString c = p.allCategories ? QString() : QStringLiteral(" AND Eset.Terites IN ") + categories;
     const QString period = QStringLiteral("WHERE Eset.felvdatum>=:s AND Eset.felvdatum<=:e ");
 
-    if (p.onlyCorrection) { // statement A: storno cases reduced as in the correction part of B
+    // Only the correction cases of the interval, a storno case reduced as in the correction part below.
+    if (p.onlyCorrection) {
         b.sql = kInsertHead + QStringLiteral("SELECT ") + recordColumns(true) + u' ' + kJoins + period +
                 QStringLiteral("AND Eset.korr=1 ") + kJoinCond + c + filter +
                 QStringLiteral(" ORDER BY Eset.EsetID, VegzettBeav.BeavID");
         return b;
     }
 
-    // Statement B, in two parts run one after the other: the period's cases, then the correction cases
+    // Every case, in two parts run one after the other: the period's cases, then the correction cases
     // of the ticked months, each in the order of case and procedure ids.
     // The period's part reads Eset along its key, between the first and the last id of the period's
     // cases, and each case's procedures along their index, so that its rows come in the work table's

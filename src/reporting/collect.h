@@ -67,8 +67,8 @@ struct BoundSql {
 
 // The period text from the ticked months and the dates.
 QString periodText(const ReportParams& p);
-// The INSERT of the chosen report type (statement A, B or C into Jelentes, or the one into
-// JelentesEU), with every code and date bound.
+// The INSERT of the chosen report type (into Jelentes: only correction cases, or the period and
+// the correction cases of any ticked months; or into JelentesEU), with every code and date bound.
 BoundSql collectStatement(const ReportParams& p);
 
 // Jelent / JelentEU: empty the work table and refill it with the statement in one transaction,

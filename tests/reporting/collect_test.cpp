@@ -292,7 +292,7 @@ TEST(Collect, StatementATakesOnlyCorrectionCasesOfAnyInterval) {
     ASSERT_TRUE(r.ok);
     EXPECT_TRUE(ui::script().shown.isEmpty());
     EXPECT_EQ(collectedCases(home.db()), QList<qlonglong>({m.stornoNow, m.korrOct, m.korrOct, m.korrSep}));
-    // A storno case withdraws its work: key fields only and quantity -1, as in statement B.
+    // A storno case withdraws its work: key fields only and quantity -1, as with correction months.
     for (const qlonglong storno : {m.stornoNow, m.korrOct}) {
         const auto row = jelentesRow(home.db(), storno);
         EXPECT_EQ(row["TEVDB"], "-1") << storno;
