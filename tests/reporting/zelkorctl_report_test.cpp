@@ -26,23 +26,25 @@ CtlRun zelkorctl(const QString& home, const QStringList& args) {
             QString::fromUtf8(p.readAllStandardError())};
 }
 
+// The practice the command reports on (doctor 12345, surgery 123456789, institution M092) with one
+// patient's case c of the procedure p; returns the case's id.
+qlonglong insertPracticeCase(Database& db, CaseRow c, ProcRow p) {
+    Transaction t(db);
+    insertDoctor(db, "12345", "Dr Fog Elek");
+    insertSurgery(db, "123456789", "Fogászat Kispest");
+    db.exec("INSERT INTO Intezet (kod, nev) VALUES ('M092', 'Minta Fogászat Kft.')");
+    c.betegId = insertPatient(db);
+    p.esetId = insertCase(db, c);
+    insertProc(db, p);
+    t.commit();
+    return p.esetId;
+}
+
 } // namespace
 
 TEST(ZelkorctlReport, WritesThePerformanceFileOrRefusesWithTheMessage) {
     TestHome home;
-    {
-        Transaction t(home.db());
-        insertDoctor(home.db(), "12345", "Dr Fog Elek");
-        insertSurgery(home.db(), "123456789", "Fogászat Kispest");
-        home.db().exec("INSERT INTO Intezet (kod, nev) VALUES ('M092', 'Minta Fogászat Kft.')");
-        CaseRow c;
-        c.betegId = insertPatient(home.db());
-        ProcRow p;
-        p.esetId = insertCase(home.db(), c);
-        p.mennyiseg = 2;
-        insertProc(home.db(), p);
-        t.commit();
-    }
+    insertPracticeCase(home.db(), {}, {.mennyiseg = 2});
     // The command opens the file exclusively; on a server it collects while this workstation is connected.
     if (!onServer()) home.db().close();
 
@@ -87,23 +89,9 @@ TEST(ZelkorctlReport, WritesThePerformanceFileOrRefusesWithTheMessage) {
 // window's "Csak korrekciós esetek" does, never the withdrawn work again.
 TEST(ZelkorctlReport, OnlyCorrectionCasesSendAStornoCaseAsItsWithdrawal) {
     TestHome home;
-    {
-        Transaction t(home.db());
-        insertDoctor(home.db(), "12345", "Dr Fog Elek");
-        insertSurgery(home.db(), "123456789", "Fogászat Kispest");
-        home.db().exec("INSERT INTO Intezet (kod, nev) VALUES ('M092', 'Minta Fogászat Kft.')");
-        CaseRow c;
-        c.betegId = insertPatient(home.db());
-        c.felvDatum = "2026.10.05.";
-        c.korr = true;
-        ProcRow p;
-        p.esetId = insertCase(home.db(), c);
-        p.mennyiseg = 2;
-        p.fogszam = "16";
-        insertProc(home.db(), p);
-        setFields(home.db(), "Eset", "EsetID", p.esetId, {{"torlo", 1}});
-        t.commit();
-    }
+    const qlonglong storno = insertPracticeCase(home.db(), {.felvDatum = "2026.10.05.", .korr = true},
+                                                {.fogszam = "16", .mennyiseg = 2});
+    setFields(home.db(), "Eset", "EsetID", storno, {{"torlo", 1}});
     home.db().close();
 
     const CtlRun r = zelkorctl(home.path(), {"--from", "2026.10.01.", "--to", "2026.11.30.", "--csak-korr",
