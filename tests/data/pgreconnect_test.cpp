@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <functional>
 #include <sys/types.h>
 
 using namespace zk;
@@ -79,6 +80,16 @@ qint64 rows(Database& db) {
     return db.scalar(QStringLiteral("SELECT count(*) FROM Eset")).toLongLong();
 }
 
+// The error an action ends with; without one, code 0 and the text "nincs hiba".
+DbError failure(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const DbError& e) {
+        return e;
+    }
+    return DbError(QStringLiteral("nincs hiba"), 0);
+}
+
 void saveCase(Database& db, int id, const QString& second = QStringLiteral("fog")) {
     Transaction tr(db);
     db.exec(QStringLiteral("INSERT INTO Eset (id, nev) VALUES (:id, 'eset')"), {{"id", id}});
@@ -133,14 +144,10 @@ TEST(PgReconnect, ServerRestartBetweenAndDuringActions) {
 
     // While the server is away an action fails with the reason; once it is back the next one works.
     ASSERT_TRUE(cluster.halt());
-    try {
-        rows(db);
-        ADD_FAILURE() << "read from a stopped server";
-    } catch (const DbError& e) {
-        EXPECT_EQ(e.code(), kDbConnectionLost);
-        EXPECT_FALSE(e.text().contains(QStringLiteral("SELECT"), Qt::CaseInsensitive))
-            << e.text().toStdString();
-    }
+    const DbError away = failure([&] { rows(db); });
+    EXPECT_EQ(away.code(), kDbConnectionLost) << "read from a stopped server";
+    EXPECT_FALSE(away.text().contains(QStringLiteral("SELECT"), Qt::CaseInsensitive))
+        << away.text().toStdString();
     ASSERT_TRUE(cluster.resume());
     EXPECT_EQ(rows(db), 6);
 }
@@ -159,13 +166,9 @@ TEST(PgReconnect, StalledServerGivesAnErrorWithinTheBound) {
     // The server cancels a statement that runs too long; the connection stays usable.
     QElapsedTimer t;
     t.start();
-    try {
-        db.scalar(QStringLiteral("SELECT pg_sleep(5)"));
-        ADD_FAILURE() << "no timeout";
-    } catch (const DbError& e) {
-        EXPECT_EQ(e.code(), kDbTimedOut);
-        EXPECT_TRUE(e.text().contains(QStringLiteral("sem válaszolt"))) << e.text().toStdString();
-    }
+    const DbError canceled = failure([&] { db.scalar(QStringLiteral("SELECT pg_sleep(5)")); });
+    EXPECT_EQ(canceled.code(), kDbTimedOut) << "no timeout";
+    EXPECT_TRUE(canceled.text().contains(QStringLiteral("sem válaszolt"))) << canceled.text().toStdString();
     EXPECT_LT(t.elapsed(), 3000);
     EXPECT_GT(waits, 0); // the windows were told to keep painting while it ran
     EXPECT_EQ(done, 1);
@@ -177,12 +180,8 @@ TEST(PgReconnect, StalledServerGivesAnErrorWithinTheBound) {
     ASSERT_GT(pid, 0);
     ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
     t.restart();
-    try {
-        db.scalar(QStringLiteral("SELECT 2"));
-        ADD_FAILURE() << "an answer from a stopped server process";
-    } catch (const DbError& e) {
-        EXPECT_EQ(e.code(), kDbTimedOut);
-    }
+    EXPECT_EQ(failure([&] { db.scalar(QStringLiteral("SELECT 2")); }).code(), kDbTimedOut)
+        << "an answer from a stopped server process";
     const qint64 took = t.elapsed();
     ::kill(pid_t(pid), SIGCONT);
     EXPECT_GE(took, 1000);
