@@ -8,6 +8,7 @@
 #include "data/probe.h"
 #include "data/rutin.h"
 #include "data/services.h"
+#include "ereport/mailwatch.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -91,7 +92,8 @@ void checkServer(Database& db, Report& r) {
         r.ok(QStringLiteral("A program adatbázis-szerepköre nem rendszergazda."));
 }
 
-void checkDatabase(const Options& o, Report& r) {
+// Leaves the database open for the later checks; false when it does not open.
+bool checkDatabase(const Options& o, Report& r) {
     Database& db = Database::main();
     try {
         OpenHomeDatabase(db, databasePath(), Database::Mode::Shared);
@@ -100,7 +102,7 @@ void checkDatabase(const Options& o, Report& r) {
                QStringLiteral(
                    "ellenőrizze a [Database] beállításokat és a kulcsot; szükség esetén állítsa vissza a "
                    "legutóbbi mentést (zelkorctl restore)"));
-        return;
+        return false;
     }
     try {
         if (db.isServer()) {
@@ -121,7 +123,7 @@ void checkDatabase(const Options& o, Report& r) {
         r.todo(QStringLiteral("Az adatbázis ellenőrzése nem sikerült: %1").arg(e.text()),
                QStringLiteral("állítsa vissza a legutóbbi mentést"));
     }
-    db.close();
+    return true;
 }
 
 void checkKey(const Options& o, Report& r) {
@@ -213,27 +215,22 @@ void checkServices(const Options& o, Report& r) {
     }
 }
 
-void checkMailbox(Report& r) {
-    const QString kod = IniRead(QStringLiteral("Database"), QStringLiteral("defaultintezet")).left(4);
-    Query q;
+void checkMailbox(bool databaseOpen, Report& r) {
+    std::optional<ereport::MailAccount> mailbox;
     try {
-        Database& db = Database::main();
-        OpenHomeDatabase(db, databasePath(), Database::Mode::Shared);
-        q = db.select(
-            QStringLiteral("SELECT mailenable, mailsrv, mailusr, mailpw FROM Intezet WHERE kod=:kod"),
-            {{"kod", kod}});
-        db.close();
+        if (databaseOpen) mailbox = ereport::enabledMailbox(Database::main());
     } catch (const DbError&) {
+        databaseOpen = false;
+    }
+    if (!databaseOpen) {
         r.skipped(QStringLiteral("Postafiók: az adatbázis nélkül nem ellenőrizhető."));
         return;
     }
-    if (kod.isEmpty() || q.isEmpty() || q.value(0, "mailenable").toInt() == 0 ||
-        q.text(0, "mailusr").isEmpty()) {
+    if (!mailbox) {
         r.skipped(QStringLiteral("Postafiók: az alapértelmezett intézetnek nincs figyelt postafiókja."));
         return;
     }
-    const pop3::Account a =
-        pop3::accountFromSettings(q.text(0, "mailsrv"), q.text(0, "mailusr"), q.text(0, "mailpw"));
+    const pop3::Account a = pop3::accountFromSettings(mailbox->host, mailbox->user, mailbox->password);
     QString error;
     if (pop3::testLogin(a, &error))
         r.ok(QStringLiteral("Postafiók: a bejelentkezés sikerült (%1@%2).").arg(a.user, a.host));
@@ -277,14 +274,15 @@ QList<Line> run(const Options& o) {
         return r.lines();
     }
     checkPrivacy(o, r);
-    checkDatabase(o, r);
+    const bool databaseOpen = checkDatabase(o, r);
     checkKey(o, r);
     checkPassphrase(o, r);
     checkBackup(o, r);
     checkDisk(o, r);
     checkShippedFiles(o, r);
     checkServices(o, r);
-    checkMailbox(r);
+    checkMailbox(databaseOpen, r);
+    Database::main().close();
     return r.lines();
 }
 

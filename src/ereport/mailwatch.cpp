@@ -18,17 +18,22 @@ QString fundSender() {
     return services::serviceSetting(kSection, QStringLiteral("sender")).toLower();
 }
 
-std::optional<MailAccount> watchedMailbox(Database& db) {
+std::optional<MailAccount> enabledMailbox(Database& db) {
     const QString kod = IniRead(QStringLiteral("Database"), QStringLiteral("defaultintezet")).left(4);
     if (kod.isEmpty()) return std::nullopt;
     const Query q =
         db.select(QStringLiteral("SELECT mailenable, mailsrv, mailusr, mailpw FROM Intezet WHERE kod=:kod"),
                   {{"kod", kod}});
-    if (q.isEmpty()) return std::nullopt;
+    if (q.isEmpty() || q.value(0, "mailenable").toInt() == 0) return std::nullopt;
     MailAccount a{q.text(0, "mailsrv").trimmed(), q.text(0, "mailusr"), q.text(0, "mailpw")};
-    if (q.value(0, "mailenable").toInt() == 0 || a.user.isEmpty() || a.password.isEmpty())
+    if (a.user.isEmpty()) return std::nullopt;
+    return a;
+}
+
+std::optional<MailAccount> watchedMailbox(Database& db) {
+    std::optional<MailAccount> a = enabledMailbox(db);
+    if (!a || a->password.isEmpty() || !pop3::supportedHosts().contains(a->host, Qt::CaseInsensitive))
         return std::nullopt;
-    if (!pop3::supportedHosts().contains(a.host, Qt::CaseInsensitive)) return std::nullopt;
     return a;
 }
 

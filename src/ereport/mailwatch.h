@@ -22,8 +22,10 @@ struct MailAccount {
 // The fund's sender address (setting Ejelentes/sender).
 QString fundSender();
 
-// The default institution's mailbox, when it is switched on, complete and on one of the hosts
-// the watch supports (pop3::supportedHosts).
+// The default institution's mailbox as stored, when it is switched on and has a user name.
+std::optional<MailAccount> enabledMailbox(Database& db);
+// The enabled mailbox, when it also has a password and is on one of the hosts the watch supports
+// (pop3::supportedHosts).
 std::optional<MailAccount> watchedMailbox(Database& db);
 
 // The code of a line that begins with "Ervenyesito kod": its characters 17 to 166, trimmed.
