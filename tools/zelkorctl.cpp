@@ -472,6 +472,15 @@ QString workstationGrants(const QString& role, const QString& database) {
         .arg(role, db);
 }
 
+// The home's server connection as the database's owner (owner, or the settings' user when empty), with
+// the owner's password from standard input.
+ConnectionSettings ownerConnection(const QString& owner) {
+    ConnectionSettings s = ConfiguredConnection(databasePath());
+    if (!owner.isEmpty()) s.user = owner;
+    ReadSecretLine("A tulajdonos jelszava: ", &s.password);
+    return s;
+}
+
 int cmdServerGrant(const QString& role, const QString& owner) {
     if (!roleName().match(role).hasMatch() || (!owner.isEmpty() && !roleName().match(owner).hasMatch()))
         return usage();
@@ -479,9 +488,7 @@ int cmdServerGrant(const QString& role, const QString& owner) {
         std::fprintf(stderr, "zelkorctl: az adatbázis nem adatbázis-kiszolgálón van\n");
         return 1;
     }
-    ConnectionSettings s = ConfiguredConnection(databasePath());
-    if (!owner.isEmpty()) s.user = owner;
-    ReadSecretLine("A tulajdonos jelszava: ", &s.password);
+    const ConnectionSettings s = ownerConnection(owner);
     Database db;
     db.open(s, Database::Mode::Shared);
     db.execScript(workstationGrants(role, s.database));
@@ -506,10 +513,7 @@ int cmdServerGrant(const QString& role, const QString& owner) {
 int cmdUpgrade(const QString& owner) {
     if (!owner.isEmpty()) {
         if (!roleName().match(owner).hasMatch() || !ServerConfigured()) return usage();
-        ConnectionSettings s = ConfiguredConnection(databasePath());
-        s.user = owner;
-        ReadSecretLine("A tulajdonos jelszava: ", &s.password);
-        Database::main().open(s, Database::Mode::Exclusive);
+        Database::main().open(ownerConnection(owner), Database::Mode::Exclusive);
     } else {
         openExclusive();
     }
