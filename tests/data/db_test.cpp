@@ -509,8 +509,9 @@ TEST(SqlTableModel, AFailureWhilePaintingIsShownOnceAndNeverThrown) {
     } catch (const DbError& e) {
         EXPECT_FALSE(e.text().contains("UPDATE", Qt::CaseInsensitive)) << e.text().toStdString();
         EXPECT_FALSE(QString::fromUtf8(e.what()).contains("UPDATE", Qt::CaseInsensitive));
-        if (!test::onServer()) // the file's engine notes the statement for the crash log
+        if (!test::onServer()) { // the file's engine notes the statement for the crash log
             EXPECT_TRUE(lastFailedStatement().contains("UPDATE NincsIlyenTabla SET szin=1"))
                 << lastFailedStatement().toStdString();
+        }
     }
 }
