@@ -577,8 +577,9 @@ TEST(BackupPassphrase, TheRestoreWindowAsksAgainAfterAWrongPassphrase) {
     ui::script().fileAnswers << archive << target;
     ui::script().inputAnswers << "hosszu jelszo";
     restoreFromMenu();
-    EXPECT_EQ(latestShown(),
-              "Visszaállítás kész! A megadott könyvtárból másolja be a program könyvtárába az állományokat!");
+    EXPECT_EQ(latestShown(), "Visszaállítás kész! A(z) " + QDir::toNativeSeparators(target) +
+                                 " könyvtárból másolja be az állományokat a program adatkönyvtárába: " +
+                                 QDir::toNativeSeparators(QDir(home.path()).absolutePath()));
     EXPECT_TRUE(ui::script().inputPrompts.last().contains("Adja meg a mentési jelszót"));
     EXPECT_TRUE(test::readBytes(target + "/Zelkor.ini").contains("dbpassword=" + ownKey.toUtf8()));
     EXPECT_TRUE(Database::keyOpens(target + "/Data/fogadat.dat", ownKey));
