@@ -64,6 +64,12 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent) {
 void TfrmLogin::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!m_activated) FormActivate();
+    if (m_unreachable) QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+}
+
+// The database's error said in a box; the login may be tried again from the menu.
+static void showUnreachable(const DbError& e) {
+    MyMessage(e.text(), mkError, mbOk, QStringLiteral("Adatbázis hiba!"));
 }
 
 void TfrmLogin::FormActivate() {
@@ -71,9 +77,16 @@ void TfrmLogin::FormActivate() {
     ComboBox1->clear();
     Database& db = Database::main();
     if (!db.isOpen()) openProgramDatabase(AppState::instance().currentUser);
-    if (db.isOpen())
-        ComboBox1->addItems(
-            loginUsers(db, IniRead(QStringLiteral("Database"), QStringLiteral("lastsave")), Clock::now()));
+    m_unreachable = false;
+    try {
+        if (db.isOpen())
+            ComboBox1->addItems(loginUsers(
+                db, IniRead(QStringLiteral("Database"), QStringLiteral("lastsave")), Clock::now()));
+    } catch (const DbError& e) {
+        m_unreachable = true;
+        showUnreachable(e);
+        return;
+    }
     if (ComboBox1->count() > 0) ComboBox1->setCurrentIndex(0);
     QString defaultUser;
     if (iniExists())
@@ -98,7 +111,14 @@ void TfrmLogin::BitBtnOKClick() {
     const QString name = ComboBox1->currentText().trimmed();
     AppState::instance().currentUser = name;
     Database& db = Database::main();
-    result = db.isOpen() ? checkLogin(db, name, Edit1->text(), CapsLockOn()) : LoginResult{};
+    try {
+        result = db.isOpen() ? checkLogin(db, name, Edit1->text(), CapsLockOn()) : LoginResult{};
+    } catch (const DbError& e) {
+        result = LoginResult{};
+        showUnreachable(e);
+        reject();
+        return;
+    }
     if (!result.ok) {
         if (result.message.isEmpty()) result = checkLoginFailure(CapsLockOn());
         MyMessage(result.message, mkError, mbOk, result.caption);

@@ -29,6 +29,7 @@ class TfrmLogin : public QDialog {
 
   private:
     bool m_activated = false;
+    bool m_unreachable = false; // the database did not answer: the dialog closes after saying so
 };
 
 } // namespace zk

@@ -12,6 +12,7 @@
 #include "data/users.h"
 #include "fixtures.h"
 #include "guitest.h"
+#include "owncluster.h"
 #include "print_driver.h"
 #include "printing/printframe.h"
 #include "testhome.h"
@@ -200,6 +201,40 @@ TEST_F(MainWindow, AdminHoldsTheFileExclusivelyAndUsersShareIt) {
     ui::script().capsLock = false;
     w.loginAction();
     EXPECT_EQ(shownTexts().last(), "Hibás felhasználó név vagy jelszó!");
+}
+
+TEST_F(MainWindow, LoginAgainAfterTheServerRestarted) {
+    if (!test::onServer()) GTEST_SKIP() << "a restart of the server";
+    test::OwnCluster cluster;
+    ASSERT_TRUE(cluster.ok()) << cluster.error().toStdString();
+    cluster.serveTestHomes();
+    test::TestHome home(true, Database::Mode::Exclusive);
+    ASSERT_TRUE(setUserPassword(home.db(), "admin", "Adm1n"));
+    home.db().close();
+    LoginDriver drv;
+    drv.user = "admin";
+    drv.password = "Adm1n";
+    drv.install();
+    TfrmFo w;
+    w.FormActivate();
+    ASSERT_EQ(w.rightsState(), 2);
+
+    // While the server is away a login says so and leaves the login item to try again.
+    ASSERT_TRUE(cluster.halt());
+    ui::script().shown.clear();
+    w.loginAction();
+    EXPECT_EQ(w.rightsState(), 1);
+    EXPECT_TRUE(w.item("mnuLogin")->isEnabled());
+    ASSERT_FALSE(ui::script().shown.isEmpty());
+    EXPECT_TRUE(ui::script().shown[0].text.contains("kiszolgáló"))
+        << ui::script().shown[0].text.toStdString();
+    EXPECT_EQ(ui::script().shown[0].caption, "Adatbázis hiba!");
+    // Back again: the next login works on a new connection, with the administrator's rights.
+    ASSERT_TRUE(cluster.resume());
+    w.loginAction();
+    EXPECT_EQ(w.rightsState(), 2);
+    EXPECT_TRUE(w.item("mnuUsers")->isEnabled());
+    EXPECT_EQ(Database::main().scalar("SELECT count(*) FROM Intezet WHERE kod='NINCS'").toInt(), 0);
 }
 
 TEST_F(MainWindow, ArchiveRemindersAndTheAdminOnlyList) {

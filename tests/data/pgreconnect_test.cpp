@@ -2,13 +2,11 @@
 // failing statements: made again where that is safe, a clean error (in Hungarian, without the statement)
 // where it is not, and never a half-kept transaction.
 
+#include "owncluster.h"
 #include "pgserver.h"
 #include "testhome.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <csignal>
 #include <functional>
@@ -18,63 +16,6 @@ using namespace zk;
 using namespace zk::test;
 
 namespace {
-
-// A cluster of the test's own (tools/pgtest.sh), so that it can be stopped and started again without
-// disturbing the tests that share the run's cluster.
-class OwnCluster {
-  public:
-    OwnCluster() {
-        if (!m_dir.isValid()) return;
-        // Run as root, the server runs as an unprivileged user who must reach its folder.
-        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                                QFileDevice::ExeOther);
-        m_path = m_dir.path() + QStringLiteral("/pg");
-        QProcess p;
-        p.start(QStringLiteral("bash"), {script(), QStringLiteral("start"), m_path});
-        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-            m_error = QString::fromUtf8(p.readAllStandardError());
-            return;
-        }
-        const QString out = QString::fromUtf8(p.readAllStandardOutput());
-        static const QRegularExpression line(QStringLiteral("^export (ZELKOR_PG_\\w+)=(.*)$"),
-                                             QRegularExpression::MultilineOption);
-        QHash<QString, QString> env;
-        for (auto it = line.globalMatch(out); it.hasNext();) {
-            const auto m = it.next();
-            env.insert(m.captured(1), m.captured(2));
-        }
-        m_server.host = env.value(QStringLiteral("ZELKOR_PG_HOST"));
-        m_server.port = env.value(QStringLiteral("ZELKOR_PG_PORT")).toInt();
-        m_server.user = env.value(QStringLiteral("ZELKOR_PG_USER"));
-        m_server.password = env.value(QStringLiteral("ZELKOR_PG_PASSWORD"));
-        m_server.database = env.value(QStringLiteral("ZELKOR_PG_DB"));
-        m_server.caFile = env.value(QStringLiteral("ZELKOR_PG_CA"));
-        m_ok = m_server.port > 0;
-    }
-    ~OwnCluster() {
-        if (!m_path.isEmpty())
-            QProcess::execute(QStringLiteral("bash"), {script(), QStringLiteral("stop"), m_path});
-    }
-    bool ok() const { return m_ok; }
-    QString error() const { return m_error; }
-    const PgServer& server() const { return m_server; }
-    bool halt() {
-        return QProcess::execute(QStringLiteral("bash"), {script(), QStringLiteral("halt"), m_path}) == 0;
-    }
-    bool resume() {
-        return QProcess::execute(QStringLiteral("bash"), {script(), QStringLiteral("resume"), m_path}) == 0;
-    }
-
-  private:
-    static QString script() { return QStringLiteral(ZELKOR_SOURCE_DIR "/tools/pgtest.sh"); }
-    QTemporaryDir m_dir;
-    QString m_path;
-    PgServer m_server;
-    QString m_error;
-    bool m_ok = false;
-};
 
 qint64 rows(Database& db) {
     return db.scalar(QStringLiteral("SELECT count(*) FROM Eset")).toLongLong();
@@ -102,7 +43,7 @@ void saveCase(Database& db, int id, const QString& second = QStringLiteral("fog"
 
 TEST(PgReconnect, ServerRestartBetweenAndDuringActions) {
     if (!pgServerFromEnv()) GTEST_SKIP() << kNoPgServer;
-    OwnCluster cluster;
+    test::OwnCluster cluster;
     ASSERT_TRUE(cluster.ok()) << cluster.error().toStdString();
     Database db;
     db.open(pgSettings(cluster.server()), Database::Mode::Shared);
