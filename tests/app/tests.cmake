@@ -36,5 +36,5 @@ zelkor_test(test_doctor SOURCES ${CMAKE_CURRENT_LIST_DIR}/doctor_test.cpp
 if(TARGET test_doctor)
     add_dependencies(test_doctor zelkorctl)
 endif()
-zelkor_test(test_services GUI SOURCES ${CMAKE_CURRENT_LIST_DIR}/services_gui_test.cpp
+zelkor_test(test_services GUI BOTH_ENGINES SOURCES ${CMAKE_CURRENT_LIST_DIR}/services_gui_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/support/testpki.cpp LIBS PkgConfig::HTTPLIB PkgConfig::OPENSSL)
