@@ -144,12 +144,13 @@ int cmdUserAdd(const QString& user) {
     QString pw = readPassword();
     // The users page's checks, deleted users included: a name is never given twice.
     const QString failed = md::checkUser({user, pw, pw, false}, QStringLiteral("admin"), true,
-                                         md::loadList(Database::main(), 10, false));
+                                         md::MasterStore(Database::main()).loadList(10, false));
     if (!failed.isEmpty()) {
         std::fprintf(stderr, "zelkorctl: %s\n", qPrintable(failed.trimmed()));
         return 1;
     }
-    md::writeRow(Database::main(), QStringLiteral("User"), 0, md::userFields({user, pw, pw, false}));
+    md::MasterStore(Database::main())
+        .writeRow(QStringLiteral("User"), 0, md::userFields({user, pw, pw, false}));
     Wipe(pw);
     return 0;
 }

@@ -33,10 +33,10 @@ const TableDef* tableDef(int page) {
     return nullptr;
 }
 
-Query loadList(Database& db, int page, bool hideDeleted) {
+Query MasterStore::loadList(int page, bool hideDeleted) const {
     const TableDef* t = tableDef(page);
     if (!t) return {};
-    return db.select(
+    return m_db.select(
         QStringLiteral("SELECT rowid AS rid, * FROM \"%1\"%2 ORDER BY %3")
             .arg(t->table, hideDeleted ? QStringLiteral(" WHERE torolve=0") : QString(), t->orderBy));
 }
@@ -51,18 +51,18 @@ bool listHolds(const Query& list, const QVariantMap& values) {
     return false;
 }
 
-qlonglong writeRow(Database& db, const QString& table, qlonglong rid, const QVariantMap& fields) {
+qlonglong MasterStore::writeRow(const QString& table, qlonglong rid, const QVariantMap& fields) {
     Fields row;
     for (auto it = fields.begin(); it != fields.end(); ++it)
         row.push_back({it.key(), it.value()});
-    if (rid == 0) return db.insert(table, row);
-    db.update(table, row, QStringLiteral("rowid"), rid);
+    if (rid == 0) return m_db.insert(table, row);
+    m_db.update(table, row, QStringLiteral("rowid"), rid);
     return rid;
 }
 
-void toggleDeleted(Database& db, const QString& table, qlonglong rid) {
-    db.exec(QStringLiteral("UPDATE \"%1\" SET torolve=1-torolve WHERE rowid=:rid").arg(table),
-            {{"rid", rid}});
+void MasterStore::toggleDeleted(const QString& table, qlonglong rid) {
+    m_db.exec(QStringLiteral("UPDATE \"%1\" SET torolve=1-torolve WHERE rowid=:rid").arg(table),
+              {{"rid", rid}});
 }
 
 QString deleteQuestion(int page, bool restore, const QString& name) {
@@ -228,7 +228,7 @@ MacroCheck checkMacroStep(const MacroStep& s) {
     return {};
 }
 
-void addMacroStep(Database& db, const MacroStep& s) {
+void MasterStore::addMacroStep(const MacroStep& s) {
     QVariantMap f;
     f.insert(QStringLiteral("azonosito"), s.name);
     f.insert(QStringLiteral("beavkod"), s.code.left(5));
@@ -237,27 +237,27 @@ void addMacroStep(Database& db, const MacroStep& s) {
     f.insert(QStringLiteral("mennyiseg"), s.quantity > 0 ? s.quantity : 1);
     if (!s.surfaces.isEmpty()) f.insert(QStringLiteral("felszin"), s.surfaces.left(6));
     if (!s.key.isEmpty()) f.insert(QStringLiteral("Fkey"), s.key);
-    writeRow(db, QStringLiteral("Macros"), 0, f);
+    writeRow(QStringLiteral("Macros"), 0, f);
 }
 
-QStringList macroNames(Database& db) {
+QStringList MasterStore::macroNames() const {
     QStringList names;
-    const Query q = db.select(QStringLiteral("SELECT DISTINCT azonosito FROM Macros ORDER BY azonosito"));
+    const Query q = m_db.select(QStringLiteral("SELECT DISTINCT azonosito FROM Macros ORDER BY azonosito"));
     for (int i = 0; i < q.size(); ++i)
         names << q.value(i, 0).toString();
     return names;
 }
 
-void assignFunctionKey(Database& db, const QString& name, const QString& key) {
-    Transaction t(db);
-    db.exec(QStringLiteral("UPDATE Macros Set Fkey=' ' WHERE fkey=:ch"), {{"ch", key}});
-    db.exec(QStringLiteral("UPDATE Macros SET Fkey=:key WHERE azonosito=:name"),
-            {{"key", key}, {"name", name}});
+void MasterStore::assignFunctionKey(const QString& name, const QString& key) {
+    Transaction t(m_db);
+    m_db.exec(QStringLiteral("UPDATE Macros Set Fkey=' ' WHERE fkey=:ch"), {{"ch", key}});
+    m_db.exec(QStringLiteral("UPDATE Macros SET Fkey=:key WHERE azonosito=:name"),
+              {{"key", key}, {"name", name}});
     t.commit();
 }
 
-void deleteMacro(Database& db, const QString& name) {
-    db.exec(QStringLiteral("DELETE FROM Macros WHERE trim(azonosito)=:name"), {{"name", name.trimmed()}});
+void MasterStore::deleteMacro(const QString& name) {
+    m_db.exec(QStringLiteral("DELETE FROM Macros WHERE trim(azonosito)=:name"), {{"name", name.trimmed()}});
 }
 
 // ---------------------------------------------------------------- settings, first set-up
@@ -290,6 +290,53 @@ QString setupGuidance(Database& db) {
     return QStringLiteral("Még nincs rögzítve ") + what.join(QStringLiteral(", ")) +
            QStringLiteral(".\nVegye fel a Törzsadatok menü ") + where.join(QStringLiteral(", ")) +
            QStringLiteral(" pontjában, mielőtt esetet rögzít vagy jelentést készít!");
+}
+
+Query MasterStore::procedures(const QString& orderField) const {
+    const QString order = orderField == QLatin1String("nev") ? orderField : QStringLiteral("kod");
+    return m_db.select(QStringLiteral("Select rowid AS rid, * from Fogbeav Order by ") + order);
+}
+
+Query MasterStore::categories() const {
+    return m_db.select(QStringLiteral("Select rowid AS rid, * from Terites Order by terkat"));
+}
+
+Query MasterStore::diagnoses(bool liveOnly) const {
+    return m_db.select(
+        liveOnly ? QStringLiteral("Select rowid AS rid, * from BNOtorzs Where torolve=0 Order by kod")
+                 : QStringLiteral("Select rowid AS rid, * from BNOtorzs  Order by kod"));
+}
+
+Query MasterStore::citizenships() const {
+    return m_db.select(QStringLiteral("Select rowid AS rid, * from Allampolgar Order by orszag COLLATE HU"));
+}
+
+Query MasterStore::procedureCodes() const {
+    return m_db.select(QStringLiteral("SELECT KOD, NEV FROM FOGBEAV ORDER BY KOD"));
+}
+
+Query MasterStore::liveDiagnosisCodes() const {
+    return m_db.select(QStringLiteral("SELECT Kod, Nev FROM BNOtorzs WHERE torolve=0 ORDER BY Kod"));
+}
+
+Query MasterStore::postCodes() const {
+    return m_db.select(QStringLiteral(
+        "Select rowid AS rid, irszam, telepules from Irsz2 Order by Telepules COLLATE HU, irszam"));
+}
+
+Query MasterStore::streets(const QString& irszam) const {
+    return m_db.select(QStringLiteral("SELECT rowid AS rid, Utcak.irszam, Utcak.utca FROM Utcak WHERE "
+                                      "Utcak.irszam=:irszam ORDER BY utca COLLATE HU"),
+                       {{QStringLiteral("irszam"), irszam}});
+}
+
+Query MasterStore::macroSteps(const QString& name) const {
+    return m_db.select(QStringLiteral("Select rowid AS rid, * From Macros WHERE azonosito=:ch"),
+                       {{QStringLiteral("ch"), name}});
+}
+
+void MasterStore::deleteMacroStep(const QVariant& rid) {
+    m_db.exec(QStringLiteral("DELETE FROM Macros WHERE rowid=:rid"), {{QStringLiteral("rid"), rid}});
 }
 
 } // namespace zk::md

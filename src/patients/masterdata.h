@@ -25,17 +25,8 @@ struct TableDef {
 };
 const TableDef* tableDef(int page); // nullptr for pages that are no such table
 
-// The list of a page: every column and the row's rowid as "rid". Deleted rows are left out while
-// hideDeleted holds.
-Query loadList(Database& db, int page, bool hideDeleted);
 // True when a row of the list has these (trimmed, case-sensitive) values.
 bool listHolds(const Query& list, const QVariantMap& values);
-
-// Writes the fields into a new row (rid 0) or the row rid; returns the rid written. Field names
-// come from the program, values are bound.
-qlonglong writeRow(Database& db, const QString& table, qlonglong rid, const QVariantMap& fields);
-// Inverts the deleted flag of the row.
-void toggleDeleted(Database& db, const QString& table, qlonglong rid);
 
 // "Biztosan törli ezt a rendelőt : Név ?" and its kin.
 QString deleteQuestion(int page, bool restore, const QString& name);
@@ -87,12 +78,6 @@ struct MacroStep {
     QString surfaces;
 };
 MacroCheck checkMacroStep(const MacroStep& s);
-void addMacroStep(Database& db, const MacroStep& s);
-QStringList macroNames(Database& db);
-// The key leaves every other activity (a single blank remains there) and goes to every step of
-// this one.
-void assignFunctionKey(Database& db, const QString& name, const QString& key);
-void deleteMacro(Database& db, const QString& name);
 
 // Sharing mode of the users' data (Database/sharing): "1", "2" or "3".
 QString sharingMode();
@@ -101,5 +86,46 @@ void setSharingMode(const QString& mode);
 // What a new surgery still lacks before a case can be recorded: the message naming the pages that
 // fix it, "" when a surgery, a doctor and an institution exist.
 QString setupGuidance(Database& db);
+
+// Every statement on the master tables: the pages' lists, the writing of a row and its deleted
+// flag, the code lists with their orders, the post codes and their streets, the predefined
+// activities. The pages check with the functions above and write through here.
+class MasterStore {
+  public:
+    explicit MasterStore(Database& db = Database::main()) : m_db(db) {}
+
+    // The list of a page: every column and the row's rowid as "rid". Deleted rows are left out
+    // while hideDeleted holds.
+    Query loadList(int page, bool hideDeleted) const;
+    // Writes the fields into a new row (rid 0) or the row rid; returns the rid written. Field
+    // names come from the program, values are bound.
+    qlonglong writeRow(const QString& table, qlonglong rid, const QVariantMap& fields);
+    // Inverts the deleted flag of the row.
+    void toggleDeleted(const QString& table, qlonglong rid);
+
+    void addMacroStep(const MacroStep& s);
+    QStringList macroNames() const;
+    // The key leaves every other activity (a single blank remains there) and goes to every step
+    // of this one.
+    void assignFunctionKey(const QString& name, const QString& key);
+    void deleteMacro(const QString& name);
+
+    // Procedure codes in the order of "kod" or "nev" (any other text reads as "kod").
+    Query procedures(const QString& orderField) const;
+    Query categories() const;
+    // Diagnoses in code order; only the live ones while liveOnly.
+    Query diagnoses(bool liveOnly) const;
+    Query citizenships() const;
+    // Code and name of every procedure code, of every live diagnosis (for the choice lists).
+    Query procedureCodes() const;
+    Query liveDiagnosisCodes() const;
+    Query postCodes() const;
+    Query streets(const QString& irszam) const;
+    Query macroSteps(const QString& name) const;
+    void deleteMacroStep(const QVariant& rid);
+
+  private:
+    Database& m_db;
+};
 
 } // namespace zk::md

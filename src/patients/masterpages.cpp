@@ -225,7 +225,7 @@ TTablePage::TTablePage(TfrmKarbantart* frame, int index, const QStringList& fiel
     : TListPage(frame, index, fields, captions, true) {}
 
 Query TTablePage::query() {
-    return md::loadList(Database::main(), index(), frame()->hideDeleted());
+    return md::MasterStore(Database::main()).loadList(index(), frame()->hideDeleted());
 }
 
 void TTablePage::setup() {
@@ -300,7 +300,7 @@ bool TTablePage::save() {
     const md::TableDef* t = md::tableDef(index());
     qlonglong rid = newMode ? 0 : currentRid();
     try {
-        rid = md::writeRow(Database::main(), t->table, rid, fields(newMode));
+        rid = md::MasterStore(Database::main()).writeRow(t->table, rid, fields(newMode));
         afterSave();
     } catch (const DbError&) {
         writeError();
@@ -319,7 +319,7 @@ void TTablePage::toggleDeleted() {
     const qlonglong rid = currentRid();
     const int row = currentRow();
     try {
-        md::toggleDeleted(Database::main(), t->table, rid);
+        md::MasterStore(Database::main()).toggleDeleted(t->table, rid);
     } catch (const DbError&) {
         writeError();
         return;
@@ -1020,20 +1020,16 @@ bool TCodeListPage::eventFilter(QObject* o, QEvent* e) {
 }
 
 Query TCodeListPage::query() {
-    Database& db = Database::main();
+    const md::MasterStore store;
     switch (index()) {
     case pgBeavatkozas:
-        return db.select(QStringLiteral("Select rowid AS rid, * from Fogbeav Order by ") + m_order);
+        return store.procedures(m_order);
     case pgTerites:
-        return db.select(QStringLiteral("Select rowid AS rid, * from Terites Order by terkat"));
+        return store.categories();
     case pgBNO:
-        return db.select(
-            chkFogaszati->isChecked()
-                ? QStringLiteral("Select rowid AS rid, * from BNOtorzs Where torolve=0 Order by kod")
-                : QStringLiteral("Select rowid AS rid, * from BNOtorzs  Order by kod"));
+        return store.diagnoses(chkFogaszati->isChecked());
     default:
-        return db.select(
-            QStringLiteral("Select rowid AS rid, * from Allampolgar Order by orszag COLLATE HU"));
+        return store.citizenships();
     }
 }
 
@@ -1044,8 +1040,7 @@ void TCodeListPage::setup() {
     f->BitBtnModosit->setEnabled(index() == pgBeavatkozas);
     if (index() == pgBeavatkozas && cmbBNO->count() == 0) {
         cmbBNO->addItem(QStringLiteral("Nincs kiválasztva!"));
-        const Query q =
-            Database::main().select(QStringLiteral("SELECT * FROM BNOTorzs Where torolve=0 ORDER BY kod"));
+        const Query q = md::MasterStore().liveDiagnosisCodes();
         for (int i = 0; i < q.size(); ++i)
             cmbBNO->addItem(q.text(i, QStringLiteral("kod")) + QStringLiteral("-") +
                             q.text(i, QStringLiteral("nev")));
@@ -1100,7 +1095,8 @@ bool TCodeListPage::save() {
     const QString bno = cmbBNO->currentIndex() > 0 ? cmbBNO->currentText().left(5) : QString();
     const qlonglong rid = currentRid();
     try {
-        md::writeRow(Database::main(), QStringLiteral("FOGBEAV"), rid, {{QStringLiteral("BNO"), bno}});
+        md::MasterStore(Database::main())
+            .writeRow(QStringLiteral("FOGBEAV"), rid, {{QStringLiteral("BNO"), bno}});
     } catch (const DbError&) {
         writeError();
         return true;
@@ -1122,7 +1118,7 @@ void TCodeListPage::btnHozzaadClick() {
                   QStringLiteral("BNO törzs szervezése")))
         return;
     const qlonglong rid = currentRid();
-    md::toggleDeleted(Database::main(), QStringLiteral("BNOtorzs"), rid);
+    md::MasterStore(Database::main()).toggleDeleted(QStringLiteral("BNOtorzs"), rid);
     reload(rid);
 }
 
@@ -1134,7 +1130,7 @@ void TCodeListPage::btnElveszClick() {
         return;
     const qlonglong rid = currentRid();
     const int row = currentRow();
-    md::toggleDeleted(Database::main(), QStringLiteral("BNOtorzs"), rid);
+    md::MasterStore(Database::main()).toggleDeleted(QStringLiteral("BNOtorzs"), rid);
     reload(rid);
     if (currentRid() != rid) goToRow(qMin(row, list().size() - 1));
 }
@@ -1176,8 +1172,7 @@ TIrszamPage::TIrszamPage(TfrmKarbantart* frame)
 }
 
 Query TIrszamPage::query() {
-    return Database::main().select(QStringLiteral(
-        "Select rowid AS rid, irszam, telepules from Irsz2 Order by Telepules COLLATE HU, irszam"));
+    return md::MasterStore().postCodes();
 }
 
 void TIrszamPage::setup() {
@@ -1197,11 +1192,7 @@ void TIrszamPage::showCurrent() {
     const QString irszam = current("irszam").toString();
     edIrszam->setText(irszam);
     edTelepules->setText(current("telepules").toString());
-    m_streets->setQuery(Database::main().select(
-        QStringLiteral(
-            "SELECT rowid AS rid, Utcak.irszam, Utcak.utca FROM Utcak WHERE Utcak.irszam=:irszam ORDER BY "
-            "utca COLLATE HU"),
-        {{"irszam", irszam}}));
+    m_streets->setQuery(md::MasterStore().streets(irszam));
     if (m_streets->rowCount() > 0)
         gridUtca->setCurrentIndex(m_streets->index(0, 0));
     else
@@ -1260,19 +1251,20 @@ bool TIrszamPage::save() {
     qlonglong rid = newMode ? 0 : currentRid();
     try {
         Transaction t(db);
-        rid = md::writeRow(db, QStringLiteral("IRSZ2"), rid,
-                           {{QStringLiteral("Irszam"), irszam},
-                            {QStringLiteral("Telepules"), edTelepules->text().trimmed()}});
+        rid = md::MasterStore(db).writeRow(QStringLiteral("IRSZ2"), rid,
+                                           {{QStringLiteral("Irszam"), irszam},
+                                            {QStringLiteral("Telepules"), edTelepules->text().trimmed()}});
         // The street typed goes to the current street of a modified post code, or becomes the
         // post code's new street where none is listed.
         const int sr = gridUtca->currentIndex().row();
         if (!newMode && sr >= 0 && sr < m_streets->rowCount()) {
-            md::writeRow(db, QStringLiteral("Utcak"),
-                         m_streets->query().value(sr, QStringLiteral("rid")).toLongLong(),
-                         {{QStringLiteral("Utca"), street}});
+            md::MasterStore(db).writeRow(QStringLiteral("Utcak"),
+                                         m_streets->query().value(sr, QStringLiteral("rid")).toLongLong(),
+                                         {{QStringLiteral("Utca"), street}});
         } else if (!street.isEmpty()) {
-            md::writeRow(db, QStringLiteral("Utcak"), 0,
-                         {{QStringLiteral("Irszam"), irszam}, {QStringLiteral("Utca"), street}});
+            md::MasterStore(db).writeRow(
+                QStringLiteral("Utcak"), 0,
+                {{QStringLiteral("Irszam"), irszam}, {QStringLiteral("Utca"), street}});
         }
         t.commit();
     } catch (const DbError&) {
@@ -1376,16 +1368,17 @@ void TMacroPage::setup() {
     Database& db = Database::main();
     cmbNev->clear();
     cmbNev->addItem(QStringLiteral("Nincs kiválasztva"));
-    cmbNev->addItems(md::macroNames(db));
+    cmbNev->addItems(md::MasterStore(db).macroNames());
     cmbKod->clear();
     cmbKod->addItem(QStringLiteral("Nincs kiválasztva"));
-    const Query codes = db.select(QStringLiteral("SELECT KOD, NEV FROM FOGBEAV ORDER BY KOD"));
+    const md::MasterStore store(db);
+    const Query codes = store.procedureCodes();
     for (int i = 0; i < codes.size(); ++i)
         cmbKod->addItem(codes.text(i, QStringLiteral("KOD")) + QLatin1Char(' ') +
                         codes.text(i, QStringLiteral("NEV")));
     cmbBNO->clear();
     cmbBNO->addItem(QStringLiteral("BNO"));
-    const Query bno = db.select(QStringLiteral("SELECT Kod, Nev FROM BNOtorzs WHERE torolve=0 ORDER BY Kod"));
+    const Query bno = store.liveDiagnosisCodes();
     for (int i = 0; i < bno.size(); ++i)
         cmbBNO->addItem(bno.text(i, QStringLiteral("Kod")) + QLatin1Char(' ') +
                         bno.text(i, QStringLiteral("Nev")));
@@ -1412,8 +1405,7 @@ void TMacroPage::chooseName(int index) {
 }
 
 void TMacroPage::showSteps(const QString& name) {
-    const Query q = Database::main().select(
-        QStringLiteral("Select rowid AS rid, * From Macros WHERE azonosito=:ch"), {{"ch", name}});
+    const Query q = md::MasterStore().macroSteps(name);
     m_steps->setQuery(q);
     int key = 0;
     if (!q.isEmpty()) {
@@ -1458,7 +1450,7 @@ void TMacroPage::btnTetelHozzaadClick() {
         return;
     }
     try {
-        md::addMacroStep(Database::main(), s);
+        md::MasterStore(Database::main()).addMacroStep(s);
     } catch (const DbError&) {
         writeError();
         return;
@@ -1478,8 +1470,7 @@ void TMacroPage::btnTetelTorolClick() {
                       q.text(r, QStringLiteral("beavkod")),
                   QStringLiteral("törlés  jóváhagyása")))
         return;
-    Database::main().exec(QStringLiteral("DELETE FROM Macros WHERE rowid=:rid"),
-                          {{"rid", q.value(r, QStringLiteral("rid"))}});
+    md::MasterStore().deleteMacroStep(q.value(r, QStringLiteral("rid")));
     showSteps(edNev->text());
 }
 
@@ -1489,7 +1480,7 @@ void TMacroPage::btnMakroTorolClick() {
     if (!askYesNo(QStringLiteral("Biztosan törli a tevékenység kódcsoportot? ") + name,
                   QStringLiteral("törlés  jóváhagyása")))
         return;
-    md::deleteMacro(Database::main(), name);
+    md::MasterStore(Database::main()).deleteMacro(name);
     cmbNev->removeItem(cmbNev->currentIndex());
     chooseName(0);
 }
@@ -1501,7 +1492,7 @@ void TMacroPage::btnHozzarendelClick() {
         return;
     }
     try {
-        md::assignFunctionKey(Database::main(), name, cmbFkey->currentText());
+        md::MasterStore(Database::main()).assignFunctionKey(name, cmbFkey->currentText());
     } catch (const DbError&) {
         writeError();
         return;

@@ -66,39 +66,44 @@ TEST(MasterChecks, DuplicatesCountOnlyTheRowsTheListHolds) {
     db.exec("INSERT INTO Rendelo (kod, nev, kotetszam, torolve) VALUES ('123456789', 'Régi', 0, 1)");
     db.exec("INSERT INTO Rendelo (kod, nev, kotetszam) VALUES ('223456789', 'Élő', 2)");
     const md::Surgery s{"123456789", "Új", "0", "", {}};
-    EXPECT_EQ(md::checkSurgery(s, true, md::loadList(db, 1, true)), "");
-    EXPECT_EQ(md::checkSurgery(s, true, md::loadList(db, 1, false)), "Létező rendelő kód : 123456789 : 0");
-    EXPECT_EQ(md::checkSurgery(s, false, md::loadList(db, 1, false)), ""); // no duplicate check on modify
+    EXPECT_EQ(md::checkSurgery(s, true, md::MasterStore(db).loadList(1, true)), "");
+    EXPECT_EQ(md::checkSurgery(s, true, md::MasterStore(db).loadList(1, false)),
+              "Létező rendelő kód : 123456789 : 0");
+    EXPECT_EQ(md::checkSurgery(s, false, md::MasterStore(db).loadList(1, false)),
+              ""); // no duplicate check on modify
     // Another kötet of a known code is a surgery of its own.
-    EXPECT_EQ(md::checkSurgery({"223456789", "Új", "3", "", {}}, true, md::loadList(db, 1, true)), "");
-    EXPECT_NE(md::checkSurgery({"223456789", "Új", "2", "", {}}, true, md::loadList(db, 1, true)), "");
+    EXPECT_EQ(md::checkSurgery({"223456789", "Új", "3", "", {}}, true, md::MasterStore(db).loadList(1, true)),
+              "");
+    EXPECT_NE(md::checkSurgery({"223456789", "Új", "2", "", {}}, true, md::MasterStore(db).loadList(1, true)),
+              "");
 
     db.exec("INSERT INTO Orvosok (kod, nev, torolve) VALUES ('12345', 'Dr. Törölt', 1)");
-    EXPECT_EQ(md::checkDoctor("12345", "Dr. Új", true, md::loadList(db, 3, true)), "");
-    EXPECT_EQ(md::checkDoctor("12345", "Dr. Új", true, md::loadList(db, 3, false)),
+    EXPECT_EQ(md::checkDoctor("12345", "Dr. Új", true, md::MasterStore(db).loadList(3, true)), "");
+    EXPECT_EQ(md::checkDoctor("12345", "Dr. Új", true, md::MasterStore(db).loadList(3, false)),
               "Létező orvos-kód: 12345");
 }
 
 TEST(MasterRows, WriteDeleteAndDefaults) {
     test::TestHome home;
     Database& db = home.db();
-    const qlonglong rid = md::writeRow(
-        db, "Rendelo", 0, md::surgeryFields({" 123456789", "Fogászat ", "2", "1,5", QChar('S')}, true));
-    Query q = md::loadList(db, 1, true);
+    const qlonglong rid = md::MasterStore(db).writeRow(
+        "Rendelo", 0, md::surgeryFields({" 123456789", "Fogászat ", "2", "1,5", QChar('S')}, true));
+    Query q = md::MasterStore(db).loadList(1, true);
     ASSERT_EQ(q.size(), 1);
     EXPECT_EQ(q.text(0, "kod"), "123456789");
     EXPECT_EQ(q.value(0, "kotetszam").toInt(), 2);
     EXPECT_DOUBLE_EQ(q.value(0, "oraszam").toDouble(), 1.5);
     EXPECT_EQ(q.text(0, "ellszint"), "S");
     // A modification with kötet "0" leaves the stored kötet alone.
-    md::writeRow(db, "Rendelo", rid, md::surgeryFields({"123456789", "Fogászat", "0", "x", {}}, false));
-    q = md::loadList(db, 1, true);
+    md::MasterStore(db).writeRow("Rendelo", rid,
+                                 md::surgeryFields({"123456789", "Fogászat", "0", "x", {}}, false));
+    q = md::MasterStore(db).loadList(1, true);
     EXPECT_EQ(q.value(0, "kotetszam").toInt(), 2);
     EXPECT_TRUE(q.value(0, "ellszint").isNull());
-    md::toggleDeleted(db, "Rendelo", rid);
-    EXPECT_TRUE(md::loadList(db, 1, true).isEmpty());
-    md::toggleDeleted(db, "Rendelo", rid);
-    EXPECT_EQ(md::loadList(db, 1, true).size(), 1);
+    md::MasterStore(db).toggleDeleted("Rendelo", rid);
+    EXPECT_TRUE(md::MasterStore(db).loadList(1, true).isEmpty());
+    md::MasterStore(db).toggleDeleted("Rendelo", rid);
+    EXPECT_EQ(md::MasterStore(db).loadList(1, true).size(), 1);
 
     EXPECT_EQ(md::defaultSurgeryValue("123456789", "2"), "1234567892");
     EXPECT_EQ(md::defaultSurgeryValue("123456789", "0"), "123456789");
@@ -110,7 +115,7 @@ TEST(MasterRows, WriteDeleteAndDefaults) {
 TEST(MasterRows, UserPasswordIsStoredAsHash) {
     test::TestHome home;
     Database& db = home.db();
-    md::writeRow(db, "User", 0, md::userFields({" dr ", "Titok1", "Titok1", true}));
+    md::MasterStore(db).writeRow("User", 0, md::userFields({" dr ", "Titok1", "Titok1", true}));
     const Query q = db.select("SELECT * FROM \"User\" WHERE user='dr'");
     ASSERT_EQ(q.size(), 1);
     EXPECT_NE(q.text(0, "pass"), "Titok1");
@@ -133,9 +138,9 @@ TEST(Macros, NamesStepsAndFunctionKeys) {
     EXPECT_EQ(md::checkMacroStep({"Töm", "", "", "", "", 0, ""}).text,
               "Válasszon ki egy beavatkozást a törzsből!");
 
-    md::addMacroStep(db, {"Töm", "33011 Tömés", "K0210 Caries", "16", "", 0, "MDP"});
-    md::addMacroStep(db, {"Húz", "33100 Húzás", "", "", "F5", 2, ""});
-    md::assignFunctionKey(db, "Töm", "F5");
+    md::MasterStore(db).addMacroStep({"Töm", "33011 Tömés", "K0210 Caries", "16", "", 0, "MDP"});
+    md::MasterStore(db).addMacroStep({"Húz", "33100 Húzás", "", "", "F5", 2, ""});
+    md::MasterStore(db).assignFunctionKey("Töm", "F5");
     const Query q = db.select("SELECT azonosito, beavkod, BNO, fogszam, mennyiseg, felszin, Fkey FROM Macros "
                               "ORDER BY azonosito");
     ASSERT_EQ(q.size(), 2);
@@ -146,9 +151,23 @@ TEST(Macros, NamesStepsAndFunctionKeys) {
     EXPECT_EQ(q.text(1, "BNO"), "K0210");
     EXPECT_EQ(q.text(1, "felszin"), "MDP");
     EXPECT_EQ(q.value(1, "mennyiseg").toInt(), 1);
-    EXPECT_EQ(md::macroNames(db), (QStringList{"Húz", "Töm"}));
-    md::deleteMacro(db, " Töm ");
-    EXPECT_EQ(md::macroNames(db), QStringList{"Húz"});
+    EXPECT_EQ(md::MasterStore(db).macroNames(), (QStringList{"Húz", "Töm"}));
+    md::MasterStore(db).deleteMacro(" Töm ");
+    EXPECT_EQ(md::MasterStore(db).macroNames(), QStringList{"Húz"});
+
+    // The pages' own reads and the step deleted by its row number; an order other than the
+    // name's is the code's, whatever the text.
+    md::MasterStore store(db);
+    const Query steps = store.macroSteps("Húz");
+    ASSERT_EQ(steps.size(), 1);
+    EXPECT_EQ(steps.text(0, "beavkod"), "33100");
+    store.deleteMacroStep(steps.value(0, "rid"));
+    EXPECT_TRUE(store.macroSteps("Húz").isEmpty());
+    EXPECT_TRUE(md::MasterStore(db).macroNames().isEmpty());
+    const int codes = db.scalar("SELECT count(*) FROM Fogbeav").toInt();
+    EXPECT_EQ(store.procedures("kod; DELETE FROM Fogbeav").size(), codes);
+    EXPECT_EQ(store.procedures("nev").size(), codes);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM Fogbeav").toInt(), codes);
 }
 
 TEST(FirstSetUp, GuidanceNamesWhatIsMissing) {

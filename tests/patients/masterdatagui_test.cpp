@@ -702,9 +702,10 @@ TEST(FirstSetUp, CaseAndReportWindowsNameWhatIsMissing) {
               "Még nincs rögzítve rendelő, orvos, intézet.\nVegye fel a Törzsadatok menü "
               "„Rendelő adatok”, „Orvosok”, „Intézet adatok” pontjában, mielőtt esetet rögzít vagy "
               "jelentést készít!");
-    md::writeRow(db, "Rendelo", 0, md::surgeryFields({"123456789", "Rendelő", "0", "", {}}, true));
-    md::writeRow(db, "Orvosok", 0, {{"kod", "12345"}, {"nev", "Dr. Fog"}});
-    md::writeRow(db, "Intezet", 0, {{"kod", "K517"}, {"nev", "Intézet"}});
+    md::MasterStore(db).writeRow("Rendelo", 0,
+                                 md::surgeryFields({"123456789", "Rendelő", "0", "", {}}, true));
+    md::MasterStore(db).writeRow("Orvosok", 0, {{"kod", "12345"}, {"nev", "Dr. Fog"}});
+    md::MasterStore(db).writeRow("Intezet", 0, {{"kod", "K517"}, {"nev", "Intézet"}});
     ui::script().shown.clear();
     w.openCaseWindow();
     EXPECT_EQ(opened, QStringList{names::kEset}) << shownTexts().join('|').toStdString();
