@@ -68,9 +68,11 @@ add_custom_target(zelkor_samples ALL DEPENDS ${ZELKOR_TEMPLATE_DIR}/szabalykonyv
 add_dependencies(zelkorctl zelkor_samples)
 
 # The updater: a small program of its own (it carries its own version marker), started by the
-# program after it has ended; it shares only the download and signature check with the program.
+# program after it has ended; it shares only the download, the checked file routine and the signature
+# check with the program.
 add_executable(zelkor-updater ${CMAKE_CURRENT_SOURCE_DIR}/updater.cpp ${CMAKE_SOURCE_DIR}/src/data/download.cpp
     ${CMAKE_SOURCE_DIR}/src/data/neterror.cpp
+    ${CMAKE_SOURCE_DIR}/src/data/safefile.cpp
     ${CMAKE_SOURCE_DIR}/src/data/signature.cpp ${CMAKE_SOURCE_DIR}/src/app/release.cpp)
 target_include_directories(zelkor-updater PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(zelkor-updater PRIVATE Qt6::Core PkgConfig::CURL PkgConfig::SODIUM)

@@ -375,8 +375,13 @@ bool RestoreStaging::unpack(QString* error, const ArchiveProgress& progress) {
             QStringLiteral("A cél könyvtár nem hozható létre: %1").arg(QDir::toNativeSeparators(m_target)));
     {
         SafeTree tree(m_target);
-        // A folder of that name is what a killed restore left: its copies of the data go first.
-        if (!tree.isOpen() || !tree.removeAll(kStaging) || !tree.makeFolders(kStaging)) {
+        // A folder of that name is what a killed restore left: its copies of the data go first, with
+        // the random-named ones of older versions.
+        bool cleared = tree.isOpen() && tree.removeAll(kStaging);
+        for (const QString& old : QDir(m_target).entryList({kStaging + QStringLiteral("-*")},
+                                                           QDir::Dirs | QDir::Hidden | QDir::NoSymLinks))
+            cleared = cleared && tree.removeAll(old);
+        if (!cleared || !tree.makeFolders(kStaging)) {
             fail(error, !tree.error().isEmpty() ? tree.error()
                                                 : QStringLiteral("A cél könyvtárba nem lehet írni: %1")
                                                       .arg(QDir::toNativeSeparators(m_target)));

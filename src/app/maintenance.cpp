@@ -17,8 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
-#include <QTemporaryFile>
+#include <QScopeGuard>
 #include <QTimer>
 #include <atomic>
 #include <cstdio>
@@ -114,37 +113,26 @@ bool compactDatabaseFile(const QString& path, const QString& key, bool removeDup
         db.close();
         return true;
     }
-    QTemporaryFile copy(QFileInfo(path).absolutePath() + QStringLiteral("/.tomorites-XXXXXX"));
-    copy.setAutoRemove(true);
-    if (!copy.open())
-        return fail(error, QStringLiteral("Nem hozható létre átmeneti fájl: %1").arg(copy.errorString()));
-    copy.close();
-    const QString copyPath = copy.fileName();
+    // The fresh copy has the fixed name of the rewrite, so that one a killed run left is removed
+    // by the next opening; it must read back whole before it replaces anything.
+    const QString copyPath = path + QStringLiteral(".uj"); // where Database::rewriteFile copies to
     try {
         if (removeDuplicates) db.exec(dropDuplicates);
-        db.attach(copyPath, QStringLiteral("tomoritett"), key);
-        db.select(QStringLiteral("SELECT sqlcipher_export('tomoritett')"));
-        db.detach(QStringLiteral("tomoritett"));
-        // The copy must read back whole before it replaces anything.
-        {
+        const QStringList tables = db.tables();
+        db.rewriteFile(key, [&] {
             Database check;
             check.open(copyPath, key, Database::Mode::Exclusive);
             const QString verdict = check.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
-            const bool sameTables = check.tables() == db.tables();
+            const bool sameTables = check.tables() == tables;
             check.close();
             QFile::remove(copyPath + QStringLiteral(".lck"));
             if (verdict != QLatin1String("ok") || !sameTables)
-                return fail(error, QStringLiteral("A tömörített másolat hibás: %1").arg(verdict));
-        }
+                throw DbError(QStringLiteral("A tömörített másolat hibás: %1").arg(verdict));
+        });
     } catch (const DbError& e) {
         QFile::remove(copyPath + QStringLiteral(".lck"));
         return fail(error, e.text());
     }
-    restrictToOwner(copyPath);
-    // Replaced while the exclusive hold lasts, so nobody opens the old file in between.
-    if (std::rename(QFile::encodeName(copyPath).constData(), QFile::encodeName(path).constData()) != 0)
-        return fail(error, QStringLiteral("A tömörített adatbázis nem tehető a régi helyére."));
-    copy.setAutoRemove(false);
     db.close();
     return true;
 }
@@ -180,10 +168,15 @@ bool writeBackup(const QString& dir, QString* archivePath, QString* error, bool*
     const QString target = QDir(folder).filePath(archiveFileName(Clock::now()));
     // A home on the server archives its data as a database file of its own (encrypted with the
     // database key), stored where the file of a file home goes: restored, it is a working file.
-    QTemporaryDir portable;
+    // The copy lies in a private folder of fixed name beside the file's place (never in /tmp), removed
+    // when the archive is done and, should a kill leave it, by the next backup.
+    const QString portable = QFileInfo(dbPath).absolutePath() + QStringLiteral("/.mentes.uj");
+    QDir(portable).removeRecursively();
+    const auto removePortable = qScopeGuard([&] { QDir(portable).removeRecursively(); });
     QString archivedDb = dbPath;
     if (guard.isServer()) {
-        archivedDb = portable.filePath(QFileInfo(dbPath).fileName());
+        archivedDb = QDir(portable).filePath(QFileInfo(dbPath).fileName());
+        if (!makePrivateDir(portable, error)) return false;
         try {
             // One repeatable-read transaction sees every table as it was at its start: cases saved
             // meanwhile are either wholly in the archive or not at all.

@@ -1,12 +1,12 @@
 #include "care/pictures.h"
 
 #include "data/appstate.h"
+#include "data/safefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QTemporaryFile>
 
 namespace zk::pictures {
 
@@ -23,31 +23,6 @@ QSet<QString> lowerNames(const QStringList& names) {
     for (const QString& n : names)
         out.insert(n.toLower());
     return out;
-}
-
-// Copies source into the open file; false with the reason on a read or write failure.
-bool copyInto(const QString& source, QFile& target, QString* error) {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *error = in.errorString();
-        return false;
-    }
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty()) {
-        if (target.write(chunk) != chunk.size()) {
-            *error = target.errorString();
-            return false;
-        }
-    }
-    if (in.error() != QFileDevice::NoError) {
-        *error = in.errorString();
-        return false;
-    }
-    if (!target.flush()) {
-        *error = target.errorString();
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -93,25 +68,16 @@ Query list(qlonglong patientId, Database& db) {
 
 Added add(qlonglong patientId, const QString& source, const QString& dir, Database& db) {
     if (!QFileInfo(source).isFile()) throw PictureError(QStringLiteral("A fájl nem található: ") + source);
-    if (!QDir().mkpath(dir)) throw PictureError(QStringLiteral("A képek mappája nem hozható létre: ") + dir);
-    const QString ext = extensionOf(source);
-
-    QTemporaryFile temp(QDir(dir).filePath(QStringLiteral(".ujkep-XXXXXX")));
     QString error;
-    if (!temp.open() || !copyInto(source, temp, &error))
-        throw PictureError(QStringLiteral("A kép nem másolható a képek közé: ") +
-                           (error.isEmpty() ? temp.errorString() : error));
-    temp.close();
-    // The copy gets its final name only when it is whole. The rename never replaces a file, so a
-    // name another workstation took meanwhile sends us on to the next free one.
+    if (!makePrivateDir(dir, &error))
+        throw PictureError(QStringLiteral("A képek mappája nem hozható létre: ") + dir + u'\n' + error);
+    const QString ext = extensionOf(source);
+    // The copy gets its final name only when it is whole, and never replaces a file: a name another
+    // workstation took meanwhile sends us on to the next free one.
     Added added;
-    for (int attempt = 0; attempt < 100 && added.kep.isEmpty(); ++attempt) {
-        const QString name = nextFileName(dir, ext, db);
-        if (temp.rename(QDir(dir).filePath(name))) added.kep = name;
-    }
-    if (added.kep.isEmpty())
-        throw PictureError(QStringLiteral("A kép nem nevezhető át: ") + temp.errorString());
-    temp.setAutoRemove(false);
+    if (!copyToNewFile(
+            source, dir, [&] { return nextFileName(dir, ext, db); }, &added.kep, &error))
+        throw PictureError(QStringLiteral("A kép nem másolható a képek közé: ") + error);
 
     const QString file = QDir(dir).filePath(added.kep);
     try {

@@ -298,6 +298,26 @@ void Database::releasePresenceLock() {
     }
 }
 
+namespace {
+
+// The fixed name of the copy that rewriteFile makes beside the file (compaction names it too).
+QString rewriteCopyPath(const QString& path) {
+    return path + QStringLiteral(".uj");
+}
+
+// Called with the presence lock held: nobody rewrites the file now, so a copy beside it is what a
+// killed re-keying or compaction left (whole copies of the database, with rows deleted since).
+void removeLeftoverCopies(const QString& path) {
+    const QString copy = rewriteCopyPath(path);
+    for (const QString& f : {copy, copy + QStringLiteral("-journal"), copy + QStringLiteral(".lck")})
+        QFile::remove(f);
+    const QDir dir = QFileInfo(path).absoluteDir();
+    for (const QString& f : dir.entryList({QStringLiteral(".tomorites-*")}, QDir::Files | QDir::Hidden))
+        QFile::remove(dir.filePath(f));
+}
+
+} // namespace
+
 void Database::openConnection(const QString& path, const QString& key, Mode mode, bool create) {
     m_engine = detail::openSqliteEngine(path, key, create, m_busyMs);
     if (mode == Mode::Exclusive && !create) {
@@ -313,6 +333,7 @@ void Database::open(const QString& path, const QString& key, Mode mode) {
     if (!QFileInfo(path).isFile())
         throw DbError(QStringLiteral("Az adatbázis nem található: %1").arg(path), SQLITE_CANTOPEN);
     takePresenceLock(path, mode);
+    removeLeftoverCopies(path);
     try {
         openConnection(path, key, mode, false);
     } catch (...) {
@@ -543,7 +564,7 @@ void Database::rewriteFile(const QString& newKey, const std::function<void()>& b
         throw DbError(QStringLiteral("Az adatbázis nem írható át folyamatban lévő tranzakció alatt."));
     if (newKey.isEmpty()) throw DbError(QStringLiteral("Az adatbázis kulcsa nem lehet üres."));
     const QString target = m_path;
-    const QString copy = target + QStringLiteral(".uj");
+    const QString copy = rewriteCopyPath(target);
     // We hold the file exclusively, so a copy already there is what an interrupted run left.
     QFile::remove(copy + QStringLiteral("-journal"));
     QFile::remove(copy);

@@ -1,8 +1,8 @@
 #include "data/download.h"
 
 #include "data/neterror.h"
+#include "data/safefile.h"
 
-#include <QSaveFile>
 #include <curl/curl.h>
 #include <mutex>
 
@@ -12,7 +12,7 @@ namespace {
 
 struct Sink {
     QByteArray* memory = nullptr;
-    QSaveFile* file = nullptr;
+    SafeFile* file = nullptr;
     qint64 received = 0;
     qint64 limit = 0;
     bool tooLarge = false;
@@ -89,23 +89,18 @@ bool downloadBytes(const QString& url, QByteArray* out, const DownloadOptions& o
 }
 
 bool downloadFile(const QString& url, const QString& path, const DownloadOptions& options, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) *error = file.errorString();
-        return false;
-    }
+    // Through the checked writer: a full disk keeps the earlier file and fails the download.
+    SafeFile file(path);
+    if (!file.open(error)) return false;
     Sink sink;
     sink.file = &file;
     sink.limit = options.maxBytes;
     if (!run(url, sink, options, error)) {
-        file.cancelWriting();
+        if (sink.writeFailed && error) *error = saveFailedText(path, file.failure());
+        file.discard();
         return false;
     }
-    if (!file.commit()) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    return true;
+    return file.commit(error);
 }
 
 } // namespace zk

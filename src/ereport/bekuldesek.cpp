@@ -76,6 +76,9 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
     b->setObjectName(QLatin1String(name));
     return b;
 }
+void showSaveError(const QString& text) {
+    MyMessage(text, mkError, mbOk, QStringLiteral("Hiba a letöltött file mentésekor!"));
+}
 } // namespace
 
 TfrmBekuldesek::TfrmBekuldesek(TfrmEjel* owner, const Bekuldes& b) : QDialog(owner), m_owner(owner), m_b(b) {
@@ -294,6 +297,10 @@ void TfrmBekuldesek::btnLetoltesClick() {
         showEjelHiba(r.hibakod);
         return;
     }
+    if (!r.saveError.isEmpty()) {
+        showSaveError(r.saveError);
+        return;
+    }
     QStringList saved;
     for (const Csatolmany& c : r.csatolmanyok)
         saved << QDir::toNativeSeparators(savedAttachmentPath(folder, trankod, c));
@@ -325,6 +332,10 @@ void TfrmBekuldesek::btnValaszLetoltesClick() {
         runInBackground([&] { return Session::instance().letoltes(trankod, QStringLiteral("OUT"), folder); });
     if (r.hibakod != 0) {
         showEjelHiba(r.hibakod);
+        return;
+    }
+    if (!r.saveError.isEmpty()) {
+        showSaveError(r.saveError);
         return;
     }
     state().refresh = true;

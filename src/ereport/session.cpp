@@ -3,11 +3,13 @@
 #include "data/appstate.h"
 #include "data/db.h"
 #include "data/ini.h"
+#include "data/safefile.h"
 #include "data/services.h"
 #include "data/ui.h"
 
 #include <dorvat.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -258,10 +260,28 @@ ValueResult Session::upload(const QString& kassza, const QString& jelKod, const 
 
 CsatolmanyResult Session::letoltes(const QString& trankod, const QString& tipus, const QString& folder) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const Arg t(trankod), k(tipus), f(folder);
+    // The library writes into a private folder of fixed name beside the target (what a killed
+    // download left there goes first); only a complete download is moved in, file by file, each
+    // readable by its owner alone.
+    const QString staging = QDir(folder).filePath(QStringLiteral(".letoltes.uj"));
+    QDir(staging).removeRecursively();
+    CsatolmanyResult out;
+    if (!QFileInfo(folder).isDir() || !makePrivateDir(staging, &out.saveError, true)) {
+        if (out.saveError.isEmpty())
+            out.saveError =
+                QStringLiteral("A letöltési mappa nem található: ") + QDir::toNativeSeparators(folder);
+        return out;
+    }
+    const Arg t(trankod), k(tipus), f(staging);
     letoltes_response* r = ::letoltes(m_info, t.c(), k.c(), f.c());
-    CsatolmanyResult out{r->hibakod, copyCsatolmanyok(r->csatolmanyok, r->darab)};
+    out.hibakod = r->hibakod;
+    out.csatolmanyok = copyCsatolmanyok(r->csatolmanyok, r->darab);
     free_letoltes(r);
+    if (out.hibakod == 0)
+        for (const QString& name : QDir(staging).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+            if (!moveFileSafely(QDir(staging).filePath(name), QDir(folder).filePath(name), &out.saveError))
+                break;
+    QDir(staging).removeRecursively();
     return out;
 }
 

@@ -63,6 +63,7 @@ struct ValueResult {
 struct CsatolmanyResult {
     int hibakod = 0;
     QVector<Csatolmany> csatolmanyok;
+    QString saveError; // letoltes: the files came but could not be stored (a full disk); shown as is
 };
 
 // Settings of the service (Zelkor.ini, section "Ejelentes").

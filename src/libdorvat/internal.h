@@ -68,7 +68,8 @@ class ReceiveBuffer {
     void reset();         // before a repeated transfer
     void discard_files(); // a failed transfer leaves no attachment behind
     const std::string& answer() const { return answer_; }
-    // The answer cannot be used: too large, a part header without end, or cut inside a part.
+    // The answer cannot be used: too large, a part header without end, cut inside a part, or an
+    // attachment that could not be stored (a full disk).
     bool broken() const { return broken_; }
 
   private:

@@ -177,6 +177,7 @@ bool ReceiveBuffer::process() {
     }
     while (state_ == State::Parts) {
         if (!in_part_ && !take_part_header()) return !broken_;
+        if (broken_) return false;
         if (state_ == State::Done) return true;
         // Each byte is searched about once: what cannot hold the delimiter's start is written out.
         size_t at = find_bytes(pending_, delimiter_);
@@ -185,10 +186,11 @@ bool ReceiveBuffer::process() {
                 write_part(pending_.data(), pending_.size() - keep_);
                 pending_.erase(0, pending_.size() - keep_);
             }
-            return true;
+            return !broken_;
         }
         write_part(pending_.data(), at >= 2 ? at - 2 : 0); // the CR LF before the delimiter is not data
         close_part();
+        if (broken_) return false;
         pending_.erase(0, at);
     }
     return true;
@@ -254,9 +256,15 @@ void ReceiveBuffer::open_part(std::string_view content_id) {
         path = prefix_ + stem + "-" + std::to_string(n) + ext;
         flags |= O_EXCL;
     }
-    fd_ = ::open(path.c_str(), flags, 0666);
-    // A part that cannot be stored is skipped; the transfer goes on.
-    if (fd_ >= 0) created_.push_back(path);
+    // Attachments carry patients' data: only the owner may read them.
+    fd_ = ::open(path.c_str(), flags, 0600);
+    if (fd_ >= 0) {
+        created_.push_back(path);
+    } else {
+        // An attachment that cannot be stored fails the download: no partial set is reported done.
+        console("download: cannot create an attachment file");
+        broken_ = true;
+    }
 }
 
 void ReceiveBuffer::write_part(const char* p, size_t n) {
@@ -264,9 +272,11 @@ void ReceiveBuffer::write_part(const char* p, size_t n) {
         ssize_t w = ::write(fd_, p, n);
         if (w < 0) {
             if (errno == EINTR) continue;
+            // A full disk: the transfer stops and its files are removed.
             console("download: cannot write an attachment file");
             ::close(fd_);
             fd_ = -1;
+            broken_ = true;
             return;
         }
         p += w;
@@ -275,7 +285,7 @@ void ReceiveBuffer::write_part(const char* p, size_t n) {
 }
 
 void ReceiveBuffer::close_part() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0 && ::close(fd_) != 0 && errno != EINTR) broken_ = true;
     fd_ = -1;
     in_part_ = false;
 }

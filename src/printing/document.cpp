@@ -1,6 +1,7 @@
 #include "printing/document.h"
 
 #include "data/codepage.h"
+#include "data/safefile.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -8,7 +9,6 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
@@ -131,10 +131,7 @@ bool loadSnapshot(const QByteArray& data, Document* doc, QString* error) {
 }
 
 bool writeSnapshotFile(const Document& doc, const QString& path) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(saveSnapshot(doc));
-    return f.commit();
+    return writeFileSafely(path, saveSnapshot(doc));
 }
 
 bool readSnapshotFile(const QString& path, Document* doc, QString* error) {

@@ -3,6 +3,7 @@
 #include "app/guiactions.h"
 #include "data/appstate.h"
 #include "data/ini.h"
+#include "data/safefile.h"
 #include "data/ui.h"
 
 #include <QApplication>
@@ -28,7 +29,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -163,49 +163,50 @@ template <class Device> bool paintAll(const Document& doc, Device* device, QPain
     return true;
 }
 
-bool writePdf(const Document& doc, const QString& path) {
-    QPdfWriter w(path);
-    w.setTitle(doc.title);
-    w.setCreator(QStringLiteral("ZelKor"));
-    w.setResolution(600);
-    w.setPageLayout(pageLayoutOf(doc));
-    QPainter painter;
-    if (!painter.begin(&w)) return false;
-    const bool ok = paintAll(doc, &w, painter);
-    painter.end();
-    return ok && QFileInfo(path).size() > 0;
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(bytes);
-    return f.commit();
+// The PDF goes through the safe writer: what QPdfWriter could not write makes commit() fail.
+bool writePdf(const Document& doc, const QString& path, QString* error) {
+    SafeFile file(path);
+    if (!file.open(error)) return false;
+    {
+        QPdfWriter w(&file);
+        w.setTitle(doc.title);
+        w.setCreator(QStringLiteral("ZelKor"));
+        w.setResolution(600);
+        w.setPageLayout(pageLayoutOf(doc));
+        QPainter painter;
+        if (!painter.begin(&w)) return false;
+        const bool ok = paintAll(doc, &w, painter);
+        if (!painter.end() || !ok) return false;
+    }
+    return file.commit(error);
 }
 
 } // namespace
 
 bool writeDocument(const Document& doc, FileFormat format, const QString& path, QString* error) {
+    QString reason;
     bool ok = false;
     switch (format) {
     case FileFormat::Snapshot:
-        ok = writeSnapshotFile(doc, path);
+        ok = writeFileSafely(path, saveSnapshot(doc), &reason);
         break;
     case FileFormat::Native: // what the printer would receive: PDF, which the print system takes directly
     case FileFormat::Pdf:
-        ok = writePdf(doc, path);
+        ok = writePdf(doc, path, &reason);
         break;
     case FileFormat::Html:
-        ok = writeBytes(path, toHtml(doc));
+        ok = writeFileSafely(path, toHtml(doc), &reason);
         break;
     case FileFormat::Text:
-        ok = writeBytes(path, toPlainText(doc));
+        ok = writeFileSafely(path, toPlainText(doc), &reason);
         break;
     case FileFormat::Rtf:
-        ok = writeBytes(path, toRtf(doc));
+        ok = writeFileSafely(path, toRtf(doc), &reason);
         break;
     }
-    if (!ok && error) *error = QStringLiteral("A file nem hozható létre: ") + QDir::toNativeSeparators(path);
+    if (!ok && error)
+        *error = QStringLiteral("A file nem hozható létre: ") + QDir::toNativeSeparators(path) +
+                 (reason.contains(u'\n') ? u'\n' + reason.section(u'\n', 1) : QString());
     return ok;
 }
 

@@ -263,7 +263,7 @@ bool Kisero(QWidget* parent, report::ReportType type, const report::ReportId& id
     using report::ReportType;
     if (type == ReportType::Statistics) return false; // no list for the statistics report
     const QString folder = report::listFolder(id.month);
-    if (!QDir().mkpath(folder)) {
+    if (!report::makeMonthFolder(id.month, true)) {
         MyMessage(QStringLiteral("File megnyitási hiba!"), mkError, mbOk,
                   QStringLiteral("Hiba a másoláskor!"));
         return false;
@@ -301,9 +301,7 @@ bool Kisero(QWidget* parent, report::ReportType type, const report::ReportId& id
                                                           {FileFormat::Rtf, ".rtf"}};
     for (const auto& [format, ext] : outputs) {
         if (!ok) break;
-        const QString path = base + QLatin1String(ext);
-        QFile::remove(path);
-        ok = writeDocument(doc, format, path, &error);
+        ok = writeDocument(doc, format, base + QLatin1String(ext), &error);
     }
     QFile::remove(snapshot);
     if (!ok) {

@@ -391,10 +391,11 @@ void TfrmRecept::btnNyomtatasClick() {
 void TfrmRecept::btnElonezetClick() {
     const QString path = AppState::instance().homePath(QStringLiteral("recept_elonezet.pdf"));
     ui::BusyCursor busy;
-    if (!recept::writePdf(form(), path) ||
-        !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        MyMessage(QStringLiteral("A file nem hozható létre: ") + QDir::toNativeSeparators(path), mkError,
-                  mbOk, QStringLiteral("Hiba a file létrehozásakor!"));
+    QString error;
+    if (!recept::writePdf(form(), path, &error)) {
+        MyMessage(QStringLiteral("A file nem hozható létre: ") + QDir::toNativeSeparators(path) +
+                      (error.contains(u'\n') ? u'\n' + error.section(u'\n', 1) : QString()),
+                  mkError, mbOk, QStringLiteral("Hiba a file létrehozásakor!"));
         return;
     }
     if (!OpenDocument(path))

@@ -1,5 +1,7 @@
 #include "printing/receptdraw.h"
 
+#include "data/safefile.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -85,17 +87,22 @@ void drawPrescription(QPainter& painter, const Geometry& g, const Form& form) {
     painter.restore();
 }
 
-bool writePdf(const Form& form, const QString& path) {
-    QPdfWriter pdf(path);
-    pdf.setCreator(QStringLiteral("ZelKor"));
-    pdf.setTitle(QStringLiteral("Recept"));
-    pdf.setResolution(600);
-    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                                  QPageLayout::Millimeter));
-    QPainter painter;
-    if (!painter.begin(&pdf)) return false;
-    drawPrescription(painter, geometryOf(pdf), form);
-    return painter.end() && QFileInfo(path).size() > 0;
+bool writePdf(const Form& form, const QString& path, QString* error) {
+    SafeFile file(path);
+    if (!file.open(error)) return false;
+    {
+        QPdfWriter pdf(&file);
+        pdf.setCreator(QStringLiteral("ZelKor"));
+        pdf.setTitle(QStringLiteral("Recept"));
+        pdf.setResolution(600);
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                                      QPageLayout::Millimeter));
+        QPainter painter;
+        if (!painter.begin(&pdf)) return false;
+        drawPrescription(painter, geometryOf(pdf), form);
+        if (!painter.end()) return false;
+    }
+    return file.commit(error);
 }
 
 } // namespace zk::recept

@@ -26,6 +26,7 @@ QVector<BodyChar> bodyChars(const QTextDocument& doc);
 void drawPrescription(QPainter& painter, const Geometry& g, const Form& form);
 
 // The drawing on an A4 page of a PDF file (the preview).
-bool writePdf(const Form& form, const QString& path);
+// False with the reason in *error; an earlier file stays as it was.
+bool writePdf(const Form& form, const QString& path, QString* error = nullptr);
 
 } // namespace zk::recept

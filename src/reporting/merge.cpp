@@ -181,10 +181,7 @@ bool printMergeList(QWidget* parent, const MergeOutcome& join) {
     QString error;
     bool ok = readSnapshotFile(snapshot, &doc, &error);
     const QString text = mergeListTextPath(join.joinedPath);
-    if (ok) {
-        QFile::remove(text);
-        ok = writeDocument(doc, FileFormat::Text, text, &error);
-    }
+    if (ok) ok = writeDocument(doc, FileFormat::Text, text, &error);
     QFile::remove(snapshot);
     if (!ok) MyMessage(error, mkError, mbOk, QStringLiteral("Hiba a file létrehozásakor!"));
     return printed && ok;

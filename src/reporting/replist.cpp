@@ -86,6 +86,8 @@ bool readRepLines(QIODevice& in, qint64 size, RepTable* table, const Progress& p
         *error = store.errorString();
         return false;
     }
+    // Open, it needs no name: a killed import leaves none of the list's rows in the temporary folder.
+    QFile::remove(store.fileName());
     char line[kKept + 3]; // the kept characters, a carriage return, a line end and the terminator
     qint64 done = 0;
     for (;;) {

@@ -1,6 +1,7 @@
 #include "reporting/reportcommon.h"
 
 #include "data/appstate.h"
+#include "data/safefile.h"
 
 #include <QRegularExpression>
 
@@ -14,6 +15,10 @@ QString monthFolder(const QString& month) {
 }
 QString listFolder(const QString& month) {
     return monthFolder(month) + QStringLiteral("/Kisero");
+}
+bool makeMonthFolder(const QString& month, bool lists, QString* error) {
+    return makePrivateDir(reportFolder(), error) && makePrivateDir(monthFolder(month), error, true) &&
+           (!lists || makePrivateDir(listFolder(month), error, true));
 }
 
 QString reportFileName(ReportType type, const ReportId& id) {

@@ -30,6 +30,9 @@ struct ReportId {
 QString reportFolder();                    // <home>/Jelentesek
 QString monthFolder(const QString& month); // <home>/Jelentesek/YYYYMM
 QString listFolder(const QString& month);  // <home>/Jelentesek/YYYYMM/Kisero
+// Creates the month folder (with its Kisero when lists is set) private to the owner (0700), also
+// when an older run made it readable by others. False with a reason.
+bool makeMonthFolder(const QString& month, bool lists, QString* error = nullptr);
 
 QString reportFileName(ReportType type, const ReportId& id); // FccccMM.txt, FccccMM_AEEK.txt, ZELcccc.INT
 QString listFileBase(const ReportId& id);                    // FKJccccMM (the accompanying-list files)

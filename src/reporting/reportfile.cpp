@@ -5,6 +5,7 @@
 #include "data/ini.h"
 #include "data/largecache.h"
 #include "data/rutin.h"
+#include "data/safefile.h"
 #include "data/ui.h"
 #include "reporting/collect.h"
 
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStorageInfo>
 #include <cstring>
 
@@ -135,65 +135,61 @@ void discardLocal(const QString& path) {
     QFile::remove(path);
 }
 
-bool copyReplacing(const QString& from, const QString& to) {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    QSaveFile out(to);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (in.error() != QFileDevice::NoError || out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    return out.commit();
-}
-
 QString nativePath(const QString& p) {
     return QDir::toNativeSeparators(QDir::cleanPath(p));
 }
 
 // The local file: folders made, the name checked, the rows encoded straight into a file that is
-// put in place only when every record was written.
+// put in place only when every record reached the disk.
 class LocalFile {
   public:
-    LocalFile(ReportType type, const ReportId& id) : m_name(reportFileName(type, id)), m_month(id.month) {}
+    LocalFile(ReportType type, const ReportId& id)
+        : m_name(reportFileName(type, id)), m_month(id.month), m_path(monthFolder(id.month) + u'/' + m_name),
+          m_file(m_path) {}
 
     bool open() {
         if (!validFileName(m_name)) {
             error(QStringLiteral("Érvénytelen file-név!"), QStringLiteral("File hiba!"));
             return false;
         }
-        const QString folder = monthFolder(m_month);
-        m_path = folder + u'/' + m_name;
-        if (!QDir().mkpath(folder)) {
-            error(kOpenError, kCopyCaption);
-            return false;
-        }
-        m_file.setFileName(m_path);
-        m_file.setDirectWriteFallback(false);
-        if (!m_file.open(QIODevice::WriteOnly)) {
+        if (!makeMonthFolder(m_month, false) || !m_file.open()) {
             error(kOpenError, kCopyCaption);
             return false;
         }
         return true;
     }
-    bool write(const QByteArray& bytes) { return m_file.write(bytes) == bytes.size(); }
-    bool commit() { return m_file.commit(); }
-    void abandon() {
-        if (m_file.isOpen()) {
-            m_file.cancelWriting();
-            m_file.commit();
-        }
-        discardLocal(m_path);
+    // The records go to the file in blocks (the file itself writes each call through at once).
+    bool write(const QByteArray& bytes) {
+        m_block += bytes;
+        return m_block.size() < kBlock || flush();
     }
+    // False with the reason (a full disk): the earlier file of this name stays as it was.
+    bool commit(QString* reason) {
+        flush(); // a failure sticks to the file: commit() then refuses
+        if (m_file.commit()) return true;
+        *reason = m_file.failure();
+        return false;
+    }
+    // The records were refused: no file of this name may pass for this month's report.
+    void abandon() {
+        m_file.discard();
+        discardLocal(m_path);
+        m_abandoned = true;
+    }
+    bool abandoned() const { return m_abandoned; }
     QString path() const { return m_path; }
 
   private:
+    static constexpr qsizetype kBlock = 1 << 16;
+    bool flush() {
+        const bool ok = m_file.write(m_block) == m_block.size();
+        m_block.clear();
+        return ok;
+    }
     QString m_name, m_month, m_path;
-    QSaveFile m_file;
+    SafeFile m_file;
+    QByteArray m_block;
+    bool m_abandoned = false;
 };
 
 class PlaceholderDoctors {
@@ -339,21 +335,25 @@ bool writeRows(Database& db, LocalFile& file, const QString& table, const QStrin
             QString err;
             records.clear();
             if (!encode(st, ++no, &records, &err)) {
+                file.abandon();
                 error(err, kWriteCaption);
                 return false;
             }
-            if (!file.write(records)) {
-                error(writeError, kWriteCaption);
-                return false;
-            }
+            if (!file.write(records)) break; // the reason comes with the commit
             if (progress) progress(no, total);
         }
     } catch (const DbError&) {
+        file.abandon();
         error(writeError, kWriteCaption);
         return false;
     }
-    if (!file.commit()) {
-        error(writeError, kWriteCaption);
+    QString reason;
+    if (!file.commit(&reason)) {
+        // The disk refused (full, a size limit): the file of an earlier run is kept whole.
+        const QString kept = QFileInfo::exists(file.path())
+                                 ? QStringLiteral("\nA korábbi file változatlan maradt.")
+                                 : QString();
+        error(writeError + u'\n' + reason + kept, kWriteCaption);
         return false;
     }
     return true;
@@ -442,8 +442,9 @@ bool enoughSpace(const CopyTarget& target, const QString& localPath) {
 }
 
 bool copyReport(const QString& localPath, const QString& to) {
-    if (copyReplacing(localPath, to)) return true;
-    error(QStringLiteral("Hiba a file lemezre írásakor!"), QStringLiteral("File írási hiba!"));
+    QString reason;
+    if (copyFileSafely(localPath, to, &reason)) return true;
+    error(QStringLiteral("Hiba a file lemezre írásakor!\n") + reason, QStringLiteral("File írási hiba!"));
     return false;
 }
 
@@ -557,8 +558,7 @@ WriteOutcome Floppy(Database& db, const ReportId& id, const CopyTarget& target, 
     LocalFile file(ReportType::Performance, id);
     if (!file.open()) return out;
     if (!writeDomestic(db, file, false, progress)) {
-        file.abandon();
-        out.discarded = file.path();
+        if (file.abandoned()) out.discarded = file.path();
         return out;
     }
     out.localPath = file.path();
@@ -571,13 +571,19 @@ WriteOutcome Floppy(Database& db, const ReportId& id, const CopyTarget& target, 
     } else {
         if (!targetReachable(target) || !enoughSpace(target, out.localPath)) return out;
         const QString targetList = target.folder + QStringLiteral("/Kisero");
-        QDir().mkpath(targetList);
+        makePrivateDir(targetList);
         out.copyPath = target.folder + u'/' + reportFileName(ReportType::Performance, id);
         if (!copyReport(out.localPath, out.copyPath)) return out;
         for (const QString& ext : listFileExtensions()) {
             const QString src = listFolder(id.month) + u'/' + listBase + ext;
             if (!QFileInfo::exists(src)) continue;
-            const bool copied = copyReplacing(src, targetList + u'/' + listBase + ext);
+            QString reason;
+            const bool copied = copyFileSafely(src, targetList + u'/' + listBase + ext, &reason);
+            if (!copied) {
+                error(QStringLiteral("Hiba a file lemezre írásakor!\n") + reason,
+                      QStringLiteral("File írási hiba!"));
+                return out;
+            }
             if (ext == QLatin1String(".txt")) out.listPresent = copied;
         }
     }
@@ -624,8 +630,7 @@ WriteOutcome FloppyAEEK(Database& db, const ReportId& id, const CopyTarget& targ
     LocalFile file(ReportType::Statistics, id);
     if (!file.open()) return out;
     if (!writeDomestic(db, file, true, progress)) {
-        file.abandon();
-        out.discarded = file.path();
+        if (file.abandoned()) out.discarded = file.path();
         return out;
     }
     out.localPath = file.path();
@@ -635,7 +640,7 @@ WriteOutcome FloppyAEEK(Database& db, const ReportId& id, const CopyTarget& targ
     // the file.
     if (!target.folder.isEmpty()) {
         if (!targetReachable(target) || !enoughSpace(target, out.localPath)) return out;
-        if (target.floppy) QDir().mkpath(target.folder + QStringLiteral("/Kisero"));
+        if (target.floppy) makePrivateDir(target.folder + QStringLiteral("/Kisero"));
         out.copyPath = target.folder + u'/' + reportFileName(ReportType::Statistics, id);
         if (!copyReport(out.localPath, out.copyPath)) return out;
     }
@@ -668,8 +673,7 @@ WriteOutcome FloppyEU(Database& db, const ReportId& id, const CopyTarget& target
     LocalFile file(ReportType::International, id);
     if (!file.open()) return out;
     if (!writeInternational(db, file, progress)) {
-        file.abandon();
-        out.discarded = file.path();
+        if (file.abandoned()) out.discarded = file.path();
         return out;
     }
     out.localPath = file.path();

@@ -2,6 +2,7 @@
 
 #include "data/appstate.h"
 #include "data/codepage.h"
+#include "data/safefile.h"
 #include "data/ui.h"
 #include "reporting/reportfile.h"
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -238,18 +238,17 @@ MergeOutcome mergeReportFiles(Database& db, const QVector<MergeFile>& files, con
     }
     // The joined file is written beside its place and renamed only when complete, so that a
     // failed join never leaves a partial file that could be sent.
-    QSaveFile target(joined);
-    target.setDirectWriteFallback(false);
+    SafeFile target(joined);
     auto writeFailed = [&](const QString& detail) {
-        target.cancelWriting();
-        target.commit();
+        target.discard();
         MyMessage(QStringLiteral(
                       "A jelentés file-ok összemásolása nem sikerült, az egyesített file nem készült el!\n") +
                       detail,
                   mkError, mbOk, QStringLiteral("Hiba a file lemezre írásakor!"));
         return out;
     };
-    if (!target.open(QIODevice::WriteOnly)) return writeFailed(QDir::toNativeSeparators(joined));
+    QString reason;
+    if (!target.open(&reason)) return writeFailed(reason);
 
     // The files are copied in blocks of whole records; the records are summed from the same bytes.
     QByteArray first("99999999"), last("0");
@@ -283,7 +282,8 @@ MergeOutcome mergeReportFiles(Database& db, const QVector<MergeFile>& files, con
             const qint64 usable =
                 end ? buffer.size() : buffer.size() - buffer.size() % kPerformanceRecordLength;
             if (usable == 0) continue;
-            if (target.write(buffer.constData(), usable) != usable) return writeFailed(target.errorString());
+            if (target.write(buffer.constData(), usable) != usable)
+                return writeFailed(saveFailedText(joined, target.failure()));
             for (qint64 at = 0; at < usable; at += kPerformanceRecordLength) {
                 const char* rec = buffer.constData() + at;
                 const int n = int(qMin<qint64>(kPerformanceRecordLength, usable - at));
@@ -312,7 +312,7 @@ MergeOutcome mergeReportFiles(Database& db, const QVector<MergeFile>& files, con
             buffer.remove(0, usable);
         }
     }
-    if (!target.commit()) return writeFailed(target.errorString());
+    if (!target.commit(&reason)) return writeFailed(reason);
     if (progress) progress(total, total);
 
     out.joinedPath = joined;

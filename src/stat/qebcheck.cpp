@@ -2,6 +2,7 @@
 
 #include "data/appstate.h"
 #include "data/ini.h"
+#include "data/safefile.h"
 #include "reporting/reportcommon.h"
 
 #include <QFile>
@@ -48,9 +49,13 @@ struct Sheet {
 
 class Book {
   public:
-    explicit Book(const QString& path) : m_path(path) {
+    // The library writes the private temporary file of the safe writer, which puts it in place once
+    // it is known whole.
+    explicit Book(const QString& path) : m_path(path), m_file(path) {
+        QString reason;
+        if (!m_file.open(&reason)) throw WorkbookError(reason);
         lxw_workbook_options options{};
-        m_wb = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+        m_wb = workbook_new_opt(QFile::encodeName(m_file.tempPath()).constData(), &options);
         if (!m_wb) throw WorkbookError(QStringLiteral("A munkafüzet nem hozható létre: %1").arg(path));
         bold = workbook_add_format(m_wb);
         format_set_bold(bold);
@@ -120,10 +125,16 @@ class Book {
         m_wb = nullptr;
         const lxw_error err = workbook_close(wb);
         if (err != LXW_NO_ERROR) {
-            QFile::remove(m_path);
+            m_file.discard();
             throw WorkbookError(QStringLiteral("A munkafüzet nem menthető (%1): %2")
                                     .arg(QString::fromUtf8(lxw_strerror(err)), m_path));
         }
+        // A write the library did not notice (a buffer flushed onto a full disk) cuts off the zip's
+        // closing record.
+        if (!zipComplete(m_file.tempPath()))
+            m_file.setFailure(QStringLiteral("A munkafüzet nem került teljes egészében lemezre."));
+        QString reason;
+        if (!m_file.commit(&reason)) throw WorkbookError(reason);
     }
 
     QStringList sheetNames() const {
@@ -136,7 +147,15 @@ class Book {
     lxw_format *bold = nullptr, *italic = nullptr, *text = nullptr;
 
   private:
+    static bool zipComplete(const QString& path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly) || f.size() < 22) return false;
+        // The end-of-central-directory record: 22 bytes (the library writes no comment).
+        f.seek(f.size() - 22);
+        return f.read(4) == QByteArray("PK\x05\x06", 4);
+    }
     QString m_path;
+    SafeFile m_file;
     lxw_workbook* m_wb = nullptr;
     std::vector<std::unique_ptr<Sheet>> m_sheets;
 };

@@ -171,7 +171,11 @@ TEST(Archive, RoundTripOfAHomeWithPicturesAndReports) {
     EXPECT_EQ(entries[3].name, QByteArray("R\xd6NTGEN.BMP")); // Windows-1250 on disk
 
     const QString target = home.file("vissza");
+    // What killed restores left in the target (the fixed folder, the random-named ones of older versions).
+    ASSERT_TRUE(test::writeBytes(target + "/.visszaallitas/1", "régi"));
+    ASSERT_TRUE(test::writeBytes(target + "/.visszaallitas-Xy12Ab/fogadat.dat", "régi"));
     ASSERT_TRUE(ArchiveRestore(archive, target, &error)) << error.toStdString();
+    EXPECT_EQ(QDir(target).entryList({".visszaallitas*"}, QDir::AllEntries | QDir::Hidden), QStringList());
     EXPECT_EQ(filesBelow(target),
               QStringList({"Data/fogadat.dat", "Images/17.JPG", "Images/3.PNG", "Images/RÖNTGEN.BMP",
                            "Jelentesek/202611/F01.txt", "Jelentesek/ntesek/kozvetlen.txt"}));

@@ -165,6 +165,8 @@ TEST_F(DorvatDownload, EverySplitGivesTheSameAnswerAndFiles) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 2);
 }
 
+// A plain answer is kept as it came. A part that cannot be stored (here a folder holds its name; a
+// full disk alike) breaks the download instead of reporting a set with a file missing.
 TEST_F(DorvatDownload, PlainAnswerAndAPartThatCannotBeStored) {
     ReceiveBuffer plain(Mode::Download, (dir_ / "T_").string());
     plain.feed("<Fault>", 7);
@@ -178,10 +180,11 @@ TEST_F(DorvatDownload, PlainAnswerAndAPartThatCannotBeStored) {
                                "\r\nContent-Id: blocked\r\n\r\n" + "lost\r\n" + d +
                                "\r\nContent-Id: kept\r\n\r\nkept data\r\n" + d + "--\r\n";
     ReceiveBuffer rb(Mode::Download, (dir_ / "T_").string());
-    rb.feed(stream.data(), stream.size());
+    EXPECT_FALSE(rb.feed(stream.data(), stream.size()));
     rb.finish();
-    EXPECT_EQ(rb.answer(), "<a/>\r\n");
-    EXPECT_EQ(read(dir_ / "T_kept"), "kept data");
+    EXPECT_TRUE(rb.broken());
+    rb.discard_files();
+    EXPECT_FALSE(fs::exists(dir_ / "T_kept"));
 }
 
 // Header names in any case; two names that reduce to one file keep both files; a stream that ends
