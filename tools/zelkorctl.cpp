@@ -142,16 +142,14 @@ int cmdPasswd(const QString& user) {
 int cmdUserAdd(const QString& user) {
     openExclusive();
     QString pw = readPassword();
-    // The users page's checks, deleted users included: a name is never given twice.
-    const QString failed = md::checkUser({user, pw, pw, false}, QStringLiteral("admin"), true,
-                                         md::MasterStore(Database::main()).loadList(10, false));
-    if (!failed.isEmpty()) {
-        std::fprintf(stderr, "zelkorctl: %s\n", qPrintable(failed.trimmed()));
+    // The users page's save, deleted users included: a name is never given twice.
+    const md::Saved saved =
+        md::MasterStore(Database::main()).saveUser({user, pw, pw, false}, QStringLiteral("admin"), 0, false);
+    Wipe(pw);
+    if (!saved.rid) {
+        std::fprintf(stderr, "zelkorctl: %s\n", qPrintable(md::failure(saved.verdict).trimmed()));
         return 1;
     }
-    md::MasterStore(Database::main())
-        .writeRow(QStringLiteral("User"), 0, md::userFields({user, pw, pw, false}));
-    Wipe(pw);
     return 0;
 }
 

@@ -25,6 +25,15 @@ QString trimmed(const QVariant& v) {
     return v.toString().trimmed();
 }
 
+Verdict failed(const QString& text, const char* field) {
+    return Verdict{{Finding::error(text, kSaveError, QString::fromLatin1(field))}};
+}
+
+Finding writeFailure() {
+    return Finding::error(QStringLiteral("Hiba történt az adatok lemezre írásakor!"),
+                          QStringLiteral("Adatbázis hiba!"));
+}
+
 } // namespace
 
 const TableDef* tableDef(int page) {
@@ -75,10 +84,16 @@ QString deleteQuestion(int page, bool restore, const QString& name) {
 
 // ---------------------------------------------------------------- surgeries, referrers, doctors
 
-QString checkSurgery(const Surgery& s, bool newMode, const Query& list) {
+QString failure(const Verdict& v) {
+    const Finding* f = v.firstError();
+    return f ? f->text : QString();
+}
+
+Verdict checkSurgery(const Surgery& s, bool newMode, const Query& list) {
     const QString kod = s.kod.trimmed();
-    if (kod.size() != 9) return QStringLiteral("Hibás rendelő kód: ") + kod;
-    if (s.nev.trimmed().isEmpty()) return QStringLiteral("Kötezően kitöltendő mező :rendelő név: ");
+    if (kod.size() != 9) return failed(QStringLiteral("Hibás rendelő kód: ") + kod, "kod");
+    if (s.nev.trimmed().isEmpty())
+        return failed(QStringLiteral("Kötezően kitöltendő mező :rendelő név: "), "nev");
     if (newMode) {
         const QString kotet = s.kotet.trimmed().isEmpty() ? QStringLiteral("0") : s.kotet.trimmed();
         for (int r = 0; r < list.size(); ++r) {
@@ -86,8 +101,9 @@ QString checkSurgery(const Surgery& s, bool newMode, const Query& list) {
                                          ? QStringLiteral("0")
                                          : trimmed(list.value(r, QStringLiteral("kotetszam")));
             if (trimmed(list.value(r, QStringLiteral("kod"))) == kod && rowKotet == kotet)
-                return QStringLiteral("Létező rendelő kód : ") + kod + QStringLiteral(" : ") +
-                       s.kotet.trimmed();
+                return failed(QStringLiteral("Létező rendelő kód : ") + kod + QStringLiteral(" : ") +
+                                  s.kotet.trimmed(),
+                              "kod");
         }
     }
     return {};
@@ -116,42 +132,48 @@ QString defaultSurgeryValue(const QString& kod, const QString& kotet) {
     return kod.trimmed() + (k.isEmpty() || k == QLatin1String("0") ? QString() : k);
 }
 
-QString checkReferrer(const QString& kod, const QString& nev, bool newMode, const Query& list) {
+Verdict checkReferrer(const QString& kod, const QString& nev, bool newMode, const Query& list) {
     const QString k = kod.trimmed();
-    if (k.isEmpty()) return QStringLiteral("Hibás küldő kód: ") + k;
-    if (nev.trimmed().isEmpty()) return QStringLiteral("Kötezően kitöltendő mező : küldő név: ");
+    if (k.isEmpty()) return failed(QStringLiteral("Hibás küldő kód: ") + k, "kod");
+    if (nev.trimmed().isEmpty())
+        return failed(QStringLiteral("Kötezően kitöltendő mező : küldő név: "), "nev");
     if (newMode && listHolds(list, {{QStringLiteral("kod"), k}}))
-        return QStringLiteral("Létező küldő kód: ") + k;
+        return failed(QStringLiteral("Létező küldő kód: ") + k, "kod");
     return {};
 }
 
-QString checkDoctor(const QString& kod, const QString& nev, bool newMode, const Query& list) {
+Verdict checkDoctor(const QString& kod, const QString& nev, bool newMode, const Query& list) {
     const QString k = kod.trimmed();
-    if (k.size() != 5) return QStringLiteral("Hibás orvos-kód: ") + k;
-    if (nev.trimmed().isEmpty()) return QStringLiteral("Kötezően kitöltendő mező : orvos név: ");
+    if (k.size() != 5) return failed(QStringLiteral("Hibás orvos-kód: ") + k, "kod");
+    if (nev.trimmed().isEmpty())
+        return failed(QStringLiteral("Kötezően kitöltendő mező : orvos név: "), "nev");
     if (newMode && listHolds(list, {{QStringLiteral("kod"), k}}))
-        return QStringLiteral("Létező orvos-kód: ") + k;
+        return failed(QStringLiteral("Létező orvos-kód: ") + k, "kod");
     return {};
 }
 
-QString checkPostCode(const QString& irszam, const QString& telepules, bool newMode,
+Verdict checkPostCode(const QString& irszam, const QString& telepules, bool newMode,
                       const QStringList& listedCodes) {
     const QString k = irszam.trimmed();
-    if (k.size() != 4) return QStringLiteral("Hibás irányítószám: ") + k;
-    if (telepules.trimmed().isEmpty()) return QStringLiteral("Kötezően kitöltendő mező : település név: ");
-    if (newMode && listedCodes.contains(k)) return QStringLiteral("Létező irányítószám: ") + k;
+    if (k.size() != 4) return failed(QStringLiteral("Hibás irányítószám: ") + k, "Irszam");
+    if (telepules.trimmed().isEmpty())
+        return failed(QStringLiteral("Kötezően kitöltendő mező : település név: "), "Telepules");
+    if (newMode && listedCodes.contains(k))
+        return failed(QStringLiteral("Létező irányítószám: ") + k, "Irszam");
     return {};
 }
 
 // ---------------------------------------------------------------- institution
 
-QString checkInstitution(Database& db, const Institution& i, bool newMode) {
+Verdict checkInstitution(Database& db, const Institution& i, bool newMode) {
     if (newMode && !db.select(QStringLiteral("SELECT * FROM intezet WHERE kod=:kod AND talve_u=:u"),
                               {{"kod", i.kod.trimmed()}, {"u", i.talveU.trimmed()}})
                         .isEmpty())
-        return QStringLiteral("Már létező intézet kód/jogviszony szerver felhasználó");
-    if (i.nev.trimmed().isEmpty()) return QStringLiteral("Kötezően kitöltendő mező : Intézet név ");
-    if (i.kod.trimmed().isEmpty()) return QStringLiteral("Kötezően kitöltendő mező : QEB kód ");
+        return failed(QStringLiteral("Már létező intézet kód/jogviszony szerver felhasználó"), "kod");
+    if (i.nev.trimmed().isEmpty())
+        return failed(QStringLiteral("Kötezően kitöltendő mező : Intézet név "), "nev");
+    if (i.kod.trimmed().isEmpty())
+        return failed(QStringLiteral("Kötezően kitöltendő mező : QEB kód "), "kod");
     return {};
 }
 
@@ -173,15 +195,18 @@ QVariantMap institutionFields(const Institution& i) {
 
 // ---------------------------------------------------------------- users
 
-QString checkUser(const UserEdit& u, const QString& currentUser, bool newMode, const Query& list) {
+Verdict checkUser(const UserEdit& u, const QString& currentUser, bool newMode, const Query& list) {
     const QString name = u.user.trimmed();
-    if (name.isEmpty()) return QStringLiteral("Kötezően kitöltendő mező : Felhasználó név ");
-    if (u.password.trimmed().isEmpty()) return QStringLiteral("Kötezően kitöltendő mező : Jelszó ");
-    if (u.repeat.isEmpty() || u.repeat != u.password) return QStringLiteral("Nem egyezik a két jelszó!");
+    if (name.isEmpty()) return failed(QStringLiteral("Kötezően kitöltendő mező : Felhasználó név "), "user");
+    if (u.password.trimmed().isEmpty())
+        return failed(QStringLiteral("Kötezően kitöltendő mező : Jelszó "), "pass");
+    if (u.repeat.isEmpty() || u.repeat != u.password)
+        return failed(QStringLiteral("Nem egyezik a két jelszó!"), "repeat");
     if (name == QLatin1String("admin") && currentUser != QLatin1String("admin"))
-        return QStringLiteral("A rendszergazda adatait csak a rendszergazda változtathatja meg!");
+        return failed(QStringLiteral("A rendszergazda adatait csak a rendszergazda változtathatja meg!"),
+                      "user");
     if (newMode && listHolds(list, {{QStringLiteral("user"), name}}))
-        return QStringLiteral("Létező felhasználó: ") + name;
+        return failed(QStringLiteral("Létező felhasználó: ") + name, "user");
     return {};
 }
 
@@ -195,8 +220,8 @@ bool userDeletable(const QString& user) {
     return user.trimmed() != QLatin1String("admin");
 }
 
-QString checkPrescription(const QString& plainText) {
-    return plainText.trimmed().isEmpty() ? QStringLiteral("Hibás Megnevezés! ") : QString();
+Verdict checkPrescription(const QString& plainText) {
+    return plainText.trimmed().isEmpty() ? failed(QStringLiteral("Hibás Megnevezés! "), "Nev") : Verdict();
 }
 
 // ---------------------------------------------------------------- predefined activities
@@ -228,7 +253,9 @@ MacroCheck checkMacroStep(const MacroStep& s) {
     return {};
 }
 
-void MasterStore::addMacroStep(const MacroStep& s) {
+Verdict MasterStore::addMacroStep(const MacroStep& s) {
+    const MacroCheck c = checkMacroStep(s);
+    if (!c.text.isEmpty()) return Verdict{{Finding::error(c.text, c.caption)}};
     QVariantMap f;
     f.insert(QStringLiteral("azonosito"), s.name);
     f.insert(QStringLiteral("beavkod"), s.code.left(5));
@@ -237,7 +264,14 @@ void MasterStore::addMacroStep(const MacroStep& s) {
     f.insert(QStringLiteral("mennyiseg"), s.quantity > 0 ? s.quantity : 1);
     if (!s.surfaces.isEmpty()) f.insert(QStringLiteral("felszin"), s.surfaces.left(6));
     if (!s.key.isEmpty()) f.insert(QStringLiteral("Fkey"), s.key);
-    writeRow(QStringLiteral("Macros"), 0, f);
+    try {
+        writeRow(QStringLiteral("Macros"), 0, f);
+    } catch (const DbError&) {
+        return Verdict{{writeFailure()}};
+    }
+    return Verdict{{Finding::info(s.code.left(5) + QStringLiteral(" beavatkozás hozzáadva ") + s.name +
+                                      QStringLiteral(" kódlistához!"),
+                                  QStringLiteral("Hozzáadás sikeres!"))}};
 }
 
 QStringList MasterStore::macroNames() const {
@@ -258,6 +292,97 @@ void MasterStore::assignFunctionKey(const QString& name, const QString& key) {
 
 void MasterStore::deleteMacro(const QString& name) {
     m_db.exec(QStringLiteral("DELETE FROM Macros WHERE trim(azonosito)=:name"), {{"name", name.trimmed()}});
+}
+
+// ---------------------------------------------------------------- saving a page's row
+
+Saved MasterStore::checkedWrite(const QString& table, qlonglong rid, const Verdict& checked,
+                                const std::function<QVariantMap()>& fields) {
+    Saved s{checked};
+    if (checked.hasError()) return s;
+    s.passed = true;
+    try {
+        s.rid = writeRow(table, rid, fields());
+    } catch (const DbError&) {
+        s.verdict << writeFailure();
+    }
+    return s;
+}
+
+Saved MasterStore::saveSurgery(const Surgery& s, qlonglong rid, bool liveOnly) {
+    const bool newMode = rid == 0;
+    return checkedWrite(QStringLiteral("Rendelo"), rid, checkSurgery(s, newMode, loadList(1, liveOnly)),
+                        [&] { return surgeryFields(s, newMode); });
+}
+
+Saved MasterStore::saveReferrer(const Referrer& r, qlonglong rid, bool liveOnly) {
+    return checkedWrite(QStringLiteral("Kuldo"), rid,
+                        checkReferrer(r.kod, r.nev, rid == 0, loadList(2, liveOnly)), [&]() -> QVariantMap {
+                            return {{QStringLiteral("kod"), r.kod.trimmed()},
+                                    {QStringLiteral("nev"), r.nev.trimmed()},
+                                    {QStringLiteral("cim"), r.cim}};
+                        });
+}
+
+Saved MasterStore::saveDoctor(const Doctor& d, qlonglong rid, bool liveOnly) {
+    return checkedWrite(QStringLiteral("Orvosok"), rid,
+                        checkDoctor(d.kod, d.nev, rid == 0, loadList(3, liveOnly)), [&]() -> QVariantMap {
+                            return {{QStringLiteral("kod"), d.kod.trimmed()},
+                                    {QStringLiteral("nev"), d.nev.trimmed()},
+                                    {QStringLiteral("fiktiv"), d.fiktiv ? 1 : 0}};
+                        });
+}
+
+Saved MasterStore::saveInstitution(const Institution& i, qlonglong rid) {
+    return checkedWrite(QStringLiteral("Intezet"), rid, checkInstitution(m_db, i, rid == 0),
+                        [&] { return institutionFields(i); });
+}
+
+Saved MasterStore::saveUser(const UserEdit& u, const QString& currentUser, qlonglong rid, bool liveOnly) {
+    return checkedWrite(QStringLiteral("User"), rid,
+                        checkUser(u, currentUser, rid == 0, loadList(10, liveOnly)),
+                        [&] { return userFields(u); });
+}
+
+Saved MasterStore::savePrescription(const QString& text, const QString& plainText, qlonglong rid) {
+    return checkedWrite(QStringLiteral("Gyogyszer_torzs"), rid, checkPrescription(plainText),
+                        [&]() -> QVariantMap {
+                            return {{QStringLiteral("Nev"), text}};
+                        });
+}
+
+Saved MasterStore::savePostCode(const PostCode& p, qlonglong rid, qlonglong streetRid) {
+    QStringList codes;
+    const Query listed = postCodes();
+    for (int r = 0; r < listed.size(); ++r)
+        codes << listed.text(r, QStringLiteral("irszam")).trimmed();
+    Saved s{checkPostCode(p.irszam, p.telepules, rid == 0, codes)};
+    if (s.verdict.hasError()) return s;
+    s.passed = true;
+    const QString irszam = p.irszam.trimmed();
+    const QString street = p.utca.trimmed();
+    try {
+        Transaction t(m_db);
+        const qlonglong written = writeRow(
+            QStringLiteral("IRSZ2"), rid,
+            {{QStringLiteral("Irszam"), irszam}, {QStringLiteral("Telepules"), p.telepules.trimmed()}});
+        if (rid != 0 && streetRid != 0)
+            writeRow(QStringLiteral("Utcak"), streetRid, {{QStringLiteral("Utca"), street}});
+        else if (!street.isEmpty())
+            writeRow(QStringLiteral("Utcak"), 0,
+                     {{QStringLiteral("Irszam"), irszam}, {QStringLiteral("Utca"), street}});
+        t.commit();
+        s.rid = written;
+    } catch (const DbError&) {
+        s.verdict << writeFailure();
+    }
+    return s;
+}
+
+Saved MasterStore::saveRecommendation(qlonglong rid, const QString& bno) {
+    return checkedWrite(QStringLiteral("FOGBEAV"), rid, {}, [&]() -> QVariantMap {
+        return {{QStringLiteral("BNO"), bno}};
+    });
 }
 
 // ---------------------------------------------------------------- settings, first set-up

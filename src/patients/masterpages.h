@@ -2,10 +2,12 @@
 // Pages 1-13 of the master data window: the tables kept row by row (surgeries, referring
 // institutions, doctors, the institution, users, prescription texts), the code lists with their
 // searches (procedure codes, payment categories, diagnoses, countries), post codes and streets,
-// the predefined activities and the DUNO export. The rules live in masterdata.h and duno.h.
+// the predefined activities and the DUNO export; each page's code is in its own file under
+// masterpages/. The rules and the statements live in masterdata.h and duno.h.
 
 #include "data/db.h"
 #include "patients/karbantart.h"
+#include "patients/masterdata.h"
 
 #include <QAbstractTableModel>
 
@@ -102,9 +104,10 @@ class TTablePage : public TListPage {
     virtual void fill() = 0;            // current row into the controls
     virtual void clear() = 0;           // empty controls for a new row
     virtual QList<QWidget*> keys() = 0; // locked in modify mode
-    virtual QString check(bool newMode) = 0;
-    virtual QWidget* fieldOf(const QString& message) = 0;
-    virtual QVariantMap fields(bool newMode) = 0;
+    // The controls checked and written through the store (rid 0: a new row).
+    virtual md::Saved write(qlonglong rid) = 0;
+    // The control of a field a finding names.
+    virtual QWidget* fieldOf(const QString& field) = 0;
     virtual void afterSave() {}
     virtual QString rowName() const;
     virtual bool rowDeletable() const { return true; }
@@ -124,9 +127,8 @@ class TRendeloPage : public TTablePage {
     void fill() override;
     void clear() override;
     QList<QWidget*> keys() override;
-    QString check(bool newMode) override;
-    QWidget* fieldOf(const QString& message) override;
-    QVariantMap fields(bool newMode) override;
+    md::Saved write(qlonglong rid) override;
+    QWidget* fieldOf(const QString& field) override;
 
   private:
     QChar level() const;
@@ -142,9 +144,8 @@ class TKuldoPage : public TTablePage {
     void fill() override;
     void clear() override;
     QList<QWidget*> keys() override;
-    QString check(bool newMode) override;
-    QWidget* fieldOf(const QString& message) override;
-    QVariantMap fields(bool newMode) override;
+    md::Saved write(qlonglong rid) override;
+    QWidget* fieldOf(const QString& field) override;
 };
 
 class TOrvosPage : public TTablePage {
@@ -158,9 +159,8 @@ class TOrvosPage : public TTablePage {
     void fill() override;
     void clear() override;
     QList<QWidget*> keys() override;
-    QString check(bool newMode) override;
-    QWidget* fieldOf(const QString& message) override;
-    QVariantMap fields(bool newMode) override;
+    md::Saved write(qlonglong rid) override;
+    QWidget* fieldOf(const QString& field) override;
 };
 
 class TIntezetPage : public TTablePage {
@@ -181,9 +181,8 @@ class TIntezetPage : public TTablePage {
     void fill() override;
     void clear() override;
     QList<QWidget*> keys() override { return {}; }
-    QString check(bool newMode) override;
-    QWidget* fieldOf(const QString& message) override;
-    QVariantMap fields(bool newMode) override;
+    md::Saved write(qlonglong rid) override;
+    QWidget* fieldOf(const QString& field) override;
     void afterSave() override;
 };
 
@@ -200,9 +199,8 @@ class TUserPage : public TTablePage {
     void fill() override;
     void clear() override;
     QList<QWidget*> keys() override;
-    QString check(bool newMode) override;
-    QWidget* fieldOf(const QString& message) override;
-    QVariantMap fields(bool newMode) override;
+    md::Saved write(qlonglong rid) override;
+    QWidget* fieldOf(const QString& field) override;
     QString rowName() const override;
     bool rowDeletable() const override;
 
@@ -223,9 +221,8 @@ class TReceptPage : public TTablePage {
     void fill() override;
     void clear() override;
     QList<QWidget*> keys() override { return {}; }
-    QString check(bool newMode) override;
+    md::Saved write(qlonglong rid) override;
     QWidget* fieldOf(const QString&) override;
-    QVariantMap fields(bool newMode) override;
     QString rowName() const override { return {}; }
 
   private:

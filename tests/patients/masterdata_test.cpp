@@ -21,43 +21,50 @@ TEST(MasterChecks, FirstFailedCheckNamesItsField) {
     test::TestHome home;
     const Query none;
     struct Case {
-        QString got, want;
+        Verdict got;
+        QString want, field; // the text of the error and the field it names
     };
     const Case cases[] = {
-        {md::checkSurgery({"12345678", "Rendelő", "0", "", {}}, true, none), "Hibás rendelő kód: 12345678"},
+        {md::checkSurgery({"12345678", "Rendelő", "0", "", {}}, true, none), "Hibás rendelő kód: 12345678",
+         "kod"},
         {md::checkSurgery({" 123456789 ", " ", "0", "", {}}, true, none),
-         "Kötezően kitöltendő mező :rendelő név: "},
-        {md::checkSurgery({"123456789", "Rendelő", "0", "", {}}, true, none), ""},
-        {md::checkDoctor("1234", "Dr. Fog", true, none), "Hibás orvos-kód: 1234"},
-        {md::checkDoctor("12345", "", true, none), "Kötezően kitöltendő mező : orvos név: "},
-        {md::checkReferrer("", "Kórház", true, none), "Hibás küldő kód: "},
-        {md::checkReferrer("X", "", true, none), "Kötezően kitöltendő mező : küldő név: "},
-        {md::checkReferrer("X", "Kórház", true, none), ""}, // any non-empty length
-        {md::checkPostCode("11145", "Budapest", true, {}), "Hibás irányítószám: 11145"},
-        {md::checkPostCode("1114", " ", true, {}), "Kötezően kitöltendő mező : település név: "},
-        {md::checkPostCode("1114", "Budapest", true, {"1114"}), "Létező irányítószám: 1114"},
-        {md::checkPostCode("1114", "Budapest", false, {"1114"}), ""},
-        {md::checkUser({" ", "a", "a"}, "admin", true, none), "Kötezően kitöltendő mező : Felhasználó név "},
-        {md::checkUser({"dr", " ", " "}, "admin", true, none), "Kötezően kitöltendő mező : Jelszó "},
-        {md::checkUser({"dr", "titok", ""}, "admin", true, none), "Nem egyezik a két jelszó!"},
-        {md::checkUser({"dr", "titok", "titoK"}, "admin", true, none), "Nem egyezik a két jelszó!"},
+         "Kötezően kitöltendő mező :rendelő név: ", "nev"},
+        {md::checkSurgery({"123456789", "Rendelő", "0", "", {}}, true, none), "", ""},
+        {md::checkDoctor("1234", "Dr. Fog", true, none), "Hibás orvos-kód: 1234", "kod"},
+        {md::checkDoctor("12345", "", true, none), "Kötezően kitöltendő mező : orvos név: ", "nev"},
+        {md::checkReferrer("", "Kórház", true, none), "Hibás küldő kód: ", "kod"},
+        {md::checkReferrer("X", "", true, none), "Kötezően kitöltendő mező : küldő név: ", "nev"},
+        {md::checkReferrer("X", "Kórház", true, none), "", ""}, // any non-empty length
+        {md::checkPostCode("11145", "Budapest", true, {}), "Hibás irányítószám: 11145", "Irszam"},
+        {md::checkPostCode("1114", " ", true, {}), "Kötezően kitöltendő mező : település név: ", "Telepules"},
+        {md::checkPostCode("1114", "Budapest", true, {"1114"}), "Létező irányítószám: 1114", "Irszam"},
+        {md::checkPostCode("1114", "Budapest", false, {"1114"}), "", ""},
+        {md::checkUser({" ", "a", "a"}, "admin", true, none), "Kötezően kitöltendő mező : Felhasználó név ",
+         "user"},
+        {md::checkUser({"dr", " ", " "}, "admin", true, none), "Kötezően kitöltendő mező : Jelszó ", "pass"},
+        {md::checkUser({"dr", "titok", ""}, "admin", true, none), "Nem egyezik a két jelszó!", "repeat"},
+        {md::checkUser({"dr", "titok", "titoK"}, "admin", true, none), "Nem egyezik a két jelszó!", "repeat"},
         {md::checkUser({"admin", "titok", "titok"}, "dr", false, none),
-         "A rendszergazda adatait csak a rendszergazda változtathatja meg!"},
-        {md::checkUser({"admin", "titok", "titok"}, "admin", false, none), ""},
-        {md::checkPrescription("  \n"), "Hibás Megnevezés! "},
+         "A rendszergazda adatait csak a rendszergazda változtathatja meg!", "user"},
+        {md::checkUser({"admin", "titok", "titok"}, "admin", false, none), "", ""},
+        {md::checkPrescription("  \n"), "Hibás Megnevezés! ", "Nev"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.got, c.want);
+    for (const Case& c : cases) {
+        EXPECT_EQ(md::failure(c.got), c.want);
+        EXPECT_EQ(c.got.firstError() ? c.got.firstError()->field : QString(), c.field)
+            << c.want.toStdString();
+    }
     Database& db = home.db();
     db.exec("INSERT INTO Intezet (kod, nev, talve_u) VALUES ('K123', 'Rendelő Kft.', 'talve1')");
     md::Institution i;
     i.kod = "K123";
     i.talveU = "talve1";
-    EXPECT_EQ(md::checkInstitution(db, i, true), "Már létező intézet kód/jogviszony szerver felhasználó");
-    EXPECT_EQ(md::checkInstitution(db, i, false), "Kötezően kitöltendő mező : Intézet név ");
+    EXPECT_EQ(md::failure(md::checkInstitution(db, i, true)),
+              "Már létező intézet kód/jogviszony szerver felhasználó");
+    EXPECT_EQ(md::failure(md::checkInstitution(db, i, false)), "Kötezően kitöltendő mező : Intézet név ");
     i.nev = "Új Kft.";
     i.kod.clear();
-    EXPECT_EQ(md::checkInstitution(db, i, true), "Kötezően kitöltendő mező : QEB kód ");
+    EXPECT_EQ(md::failure(md::checkInstitution(db, i, true)), "Kötezően kitöltendő mező : QEB kód ");
 }
 
 TEST(MasterChecks, DuplicatesCountOnlyTheRowsTheListHolds) {
@@ -66,20 +73,23 @@ TEST(MasterChecks, DuplicatesCountOnlyTheRowsTheListHolds) {
     db.exec("INSERT INTO Rendelo (kod, nev, kotetszam, torolve) VALUES ('123456789', 'Régi', 0, 1)");
     db.exec("INSERT INTO Rendelo (kod, nev, kotetszam) VALUES ('223456789', 'Élő', 2)");
     const md::Surgery s{"123456789", "Új", "0", "", {}};
-    EXPECT_EQ(md::checkSurgery(s, true, md::MasterStore(db).loadList(1, true)), "");
-    EXPECT_EQ(md::checkSurgery(s, true, md::MasterStore(db).loadList(1, false)),
+    EXPECT_EQ(md::failure(md::checkSurgery(s, true, md::MasterStore(db).loadList(1, true))), "");
+    EXPECT_EQ(md::failure(md::checkSurgery(s, true, md::MasterStore(db).loadList(1, false))),
               "Létező rendelő kód : 123456789 : 0");
-    EXPECT_EQ(md::checkSurgery(s, false, md::MasterStore(db).loadList(1, false)),
+    EXPECT_EQ(md::failure(md::checkSurgery(s, false, md::MasterStore(db).loadList(1, false))),
               ""); // no duplicate check on modify
     // Another kötet of a known code is a surgery of its own.
-    EXPECT_EQ(md::checkSurgery({"223456789", "Új", "3", "", {}}, true, md::MasterStore(db).loadList(1, true)),
+    EXPECT_EQ(md::failure(md::checkSurgery({"223456789", "Új", "3", "", {}}, true,
+                                           md::MasterStore(db).loadList(1, true))),
               "");
-    EXPECT_NE(md::checkSurgery({"223456789", "Új", "2", "", {}}, true, md::MasterStore(db).loadList(1, true)),
+    EXPECT_NE(md::failure(md::checkSurgery({"223456789", "Új", "2", "", {}}, true,
+                                           md::MasterStore(db).loadList(1, true))),
               "");
 
     db.exec("INSERT INTO Orvosok (kod, nev, torolve) VALUES ('12345', 'Dr. Törölt', 1)");
-    EXPECT_EQ(md::checkDoctor("12345", "Dr. Új", true, md::MasterStore(db).loadList(3, true)), "");
-    EXPECT_EQ(md::checkDoctor("12345", "Dr. Új", true, md::MasterStore(db).loadList(3, false)),
+    EXPECT_EQ(md::failure(md::checkDoctor("12345", "Dr. Új", true, md::MasterStore(db).loadList(3, true))),
+              "");
+    EXPECT_EQ(md::failure(md::checkDoctor("12345", "Dr. Új", true, md::MasterStore(db).loadList(3, false))),
               "Létező orvos-kód: 12345");
 }
 
@@ -110,6 +120,84 @@ TEST(MasterRows, WriteDeleteAndDefaults) {
     EXPECT_EQ(md::deleteQuestion(1, false, "Fogászat"), "Biztosan törli ezt a rendelőt : Fogászat ?");
     EXPECT_EQ(md::deleteQuestion(10, true, "dr"), "Biztosan visszaállítja ezt a felhasználót : dr ?");
     EXPECT_EQ(md::deleteQuestion(12, false, "x"), "Biztosan törli ezt a receptet?");
+}
+
+// The pages' saves through the store alone: a failed check names its field and writes nothing, a
+// passed one writes the row, and a failed write is an error naming no field.
+TEST(MasterSaves, VerdictsAndRowsWithoutAWindow) {
+    test::TestHome home;
+    Database& db = home.db();
+    md::MasterStore store(db);
+    db.exec("DELETE FROM Rendelo");
+    md::Saved saved = store.saveSurgery({"12345678", "Fogászat", "0", "", {}}, 0, true);
+    EXPECT_FALSE(saved.passed);
+    EXPECT_EQ(saved.rid, 0);
+    ASSERT_TRUE(saved.verdict.hasError());
+    EXPECT_EQ(saved.verdict.firstError()->field, "kod");
+    EXPECT_EQ(saved.verdict.firstError()->caption, md::kSaveError);
+    EXPECT_TRUE(store.loadList(1, false).isEmpty());
+
+    saved = store.saveSurgery({"123456789", "Fogászat", "2", "1,5", QChar('A')}, 0, true);
+    ASSERT_TRUE(saved.passed);
+    EXPECT_TRUE(saved.verdict.isEmpty());
+    ASSERT_GT(saved.rid, 0);
+    const qlonglong rid = saved.rid;
+    // A modification keeps the row; a new one of the same code and kötet is refused until the
+    // first is deleted and the page hides the deleted rows.
+    EXPECT_EQ(store.saveSurgery({"123456789", "Fogászat Bt.", "2", "", {}}, rid, true).rid, rid);
+    EXPECT_EQ(store.loadList(1, true).text(0, "nev"), "Fogászat Bt.");
+    EXPECT_EQ(md::failure(store.saveSurgery({"123456789", "Másik", "2", "", {}}, 0, true).verdict),
+              "Létező rendelő kód : 123456789 : 2");
+    store.toggleDeleted("Rendelo", rid);
+    EXPECT_TRUE(store.saveSurgery({"123456789", "Másik", "2", "", {}}, 0, true).passed);
+    EXPECT_FALSE(store.saveSurgery({"123456789", "Harmadik", "2", "", {}}, 0, false).passed);
+
+    db.exec("DELETE FROM Orvosok");
+    saved = store.saveDoctor({"12345", "", false}, 0, true);
+    EXPECT_EQ(saved.verdict.firstError()->field, "nev");
+    saved = store.saveDoctor({" 12345 ", "Dr. Fog ", true}, 0, true);
+    ASSERT_GT(saved.rid, 0);
+    Query q = db.select("SELECT kod, nev, fiktiv FROM Orvosok");
+    ASSERT_EQ(q.size(), 1);
+    EXPECT_EQ(q.text(0, "kod"), "12345");
+    EXPECT_EQ(q.text(0, "nev"), "Dr. Fog");
+    EXPECT_EQ(q.value(0, "fiktiv").toInt(), 1);
+    EXPECT_GT(store.saveReferrer({"K1", "Kórház", "Fő u. 1"}, 0, true).rid, 0);
+    EXPECT_EQ(store.saveReferrer({"K1", "Kórház", ""}, 0, true).verdict.firstError()->field, "kod");
+
+    saved = store.saveUser({"dr", "Titok1", "Titok2", false}, "admin", 0, true);
+    EXPECT_EQ(saved.verdict.firstError()->field, "repeat");
+    EXPECT_GT(store.saveUser({"dr", "Titok1", "Titok1", false}, "admin", 0, true).rid, 0);
+    EXPECT_TRUE(passwordMatches(db.scalar("SELECT pass FROM \"User\" WHERE user='dr'").toString(), "Titok1"));
+
+    // A post code with a new street; a modification renames the street chosen.
+    saved = store.savePostCode({"9999", "Próbafalva", "Fő utca"}, 0, 0);
+    ASSERT_GT(saved.rid, 0);
+    q = store.streets("9999");
+    ASSERT_EQ(q.size(), 1);
+    EXPECT_GT(
+        store.savePostCode({"9999", "Próbafalu", "Kossuth utca"}, saved.rid, q.value(0, "rid").toLongLong())
+            .rid,
+        0);
+    q = store.streets("9999");
+    ASSERT_EQ(q.size(), 1);
+    EXPECT_EQ(q.text(0, "utca"), "Kossuth utca");
+    EXPECT_EQ(store.savePostCode({"9999", "Más", ""}, 0, 0).verdict.firstError()->field, "Irszam");
+
+    const Verdict added = store.addMacroStep({"Töm", "33011 Tömés", "", "", "", 0, ""});
+    ASSERT_EQ(added.findings.size(), 1);
+    EXPECT_EQ(added.findings[0].kind, Finding::Kind::Info);
+    EXPECT_EQ(added.findings[0].text, "33011 beavatkozás hozzáadva Töm kódlistához!");
+    EXPECT_TRUE(store.addMacroStep({"Töm", "", "", "", "", 0, ""}).hasError());
+
+    // The write that fails after the checks passed.
+    db.exec("DROP TABLE Gyogyszer_torzs");
+    saved = store.savePrescription("<b>Rp.</b>", "Rp.", 0);
+    EXPECT_TRUE(saved.passed);
+    EXPECT_EQ(saved.rid, 0);
+    ASSERT_TRUE(saved.verdict.hasError());
+    EXPECT_EQ(saved.verdict.firstError()->field, "");
+    EXPECT_EQ(saved.verdict.firstError()->text, "Hiba történt az adatok lemezre írásakor!");
 }
 
 TEST(MasterRows, UserPasswordIsStoredAsHash) {
