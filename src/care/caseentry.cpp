@@ -1,17 +1,8 @@
 #include "care/caseentry.h"
 
-namespace zk {
+#include "care/codestore.h"
 
-QString codelist::forLabel(const QString& label) {
-    if (label == QLatin1String("F") || label == QLatin1String("A"))
-        return QStringLiteral("Select * from fogbeav Where erv>'2008.05.31.' AND jel='C' order by Kod");
-    if (label.startsWith(QLatin1Char('Q')) || label.size() == 1)
-        return QStringLiteral(
-            "Select * from fogbeav  Where erv>'2008.05.31.' AND (jel='Q' or jel='FQ') order by Kod");
-    return QStringLiteral(
-        "Select * from fogbeav Where erv>'2008.05.31.' AND (jel='F' or jel='FQ' or jel='X' or "
-        "jel='E' or jel='T') order by Kod");
-}
+namespace zk {
 
 QString surfaceText(const SurfaceTicks& ticks) {
     QString s;
@@ -110,7 +101,7 @@ void CaseEntry::removeSelected(int entry) {
 }
 
 bool CaseEntry::applyMacro(const QString& name, Database& db) {
-    const Query codes = db.select(codelist::kValid);
+    const Query codes = CodeStore(db).codes(CodeList::valid());
     // Table order: the order the rows were stored in.
     const Query macros = db.select(QStringLiteral("SELECT * from macros ORDER BY rowid"));
     bool any = false;

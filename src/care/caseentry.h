@@ -14,17 +14,6 @@
 
 namespace zk {
 
-// Code lists of the case window.
-namespace codelist {
-// Codes without tooth, valid after 31 May 2008 (tab "Tevékenységek").
-inline const QString kNoTooth = QStringLiteral(
-    "Select * From Fogbeav Where erv>'2008.05.31.' AND (jel Is Null OR trim(jel)='') Order by kod");
-// Every code valid after 31 May 2008, with or without tooth (macros, loading a case).
-inline const QString kValid = QStringLiteral("Select * From Fogbeav Where erv>'2008.05.31.'");
-// Codes that fit a tooth label: a tooth "11".."88", a jaw "F"/"A", a quadrant "Q1".."Q4" or "1".."4".
-QString forLabel(const QString& label);
-} // namespace codelist
-
 // One entry of the selected list ("Kiválasztott beavatkozások").
 struct SelectedEntry {
     QString kod;

@@ -355,4 +355,12 @@ CaseSaveResult CaseStore::save(const CaseEdit& e, const Answers& answers) {
     return Saver(e, answers, m_db).run();
 }
 
+qlonglong CaseStore::patientOfLogNumber(int naplo, const QString& surgery, const QDate& visit) {
+    const Query q = m_db.select(
+        QStringLiteral("SELECT BetegID FROM Eset WHERE Naplo=:n AND RendeloKod=:r AND "
+                       "FelvDatum LIKE :y ORDER BY EsetID"),
+        {{"n", naplo}, {"r", surgery}, {"y", visit.toString(QStringLiteral("yyyy")) + QLatin1Char('%')}});
+    return q.isEmpty() ? 0 : q.value(0, 0).toLongLong();
+}
+
 } // namespace zk

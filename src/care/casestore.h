@@ -148,6 +148,10 @@ class CaseStore {
     // insurance check come from the session; the screening reminder is shown once per session.
     CaseSaveResult save(const CaseEdit& e, const Answers& answers = {});
 
+    // The patient of the first case (by case number) with this log number at the surgery in the
+    // visit date's year; 0 when there is none.
+    qlonglong patientOfLogNumber(int naplo, const QString& surgery, const QDate& visit);
+
   private:
     Database& m_db;
 };

@@ -7,6 +7,7 @@
 #include "app/zoom.h"
 #include "care/careregistry.h"
 #include "care/casedata.h"
+#include "care/codestore.h"
 #include "care/fogak.h"
 #include "care/gridutil.h"
 #include "care/javit.h"
@@ -303,7 +304,7 @@ void TfrmEset::buildUi() {
         openRegister();
         m_filling = false;
         selectPatient(id);
-        reopenCodeList(m_codeSql);
+        reopenCodeList(m_codeList);
     });
     connect(btnBeutalo, &QPushButton::clicked, this, [this] {
         gui::openWindow(names::kBeutalo, this, gui::OpenArgs{int(patientId()), caseContext()});
@@ -950,12 +951,10 @@ void TfrmEset::FormActivate() {
     }
 
     openRegister();
-    reopenCodeList(codelist::kNoTooth);
+    reopenCodeList(CodeList::noTooth());
     reopenBnoList();
-    m_bnoHints =
-        OpenSql(QStringLiteral("SELECT kod AS beavkod, BNO AS BNOkod FROM Fogbeav WHERE trim(BNO)<>''"));
-    m_recipes->setQuery(
-        OpenSql(QStringLiteral("Select * From Gyogyszer_torzs WHERE torolve=0 ORDER BY GyogyszerID")));
+    m_bnoHints = CodeStore().diagnosisHints();
+    m_recipes->setQuery(CodeStore().prescriptions());
     showColumns(gridRecept, m_recipes, {QStringLiteral("Nev")}, {QStringLiteral("Recept szöveg")});
     fillLists();
     applyDefaultSurgeryAndDoctor();
@@ -1208,16 +1207,9 @@ void TfrmEset::nameSearch(const QString& text) {
 void TfrmEset::logNumberSearch(const QString& text) {
     bool ok = false;
     const int n = text.toInt(&ok);
-    qlonglong found = 0;
-    if (ok) {
-        const Query q =
-            OpenSql(QStringLiteral("SELECT BetegID FROM Eset WHERE Naplo=:n AND RendeloKod=:r AND "
-                                   "FelvDatum LIKE :y ORDER BY EsetID"),
-                    {{"n", n},
-                     {"r", care::surgeryCode(cmbRendelo->currentText())},
-                     {"y", dtpFelvDatum->date().toString(QStringLiteral("yyyy")) + QLatin1Char('%')}});
-        if (!q.isEmpty()) found = q.value(0, 0).toLongLong();
-    }
+    const qlonglong found = ok ? CaseStore().patientOfLogNumber(
+                                     n, care::surgeryCode(cmbRendelo->currentText()), dtpFelvDatum->date())
+                               : 0;
     const bool moved = found > 0 && selectPatient(found);
     edNaploKeres->setProperty("feedback", moved ? QStringLiteral("green") : QString());
     edNaploKeres->setStyleSheet(moved ? QStringLiteral("QLineEdit { background: #7fdf7f; }") : QString());
@@ -1299,7 +1291,7 @@ void TfrmEset::tabChanged(int tab) {
         edTajKeres->setEnabled(free);
         if (free) edTajKeres->setFocus();
         btnJavitas->setEnabled(false);
-        if (tab == 0) reopenCodeList(codelist::kNoTooth);
+        if (tab == 0) reopenCodeList(CodeList::noTooth());
     } else if (tab >= 2 && tab <= 4) {
         pnlLeft->setCurrentIndex(1);
         btnJavitas->setEnabled(m_edit);
@@ -1420,7 +1412,7 @@ void TfrmEset::loadCaseFromSelection(const Query& cases, int row) {
     cmbNem->setEnabled(true);
     grpJavito->setVisible(true);
     ui::BusyCursor busy;
-    reopenCodeList(codelist::kValid);
+    reopenCodeList(CodeList::valid());
     const qlonglong caseId = cases.value(row, QStringLiteral("EsetID")).toLongLong();
     m_filling = true;
     edEsetID->setText(QString::number(caseId));
@@ -1509,7 +1501,7 @@ void TfrmEset::loadCaseFromSelection(const Query& cases, int row) {
     }
     m_loadedCaseId = caseId;
     setEditMode();
-    reopenCodeList(QStringLiteral("Select * From Fogbeav Where jel Is Null OR trim(jel)='' Order by kod"));
+    reopenCodeList(CodeList::unmarked());
     refreshSelectedList();
     procListChanged();
     setCurrentProcRow(0);
@@ -1524,6 +1516,7 @@ void TfrmEset::quickCorrection() {
     {
         TfrmJavit dlg(this, r);
         gui::execDialog(&dlg);
+        if (dlg.corrected()) reopenCodeList(m_codeList);
     }
     refreshSelectedList();
     procListChanged();
@@ -1537,7 +1530,7 @@ void TfrmEset::Fogak(const QString& label) {
         TfrmFogak dlg(this, label);
         gui::execDialog(&dlg);
     }
-    reopenCodeList(codelist::kNoTooth);
+    reopenCodeList(CodeList::noTooth());
     procListChanged();
 }
 
@@ -1771,10 +1764,10 @@ void TfrmEset::updateErrorBox() {
         moveBnoToHint(m_entry.rows[r]);
 }
 
-void TfrmEset::reopenCodeList(const QString& sql) {
-    m_codeSql = sql;
+void TfrmEset::reopenCodeList(const CodeList& list) {
+    m_codeList = list;
     const int keep = rowOf(gridKodok);
-    m_codes->setQuery(OpenSql(sql));
+    m_codes->setQuery(CodeStore().codes(list));
     showColumns(
         gridKodok, m_codes,
         {QStringLiteral("KOD"), QStringLiteral("jeloles"), QStringLiteral("PONT"), QStringLiteral("NEV")},
@@ -1784,9 +1777,7 @@ void TfrmEset::reopenCodeList(const QString& sql) {
 }
 
 void TfrmEset::reopenBnoList() {
-    m_bno->setQuery(OpenSql(chkFogaszati->isChecked()
-                                ? QStringLiteral("Select * From BNOtorzs Where torolve=0 Order by kod")
-                                : QStringLiteral("Select * from BNOtorzs  Order by kod")));
+    m_bno->setQuery(CodeStore().diagnoses(chkFogaszati->isChecked()));
     showColumns(gridBNO, m_bno, {QStringLiteral("Kod"), QStringLiteral("Nev")},
                 {QStringLiteral("Kód"), QStringLiteral("Név")});
     setCurrentRow(gridBNO, 0);
@@ -1832,7 +1823,7 @@ void TfrmEset::removeCode() {
 void TfrmEset::applyMacro() {
     if (cmbMacro->currentIndex() <= 0) return;
     m_entry.applyMacro(cmbMacro->currentText());
-    reopenCodeList(codelist::kNoTooth);
+    reopenCodeList(CodeList::noTooth());
     refreshSelectedList();
     procListChanged();
 }
@@ -1850,13 +1841,12 @@ void TfrmEset::functionKey(int n) {
         PlayAlertSound();
         return;
     }
-    const Query q =
-        OpenSql(QStringLiteral("SELECT * FRom Macros WHERE Fkey=:k"), {{"k", QStringLiteral("F%1").arg(n)}});
-    if (q.isEmpty()) {
+    const std::optional<QString> macro = CodeStore().macroOnKey(n);
+    if (!macro) {
         PlayAlertSound();
         return;
     }
-    const int pos = cmbMacro->findText(q.text(0, QStringLiteral("azonosito")).trimmed());
+    const int pos = cmbMacro->findText(*macro);
     if (pos <= 0) {
         PlayAlertSound();
         return;

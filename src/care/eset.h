@@ -6,6 +6,7 @@
 #include "app/guiactions.h"
 #include "care/caseentry.h"
 #include "care/casestore.h"
+#include "care/codestore.h"
 #include "data/sqlmodel.h"
 
 #include <QAbstractTableModel>
@@ -118,8 +119,7 @@ class TfrmEset : public QDialog {
     void setCurrentProcRow(int row);
     CaseCheckContext checkContext() const;
     CaseEdit caseEdit() const;
-    void reopenCodeList(const QString& sql);
-    QString codeListSql() const { return m_codeSql; }
+    void reopenCodeList(const CodeList& list);
     const Query& codeList() const { return m_codes->query(); }
     void loadCaseFromSelection(const Query& cases, int row); // case selection, "Eset módosítása"
     void markRed(QWidget* w, bool red);
@@ -198,7 +198,7 @@ class TfrmEset : public QDialog {
     CaseEntry m_entry;
     SqlTableModel *m_register, *m_codes, *m_bno, *m_recipes;
     ProcGridModel* m_grid;
-    QString m_codeSql;
+    CodeList m_codeList;
     QStringList m_surgeries, m_doctors, m_referrers, m_categories, m_formTypes;
     Query m_bnoHints;
     bool m_newCase = false;

@@ -1,5 +1,6 @@
 #include "care/fogak.h"
 
+#include "care/codestore.h"
 #include "care/eset.h"
 #include "care/gridutil.h"
 #include "data/rutin.h"
@@ -128,7 +129,7 @@ void TfrmFogak::FormActivate() {
     rbTej->setEnabled(tooth);
     rbMarado->setChecked(tooth);
     rbTej->setChecked(false);
-    m_codes->setQuery(OpenSql(codelist::forLabel(m_tooth)));
+    m_codes->setQuery(CodeStore().codes(CodeList::forTooth(m_tooth)));
     care::showColumns(
         gridKodok, m_codes,
         {QStringLiteral("KOD"), QStringLiteral("jeloles"), QStringLiteral("PONT"), QStringLiteral("NEV")},

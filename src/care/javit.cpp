@@ -1,6 +1,7 @@
 #include "care/javit.h"
 
 #include "care/caseentry.h"
+#include "care/codestore.h"
 #include "care/eset.h"
 #include "data/rutin.h"
 #include "data/ui.h"
@@ -23,7 +24,7 @@ TfrmJavit::TfrmJavit(TfrmEset* owner, int row) : QDialog(owner), m_owner(owner),
     cmbKod->setObjectName(QStringLiteral("cmbKod"));
     cmbKod->setEnabled(false); // display only
     QStringList codes{QStringLiteral("Nincs kiválasztva!")};
-    const Query q = OpenSql(QStringLiteral("Select KOD, NEV From fogbeav ORDER BY KOD"));
+    const Query q = CodeStore().codeNames();
     for (int r = 0; r < q.size(); ++r)
         codes << q.text(r, QStringLiteral("KOD")) + QLatin1Char('-') + q.text(r, QStringLiteral("NEV"));
     cmbKod->addItems(codes);
@@ -113,7 +114,7 @@ void TfrmJavit::save() {
         const QString tooth = cmbFog->currentIndex() > 0 ? cmbFog->currentText().left(2) : QString();
         m_owner->entry().correctRow(m_row, qMax(1, cmbMenny->currentIndex()), tooth,
                                     surfaces ? surfaceText(ticks) : QString());
-        m_owner->reopenCodeList(m_owner->codeListSql());
+        m_corrected = true;
     }
     accept();
 }

@@ -23,6 +23,9 @@ class TfrmJavit : public QDialog {
     void save();                // "Rögzít"
     void deleteRow();           // "Tétel törlése"
 
+    // "Rögzít" changed the row (the case window then opens its code list again).
+    bool corrected() const { return m_corrected; }
+
     QComboBox *cmbKod, *cmbFog, *cmbMenny;
     QCheckBox* chkFelszin[6];
     QRadioButton *rbMarado, *rbTej;
@@ -32,6 +35,7 @@ class TfrmJavit : public QDialog {
     TfrmEset* m_owner;
     int m_row;
     bool m_switching = false;
+    bool m_corrected = false;
 };
 
 } // namespace zk

@@ -309,16 +309,12 @@ void TfrmEjel::fillInstitutions() {
     Database& db = Database::main();
     cmbIntezet->clear();
     cmbIntezet->addItem(QString());
-    const Query q = db.select(QStringLiteral("SELECT * FROM intezet WHERE torolve=0"));
-    for (int r = 0; r < q.size(); ++r)
-        cmbIntezet->addItem(q.text(r, "talve_u"));
+    cmbIntezet->addItems(institutionUsers(db));
     const QString def = IniRead(QStringLiteral("Database"), QStringLiteral("defaultIntezet"));
     int index = 0;
     if (!def.isEmpty()) {
-        const Query found =
-            db.select(QStringLiteral("SELECT talve_u FROM intezet WHERE kod=:kod AND talve_u=:u"),
-                      {{"kod", def.left(4)}, {"u", def.mid(4, 50)}});
-        if (!found.isEmpty()) index = qMax(0, cmbIntezet->findText(found.text(0, "talve_u")));
+        const std::optional<QString> found = defaultInstitutionUser(db, def);
+        if (found) index = qMax(0, cmbIntezet->findText(*found));
     }
     cmbIntezet->setCurrentIndex(index);
     if (index > 0) cmbIntezetChange();
@@ -332,13 +328,12 @@ void TfrmEjel::cmbIntezetChange() {
         edJelszo->clear();
         return;
     }
-    const Query q = Database::main().select(
-        QStringLiteral("SELECT talve_u, talve_p, prxyhost FROM intezet WHERE talve_u=:u"),
-        {{"u", cmbIntezet->currentText()}});
-    if (q.isEmpty()) return;
-    edFelhasznalo->setText(q.text(0, "talve_u"));
-    edJelszo->setText(q.text(0, "talve_p"));
-    s.proxy = q.text(0, "prxyhost");
+    const std::optional<InstitutionLogin> login =
+        institutionLogin(Database::main(), cmbIntezet->currentText());
+    if (!login) return;
+    edFelhasznalo->setText(login->user);
+    edJelszo->setText(login->password);
+    s.proxy = login->proxy;
     s.user = edFelhasznalo->text();
     s.password = edJelszo->text();
 }

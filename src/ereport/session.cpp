@@ -417,6 +417,29 @@ bool downloadNeedsPassword(Database& db, const QString& currentUser) {
                .toInt() != 0;
 }
 
+QStringList institutionUsers(Database& db) {
+    QStringList out;
+    const Query q = db.select(QStringLiteral("SELECT * FROM intezet WHERE torolve=0"));
+    for (int r = 0; r < q.size(); ++r)
+        out << q.text(r, "talve_u");
+    return out;
+}
+
+std::optional<QString> defaultInstitutionUser(Database& db, const QString& setting) {
+    const Query found = db.select(QStringLiteral("SELECT talve_u FROM intezet WHERE kod=:kod AND talve_u=:u"),
+                                  {{"kod", setting.left(4)}, {"u", setting.mid(4, 50)}});
+    if (found.isEmpty()) return std::nullopt;
+    return found.text(0, "talve_u");
+}
+
+std::optional<InstitutionLogin> institutionLogin(Database& db, const QString& talveUser) {
+    const Query q =
+        db.select(QStringLiteral("SELECT talve_u, talve_p, prxyhost FROM intezet WHERE talve_u=:u"),
+                  {{"u", talveUser}});
+    if (q.isEmpty()) return std::nullopt;
+    return InstitutionLogin{q.text(0, "talve_u"), q.text(0, "talve_p"), q.text(0, "prxyhost")};
+}
+
 bool downloadAllowed(Database& db, const QString& currentUser, const QString& talveUser,
                      const QString& typed) {
     if (!downloadNeedsPassword(db, currentUser)) return true;

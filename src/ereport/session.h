@@ -5,9 +5,11 @@
 // the library's timeouts); windows run them through zk::runInBackground.
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <mutex>
+#include <optional>
 
 struct ejelentes_info;
 
@@ -148,6 +150,17 @@ QString downloadFolder(const QString& vonatkozas);
 
 // The download password check: true when the user needs none or typed the TALVE password of the
 // e-report user's institution.
+// The institutions' TALVE users as the login list shows them (not deleted, in table order).
+QStringList institutionUsers(Database& db);
+// The TALVE user of the default institution setting (code in its first 4 characters, the user
+// after them); none when no institution has both.
+std::optional<QString> defaultInstitutionUser(Database& db, const QString& setting);
+// The login of the institution with this TALVE user; none when there is none.
+struct InstitutionLogin {
+    QString user, password, proxy;
+};
+std::optional<InstitutionLogin> institutionLogin(Database& db, const QString& talveUser);
+
 bool downloadAllowed(Database& db, const QString& currentUser, const QString& talveUser,
                      const QString& typed);
 bool downloadNeedsPassword(Database& db, const QString& currentUser);

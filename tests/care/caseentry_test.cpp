@@ -1,5 +1,6 @@
 #include "care/casedata.h"
 #include "care/caseentry.h"
+#include "care/codestore.h"
 #include "care_fixtures.h"
 #include "testhome.h"
 
@@ -27,7 +28,7 @@ TEST(CaseEntry, UnitTableIsRebuiltOnlyWhereTheCaseWindowRebuildsIt) {
     test::addFullCode(db, {.kod = "ZF160", .jel = "F"});
     db.exec("INSERT INTO Macros (azonosito, beavkod, mennyiseg, fogszam, felszin, BNO) VALUES ('M', 'ZA100', "
             "2, '', '', '')");
-    const Query codes = db.select(codelist::kNoTooth);
+    const Query codes = CodeStore(db).codes(CodeList::noTooth());
     int za = 0;
     while (codes.text(za, "KOD") != "ZA100")
         ++za;
@@ -43,7 +44,7 @@ TEST(CaseEntry, UnitTableIsRebuiltOnlyWhereTheCaseWindowRebuildsIt) {
     EXPECT_TRUE(e.rows.isEmpty());
     EXPECT_EQ(unitsOf(e.units, "ZA100"), 3) << "not rebuilt after a remove";
 
-    const Query teeth = db.select(codelist::forLabel("36"));
+    const Query teeth = CodeStore(db).codes(CodeList::forTooth("36"));
     e.confirmTooth("36", {{"ZF160", 2, "36", "", 0, ""}}, teeth);
     EXPECT_EQ(unitsOf(e.units, "ZA100"), 0);
     EXPECT_EQ(unitsOf(e.units, "ZF160"), 2);

@@ -514,3 +514,27 @@ TEST(CaseSave, AFailureWhileWritingRowsLeavesTheCaseAsItWas) {
               4);
     EXPECT_EQ(f.count(QStringLiteral("SELECT nem FROM Betegtorzs WHERE Azonosito=%1").arg(f.patient)), 2);
 }
+
+TEST(CaseStore, LogNumberSearchFindsThePatientOfTheFirstCaseInTheVisitYear) {
+    CaseFixture f;
+    test::addCase(f.db, f.otherPatient, "2025.03.01.", kSurgery, 12);    // another year
+    test::addCase(f.db, f.otherPatient, "2026.02.01.", kSpecialist, 12); // another surgery
+    test::addCase(f.db, f.patient, "2026.04.01.", kSurgery, 12);         // the first of the year
+    test::addCase(f.db, f.otherPatient, "2026.05.01.", kSurgery, 12);
+    CaseStore store(f.db);
+    struct {
+        int naplo;
+        QString surgery;
+        QDate visit;
+        qlonglong want;
+    } const cases[] = {
+        {12, kSurgery, QDate(2026, 12, 13), f.patient},
+        {12, kSurgery, QDate(2025, 1, 1), f.otherPatient},
+        {12, kSpecialist, QDate(2026, 1, 1), f.otherPatient},
+        {12, kSpecialist, QDate(2025, 1, 1), 0},
+        {13, kSurgery, QDate(2026, 12, 13), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(store.patientOfLogNumber(c.naplo, c.surgery, c.visit), c.want)
+            << c.naplo << " " << c.surgery.toStdString();
+}
