@@ -574,6 +574,14 @@ void Database::rewriteFile(const QString& newKey, const std::function<void()>& b
         attach(copy, alias, newKey);
         try {
             select(QStringLiteral("SELECT sqlcipher_export('%1')").arg(alias));
+        } catch (const DbError& e) {
+            detach(alias);
+            // The export reports the failed write (a full disk, most often) in the engine's words.
+            throw DbError(
+                QStringLiteral("Az adatbázis új példánya nem írható ki (megtelt a lemez, vagy a fájl nem "
+                               "érhető el), az eredeti fájl változatlan maradt. (Technikai ok: %1)")
+                    .arg(e.text()),
+                e.code());
         } catch (...) {
             detach(alias);
             throw;

@@ -240,9 +240,10 @@ class SqliteEngine final : public Engine {
         char* err = nullptr;
         const QByteArray u = sql.toUtf8();
         if (sqlite3_exec(m_db, u.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+            const int code = sqlite3_extended_errcode(m_db);
             const QString msg = QString::fromUtf8(err ? err : "?");
             sqlite3_free(err);
-            throw DbError(msg);
+            throw DbError(fileEngineErrorText(code, msg), code);
         }
     }
 
@@ -250,7 +251,7 @@ class SqliteEngine final : public Engine {
         const int code = sqlite3_extended_errcode(m_db);
         const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
         noteFailedStatement(context);
-        throw DbError(msg, code);
+        throw DbError(fileEngineErrorText(code, msg), code);
     }
 
     void begin(int depth) override {
@@ -380,19 +381,56 @@ std::unique_ptr<Engine> openSqliteEngine(const QString& path, const QString& key
     const int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_close(db);
-        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
+            sqlite3_close(db);
             throw DbError(
                 QStringLiteral("Az adatbázis zárolva van: egy másik program éppen ír bele. Próbálja újra "
                                "később."),
                 SQLITE_BUSY);
-        throw DbError(
-            QStringLiteral("Az adatbázis nem olvasható (hibás jelszó vagy nem adatbázis): %1").arg(msg),
-            SQLITE_NOTADB);
+        }
+        const int code = sqlite3_extended_errcode(db);
+        sqlite3_close(db);
+        const int primary = code & 0xff;
+        // Only a page that does not decrypt means a wrong key; a disk that fails says so.
+        if (primary == SQLITE_NOTADB || primary == SQLITE_OK || primary == SQLITE_ERROR)
+            throw DbError(
+                QStringLiteral("Az adatbázis nem olvasható (hibás jelszó vagy nem adatbázis): %1").arg(msg),
+                SQLITE_NOTADB);
+        throw DbError(fileEngineErrorText(code, msg), code);
     }
     auto engine = std::make_unique<SqliteEngine>(db);
     engine->registerFunctions();
     return engine;
+}
+
+QString fileEngineErrorText(int code, const QString& reason) {
+    QString what;
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        what = QStringLiteral(
+            "Megtelt a lemez: az adatbázisba nem lehetett írni, a művelet nem került mentésre.");
+        break;
+    case SQLITE_IOERR:
+        what = QStringLiteral(
+            "Lemezhiba: az adatbázis fájlt nem lehetett olvasni vagy írni (megtelt a lemez, vagy "
+            "a fájl nem érhető el), a művelet nem került mentésre.");
+        break;
+    case SQLITE_READONLY:
+        what = QStringLiteral("Az adatbázis fájl csak olvasható, a művelet nem került mentésre.");
+        break;
+    case SQLITE_CANTOPEN:
+        what = QStringLiteral("Az adatbázis fájl nem nyitható meg (hiányzik, vagy nincs hozzá jog).");
+        break;
+    case SQLITE_CORRUPT:
+        what = QStringLiteral("Az adatbázis fájl sérült. Állítsa vissza a legutóbbi mentésből!");
+        break;
+    case SQLITE_NOMEM:
+        what = QStringLiteral("Nincs elég memória az adatbázis művelethez.");
+        break;
+    default:
+        return reason;
+    }
+    return what + QStringLiteral(" (Technikai ok: ") + reason + u')';
 }
 
 sqlite3* sqliteHandle(const Engine& engine) {

@@ -70,6 +70,9 @@ QString translateJet(const QString& sql);
 // The file engine on an opened (or, with create, new) file; throws DbError.
 std::unique_ptr<Engine> openSqliteEngine(const QString& path, const QString& key, bool create, int busyMs);
 sqlite3* sqliteHandle(const Engine& engine); // null for another engine
+// The file engine's failure as the user reads it: what happened to the file, in Hungarian, with the
+// engine's own reason after it; a failure of the statement itself keeps the engine's text.
+QString fileEngineErrorText(int code, const QString& reason);
 // The server engine, connected over verified TLS, with the program's functions in place.
 std::unique_ptr<Engine> openPostgresEngine(const ConnectionSettings& settings);
 pg_conn* postgresConnection(const Engine& engine); // null for another engine

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
 #include <functional>
@@ -486,6 +487,10 @@ TEST_P(Writes, FullDiskKeepsTheOldFilesAndFails) {
                     EXPECT_EQ(content(b.root, t.rel), oldContent(t.rel)) << t.rel.toStdString();
                 }
             EXPECT_FALSE(r.err.trimmed().isEmpty()) << "a failure says why";
+            // ... in the user's language first: the engine's own words only after "Technikai ok".
+            static const QRegularExpression bare(
+                QStringLiteral("(^|\\n)[^(]*(disk I/O error|database or disk is full)"));
+            EXPECT_FALSE(bare.match(r.err).hasMatch()) << r.err.toStdString();
         }
         EXPECT_TRUE(QDir(b.at("tmp")).isEmpty());
     }

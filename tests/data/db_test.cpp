@@ -316,6 +316,25 @@ TEST(Database, BusyLockedAndUnopenableFilesSayWhy) {
     blocked.release();
 }
 
+// A full disk during a write says so in the user's language, with the engine's reason after it, and
+// the file keeps every committed row.
+TEST(Database, AFullDiskSaysSoAndKeepsTheCommittedRows) {
+    ZK_FILE_ENGINE_ONLY();
+    test::TestHome home(false);
+    const QString path = home.dbPath();
+    Holder filler;
+    EXPECT_FALSE(filler.start(path, "filling"));
+    filler.release();
+    EXPECT_TRUE(filler.answer.startsWith("fail Megtelt a lemez") ||
+                filler.answer.startsWith("fail Lemezhiba"))
+        << filler.answer.toStdString();
+    EXPECT_TRUE(filler.answer.contains("(Technikai ok: ")) << filler.answer.toStdString();
+    Database db;
+    db.open(path, DatabasePassword(), Database::Mode::Shared);
+    EXPECT_GT(db.scalar(QStringLiteral("SELECT count(*) FROM Betegtorzs")).toInt(), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), "ok");
+}
+
 TEST(Database, RekeyReplacesTheKeyAndKeepsTheData) {
     ZK_FILE_ENGINE_ONLY();
     test::TestHome home(false);
