@@ -12,6 +12,7 @@
 #include "data/ini.h"
 #include "data/rutin.h"
 #include "data/ui.h"
+#include "patients_data.h"
 #include "report_data.h"
 
 #include <QCoreApplication>
@@ -24,7 +25,8 @@ using namespace zk;
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: bench_data --home DIR month ROWS | merge DIR RECORDS | filler MB\n");
+    std::fprintf(
+        stderr, "usage: bench_data --home DIR month ROWS | merge DIR RECORDS | filler MB | patients COUNT\n");
     return 2;
 }
 
@@ -34,6 +36,15 @@ int month(qint64 rows) {
                      Database::Mode::Exclusive);
     const bench::MonthRows n = bench::fillReportMonth(Database::main(), rows);
     std::printf("%lld procedure rows in the month, %lld in correction cases\n", n.month, n.corrections);
+    return 0;
+}
+
+// The patient register of the patient window's benchmark, for a look at the window itself.
+int patients(int count) {
+    const QString path = IniRead(QStringLiteral("Database"), QStringLiteral("path"));
+    OpenHomeDatabase(Database::main(), path.isEmpty() ? DefaultDatabasePath() : path,
+                     Database::Mode::Exclusive);
+    bench::fillPatients(Database::main(), count);
     return 0;
 }
 
@@ -80,6 +91,7 @@ int main(int argc, char** argv) {
         if (args[3] == QLatin1String("month") && args.size() == 5) return month(args[4].toLongLong());
         if (args[3] == QLatin1String("merge") && args.size() == 6) return merge(args[4], args[5].toInt());
         if (args[3] == QLatin1String("filler") && args.size() == 5) return filler(args[4].toInt());
+        if (args[3] == QLatin1String("patients") && args.size() == 5) return patients(args[4].toInt());
     } catch (const DbError& e) {
         std::fprintf(stderr, "bench_data: %s\n", e.what());
         return 1;

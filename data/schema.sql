@@ -480,6 +480,8 @@ CREATE TABLE "EJEL" (
 
 CREATE INDEX ix_Betegtorzs_TAJ ON Betegtorzs (TAJ);
 CREATE INDEX ix_Betegtorzs_Nev ON Betegtorzs (Nev);
+-- The patient list reads its names, deleted flags and users from this index alone.
+CREATE INDEX ix_Betegtorzs_Lista ON Betegtorzs (Nev, torolve, "user");
 CREATE INDEX ix_Eset_BetegID ON Eset (BetegID, FelvDatum);
 CREATE INDEX ix_Eset_Rendelo_Datum ON Eset (RendeloKod, FelvDatum);
 CREATE INDEX ix_Eset_FelvDatum ON Eset (FelvDatum);

@@ -459,6 +459,9 @@ void Upgrade::run() {
     // The monthly statistics read a month's cases from this index alone.
     ExecSql(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_Eset_Datum_Stat ON Eset (FelvDatum, Orvoskod, "
                            "RendeloKod, Terites, korr)"));
+    // The patient list reads its names, deleted flags and users from this index alone.
+    ExecSql(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ix_Betegtorzs_Lista ON Betegtorzs (Nev, torolve, user)"));
     // The t21 generation, then the refreshes deferred until their fields existed, newest
     // last so that their values stand; the point refreshes follow the category refresh R1
     // whose values trigger them.

@@ -3,6 +3,7 @@
 #include "data/appstate.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 #include <algorithm>
 #include <numeric>
@@ -55,39 +56,110 @@ void PatientList::load(Database& db, bool hideDeleted) {
 
 void PatientList::load(Database& db, const QString& sharingMode, const QString& currentUser,
                        bool hideDeleted) {
-    QVector<PatientListRow> rows;
-    // Read unordered and put in Hungarian order here: one sort key per name is far cheaper than
-    // the engine calling the collation for every comparison.
-    QString sql = patientListSql(sharingMode, hideDeleted);
-    sql.chop(QStringLiteral(" ORDER BY Nev COLLATE HU").size());
+    // The columns that order, filter and colour the list come from the index on (Nev, torolve,
+    // user) alone, in the order of the stored names, so equal names arrive together. The Hungarian
+    // order is made here: one sort key per distinct name is far cheaper than the engine calling the
+    // collation for every comparison.
+    QString sql = QStringLiteral("SELECT Azonosito, Nev, torolve, user FROM Betegtorzs");
+    QStringList where;
+    if (sharingMode == QLatin1String("1")) where << QStringLiteral("user=:mvUser");
+    if (hideDeleted) where << QStringLiteral("Torolve=0");
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY Nev");
     Statement st(db, sql);
     if (sharingMode == QLatin1String("1")) st.bind(QStringLiteral("mvUser"), currentUser);
-    QVector<QVariant> values(11);
+
+    struct Read {
+        qlonglong id;
+        int name; // into names
+        bool torolve;
+        QString user;
+    };
+    QVector<Read> read;
+    QVector<QString> names;
     while (st.step()) {
-        for (int i = 0; i < 11; ++i)
-            values[i] = st.column(i);
-        rows.push_back(rowFrom(values));
+        QString nev = st.column(1).toString();
+        if (names.isEmpty() || names.constLast() != nev) names.push_back(std::move(nev));
+        read.push_back({st.column(0).toLongLong(), int(names.size() - 1), st.column(2).toInt() != 0,
+                        st.column(3).toString()});
     }
 
+    // Distinct names in Hungarian order; names the collation does not tell apart by their text,
+    // rows of one name by their identifier (the order of the rows as stored).
     QVector<QCollatorSortKey> keys;
-    keys.reserve(rows.size());
-    for (const PatientListRow& r : rows)
-        keys.push_back(nameCollator().sortKey(r.nev));
-    QVector<int> order(rows.size());
+    keys.reserve(names.size());
+    for (const QString& n : names)
+        keys.push_back(nameCollator().sortKey(n));
+    QVector<int> order(names.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
         const int c = keys[a].compare(keys[b]);
         if (c != 0) return c < 0;
-        return rows[a].nev.compare(rows[b].nev) < 0; // same tie-break as the engine's HU order
+        return names[a].compare(names[b]) < 0;
+    });
+    QVector<int> rank(names.size());
+    for (int i = 0; i < order.size(); ++i)
+        rank[order[i]] = i;
+    std::sort(read.begin(), read.end(), [&](const Read& a, const Read& b) {
+        return rank[a.name] != rank[b.name] ? rank[a.name] < rank[b.name] : a.id < b.id;
     });
 
+    QVector<QString> folded(names.size());
+    for (int i = 0; i < names.size(); ++i)
+        folded[i] = names[i].toCaseFolded();
+    m_db = &db;
     m_rows.clear();
-    m_rows.reserve(rows.size());
-    m_folded.clear();
-    m_folded.reserve(rows.size());
-    for (int i : order) {
-        m_folded.push_back(rows[i].nev.toCaseFolded());
-        m_rows.push_back(std::move(rows[i]));
+    m_rows.resize(read.size());
+    m_folded.resize(read.size());
+    m_first.resize(read.size());
+    for (int i = 0; i < read.size(); ++i) {
+        PatientListRow& r = m_rows[i];
+        r.id = read[i].id;
+        r.nev = names[read[i].name];
+        r.torolve = read[i].torolve;
+        r.user = std::move(read[i].user);
+        r.complete = false;
+        m_folded[i] = folded[read[i].name];
+        m_first[i] = m_folded[i].isEmpty() ? u'\0' : m_folded[i].front().unicode();
+    }
+}
+
+void PatientList::complete(int i) const {
+    // A block around the row: the grid asks for the rows it shows, one after the other.
+    const int from = qMax(0, i - 16), to = qMin(int(m_rows.size()), i + 48);
+    QHash<qlonglong, int> wanted;
+    QStringList ids;
+    for (int k = from; k < to; ++k)
+        if (!m_rows[k].complete) {
+            wanted.insert(m_rows[k].id, k);
+            ids << QString::number(m_rows[k].id);
+        }
+    // A patient no longer stored, or a read that failed (the grid paints: nothing may throw),
+    // shows the name alone; the next action on the database reports a lost connection.
+    for (int k : std::as_const(wanted))
+        m_rows[k].complete = true;
+    if (!m_db) return;
+    Query q;
+    try {
+        // The identifiers are numbers of this list, never typed text.
+        q = m_db->select(QStringLiteral("SELECT Azonosito, TAJ, szuldatum, irszam, varos, utca, telefonszam, "
+                                        "allampolg FROM Betegtorzs WHERE Azonosito IN (") +
+                         ids.join(u',') + u')');
+    } catch (const DbError&) {
+        return;
+    }
+    for (int n = 0; n < q.size(); ++n) {
+        const QVector<QVariant>& v = q.row(n);
+        const auto it = wanted.constFind(v[0].toLongLong());
+        if (it == wanted.constEnd()) continue;
+        PatientListRow& r = m_rows[*it];
+        r.taj = v[1].toString();
+        r.szuldatum = v[2].toString();
+        r.irszam = v[3].toString();
+        r.varos = v[4].toString();
+        r.utca = v[5].toString();
+        r.telefonszam = v[6].toString();
+        r.allampolg = v[7].toString();
     }
 }
 
@@ -104,6 +176,7 @@ int PatientList::put(const PatientListRow& row) {
     const int at = int(it - m_rows.begin());
     m_rows.insert(at, row);
     m_folded.insert(at, row.nev.toCaseFolded());
+    m_first.insert(at, m_folded[at].isEmpty() ? u'\0' : m_folded[at].front().unicode());
     return at;
 }
 
@@ -112,6 +185,7 @@ void PatientList::remove(qlonglong id) {
     if (i < 0) return;
     m_rows.remove(i);
     m_folded.remove(i);
+    m_first.remove(i);
 }
 
 bool PatientList::readRow(Database& db, qlonglong id, PatientListRow* out) {
@@ -130,15 +204,29 @@ int PatientList::indexOfId(qlonglong id) const {
 int PatientList::findTaj(const QString& text) const {
     const QString t = text.trimmed();
     if (t.size() != 9) return -1;
-    for (int i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].taj == t) return i;
-    return -1;
+    if (!m_db) {
+        for (int i = 0; i < m_rows.size(); ++i)
+            if (m_rows[i].taj == t) return i;
+        return -1;
+    }
+    // Through the identifier's index; of several patients with it, the first in the list.
+    const Query q =
+        m_db->select(QStringLiteral("SELECT Azonosito FROM Betegtorzs WHERE TAJ=:taj"), {{"taj", t}});
+    int best = -1;
+    for (int n = 0; n < q.size(); ++n) {
+        const int i = indexOfId(q.value(n, 0).toLongLong());
+        if (i >= 0 && (best < 0 || i < best)) best = i;
+    }
+    return best;
 }
 
 int PatientList::findNamePrefix(const QString& text, int from) const {
     const QString folded = text.toCaseFolded();
+    if (folded.isEmpty()) return qMax(0, from) < m_folded.size() ? qMax(0, from) : -1;
+    const char16_t first = folded.front().unicode();
+    const char16_t* units = m_first.constData();
     for (int i = qMax(0, from); i < m_folded.size(); ++i)
-        if (m_folded[i].startsWith(folded)) return i;
+        if (units[i] == first && m_folded[i].startsWith(folded)) return i;
     return -1;
 }
 

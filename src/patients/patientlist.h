@@ -1,7 +1,9 @@
 #pragma once
 // The patient register's list and the look-ups of its address and citizenship fields.
-// The list keeps only the columns the grid shows, in Hungarian name order, so that a register
-// of 100,000 patients opens at once; a patient's full row is read when it becomes current.
+// The list reads what orders, filters and colours it (identifier, name, deleted flag, user) from an
+// index, in Hungarian name order, so that a register of 100,000 patients opens at once; the other
+// columns the grid shows are read a block of rows at a time when a row is first asked for, and a
+// patient's full row when it becomes current.
 
 #include "data/db.h"
 
@@ -15,6 +17,7 @@ struct PatientListRow {
     qlonglong id = 0; // Azonosito
     QString taj, nev, szuldatum, irszam, varos, utca, telefonszam, allampolg, user;
     bool torolve = false;
+    bool complete = true; // false while the columns besides id, nev, torolve and user are unread
 };
 
 // The statement of the list: sharing mode "1" shows only the current user's patients (bound as
@@ -29,7 +32,11 @@ class PatientList {
 
     int size() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.isEmpty(); }
-    const PatientListRow& row(int i) const { return m_rows[i]; }
+    // The row with every column; the first request reads the columns of a block of rows around it.
+    const PatientListRow& row(int i) const {
+        if (!m_rows[i].complete) complete(i);
+        return m_rows[i];
+    }
     int indexOfId(qlonglong id) const; // -1 when the list does not hold it
 
     // "Keresés: TAJ": a trimmed text of exactly nine characters finds the patient with that
@@ -49,9 +56,12 @@ class PatientList {
 
   private:
     bool before(const QString& a, const QString& b) const;
+    void complete(int i) const;
 
-    QVector<PatientListRow> m_rows;
+    Database* m_db = nullptr; // what load() read, for the columns read later
+    mutable QVector<PatientListRow> m_rows;
     QVector<QString> m_folded; // names case-folded once for the prefix search
+    QVector<char16_t> m_first; // first unit of each folded name ('\0' for none): the search's quick skip
 };
 
 // Roman-numeral district before Budapest street names: post codes 1010-1239 give "I. " …

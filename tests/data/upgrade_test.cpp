@@ -292,6 +292,7 @@ TEST(StructureUpgrade, BringsEachOlderGenerationToTheCurrentStructureAndRows) {
         for (const char* index : {"ix_Eset_Datum_Stat", "ix_Eset_Rendelo_Orvos"}) // the statistics' indexes
             EXPECT_TRUE(db.indexes("Eset").contains(QString::fromLatin1(index), Qt::CaseInsensitive))
                 << index;
+        EXPECT_TRUE(db.indexes("Betegtorzs").contains("ix_Betegtorzs_Lista", Qt::CaseInsensitive));
 
         // A second run changes nothing.
         const QStringList before = contents(db);

@@ -114,6 +114,51 @@ TEST(PatientList, HungarianOrderFiltersAndSingleRowUpdates) {
     EXPECT_EQ(list.size(), 2);
 }
 
+// The columns besides the name are read a block at a time when a row is first asked for; rows of one
+// name keep the order they were stored in, and the identifier search goes through the index.
+TEST(PatientList, ColumnsReadAsAskedForAndEqualNamesInStoredOrder) {
+    test::TestHome home;
+    QVector<qlonglong> ids;
+    for (int i = 0; i < 300; ++i) {
+        const QString taj = QStringLiteral("%1").arg(100000000 + i);
+        ids << test::insertPatient(
+            home.db(), {.taj = taj,
+                        .nev = i % 3 ? QStringLiteral("Kiss Anna") : QStringLiteral("kiss anna"),
+                        .szuldatum = QStringLiteral("1980.01.%1.").arg(i % 28 + 1, 2, 10, QLatin1Char('0')),
+                        .torolve = i == 7});
+    }
+    PatientList list;
+    list.load(home.db(), "3", "dr", false);
+    ASSERT_EQ(list.size(), 300);
+    // "kiss anna" and "Kiss Anna" are one name to the collation: the exact text decides, then the
+    // order of storing.
+    qlonglong previous = 0;
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_EQ(list.row(i).nev, "Kiss Anna") << i;
+        EXPECT_GT(list.row(i).id, previous) << i;
+        previous = list.row(i).id;
+    }
+    EXPECT_EQ(list.row(200).nev, "kiss anna");
+    for (int i : {0, 150, 299, 5}) {
+        const PatientListRow& r = list.row(i);
+        const int stored = int(ids.indexOf(r.id));
+        EXPECT_EQ(r.taj, QString::number(100000000 + stored)) << i;
+        EXPECT_EQ(r.szuldatum, QStringLiteral("1980.01.%1.").arg(stored % 28 + 1, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(r.allampolg, "HUN");
+        EXPECT_EQ(r.torolve, stored == 7);
+        EXPECT_EQ(list.findTaj(QStringLiteral(" %1 ").arg(r.taj)), i);
+    }
+    EXPECT_EQ(list.findTaj("999999999"), -1);
+    EXPECT_EQ(list.findTaj("10000000"), -1);
+    // A deleted patient left out of the list is not found by its identifier.
+    list.load(home.db(), "3", "dr", true);
+    EXPECT_EQ(list.size(), 299);
+    EXPECT_EQ(list.findTaj("100000007"), -1);
+    EXPECT_EQ(list.findNamePrefix("KISS A", 250), 250);
+    EXPECT_EQ(list.findNamePrefix("", 298), 298);
+    EXPECT_EQ(list.findNamePrefix("kissa"), -1);
+}
+
 TEST(PatientList, PrintedAddressJoinsOnlyTheGivenParts) {
     const struct {
         const char *irszam, *varos, *utca, *printed;
