@@ -1,7 +1,9 @@
 #pragma once
 // The case window "Eset felvétel/módosítás": the patient register with its searches on the left,
 // one case at a time on seven tabs, the procedure grid with its row checks, procedure entry by
-// code, macro, diagnosis and tooth, and the save of the case.
+// code, macro, diagnosis and tooth, and the save of the case. The window's code is in eset.cpp
+// (frame, activation, modes) and its parts eset_layout.cpp, eset_register.cpp, eset_case.cpp and
+// eset_rows.cpp; the statements it needs are in CaseStore, CodeStore and PatientStore.
 
 #include "app/guiactions.h"
 #include "care/caseentry.h"

@@ -4,6 +4,10 @@ list(APPEND ZELKOR_CORE_SOURCES
 )
 list(APPEND ZELKOR_GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/eset.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/eset_case.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/eset_layout.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/eset_register.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/eset_rows.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fogak.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gridutil.cpp
     ${CMAKE_CURRENT_LIST_DIR}/javit.cpp
