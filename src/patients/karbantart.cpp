@@ -9,6 +9,7 @@
 #include "patients/duno.h"
 #include "patients/masterpages.h"
 #include "patients/patientpage.h"
+#include "patients/patientstore.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -333,10 +334,7 @@ void registerPatientWindows() {
     gui::registerStep(names::kStepDunoExport, [](QWidget* parent) {
         const qlonglong id = parent ? parent->property("patientId").toLongLong() : 0;
         try {
-            const QString taj =
-                Database::main()
-                    .scalar(QStringLiteral("SELECT TAJ FROM Betegtorzs WHERE Azonosito=:id"), {{"id", id}})
-                    .toString();
+            const QString taj = PatientStore().taj(id);
             QString error;
             if (!taj.isEmpty()) duno::autoExport(Database::main(), taj, &error);
             if (!error.isEmpty()) MyMessage(error, mkError, mbOk, QStringLiteral("Adatbázis hiba!"));

@@ -426,6 +426,10 @@ Query MasterStore::categories() const {
     return m_db.select(QStringLiteral("Select rowid AS rid, * from Terites Order by terkat"));
 }
 
+Query MasterStore::categoryCodes() const {
+    return m_db.select(QStringLiteral("SELECT terkat, leiras FROM terites order by terkat"));
+}
+
 Query MasterStore::diagnoses(bool liveOnly) const {
     return m_db.select(
         liveOnly ? QStringLiteral("Select rowid AS rid, * from BNOtorzs Where torolve=0 Order by kod")

@@ -155,6 +155,8 @@ class MasterStore {
     // Procedure codes in the order of "kod" or "nev" (any other text reads as "kod").
     Query procedures(const QString& orderField) const;
     Query categories() const;
+    // Code and description of every payment category, in code order (for the choice lists).
+    Query categoryCodes() const;
     // Diagnoses in code order; only the live ones while liveOnly.
     Query diagnoses(bool liveOnly) const;
     Query citizenships() const;

@@ -8,6 +8,7 @@
 #include "data/ini.h"
 #include "data/ui.h"
 #include "patients/identifiers.h"
+#include "patients/masterdata.h"
 #include "patients/patientstore.h"
 #include "patients/toothchartwidget.h"
 
@@ -498,7 +499,7 @@ void TPatientPage::setup() {
             cmbAllampolg->addItem(c.orszag);
         cmbTerkat->clear();
         cmbTerkat->addItem(kNothingChosen);
-        const Query t = db.select(QStringLiteral("SELECT terkat, leiras FROM terites order by terkat"));
+        const Query t = md::MasterStore(db).categoryCodes();
         for (int i = 0; i < t.size(); ++i)
             cmbTerkat->addItem(t.value(i, 0).toString().left(2) + u'-' + t.value(i, 1).toString());
         m_loading = false;

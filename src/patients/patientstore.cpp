@@ -157,6 +157,11 @@ QString PatientStore::name(qlonglong id) const {
         .toString();
 }
 
+QString PatientStore::taj(qlonglong id) const {
+    return m_db.scalar(QStringLiteral("SELECT TAJ FROM Betegtorzs WHERE Azonosito=:id"), {{"id", id}})
+        .toString();
+}
+
 QString PatientStore::nameByTaj(const QString& taj) const {
     return m_db.scalar(QStringLiteral("SELECT Nev FROM Betegtorzs WHERE TAJ=:taj"), {{"taj", taj}})
         .toString();

@@ -75,6 +75,8 @@ class PatientStore {
     // Every field of one patient; empty when there is none.
     Query row(qlonglong id) const;
     QString name(qlonglong id) const;
+    // The stored identifier; "" when there is no such patient.
+    QString taj(qlonglong id) const;
     // The name of the patient with the identifier; "" when none.
     QString nameByTaj(const QString& taj) const;
     // Stored sex code (0 not given, 1, 2).

@@ -6,7 +6,9 @@
 #include "data/rutin.h"
 #include "data/ui.h"
 #include "patients/patientlist.h"
+#include "patients/patientstore.h"
 #include "printing/printframe.h"
+#include "printing/printstore.h"
 #include "reporting/errorlist.h"
 #include "reporting/listdata.h"
 #include "reporting/qebjel.h"
@@ -83,18 +85,13 @@ bool printPatientSheet(QWidget* parent, qlonglong betegId) {
             {"b_aids", "AIDS"},
             {"b_legzes", "Légzési problémák"},
             {"b_pszich", "Pszichológiai problémák"}};
-        const Query q =
-            Database::main().select(QStringLiteral("SELECT * FROM Betegtorzs WHERE Azonosito=:id"),
-                                    {{QStringLiteral("id"), betegId}});
-        const Query cats = Database::main().select(QStringLiteral("SELECT TerKat, Leiras FROM Terites"));
+        const Query q = PatientStore().row(betegId);
+        const QMap<QString, QString> categories = PrintStore().categoryNames();
         const Query data = withColumns(
             q, {QStringLiteral("NemNev"), QStringLiteral("TeritesNev"), QStringLiteral("Betegsegek")},
             [&](const Query& q, int r) -> QVector<QVariant> {
                 const int nem = q.value(r, QStringLiteral("nem")).toInt();
-                QString cat;
-                for (int i = 0; i < cats.size(); ++i)
-                    if (cats.text(i, QStringLiteral("TerKat")) == q.text(r, QStringLiteral("terkat2")))
-                        cat = cats.text(i, QStringLiteral("Leiras"));
+                const QString cat = categories.value(q.text(r, QStringLiteral("terkat2")));
                 QStringList ill;
                 for (const auto& [field, name] : illnesses)
                     if (q.value(r, QLatin1String(field)).toInt() != 0) ill << QString::fromUtf8(name);
@@ -115,28 +112,7 @@ bool printPatientSheet(QWidget* parent, qlonglong betegId) {
 bool printHistory(QWidget* parent, qlonglong betegId) {
     ui::BusyCursor busy;
     return guarded([&] {
-        Database& db = Database::main();
-        // The stored query of the selected patient, rebuilt for every print (per connection).
-        db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.history"));
-        db.exec(
-            QStringLiteral(
-                "CREATE TEMP TABLE history AS SELECT Betegtorzs.Taj, Betegtorzs.Nev, "
-                "Betegtorzs.irszam, Betegtorzs.varos, Betegtorzs.utca, Betegtorzs.allampolg, "
-                "Betegtorzs.szuldatum, "
-                "Betegtorzs.megj, Eset.terites, Eset.Rendelokod, Eset.orvoskod, Eset.Naplo, Eset.Felvdatum, "
-                "Eset.megj AS Emegj, Eset.Felvido, Eset.Vizitdij, Eset.VizitdijFM, VegzettBeav.Beavkod, "
-                "VegzettBeav.BNO, VegzettBeav.fogszam, VegzettBeav.felszin, VegzettBeav.mennyiseg, "
-                "BNOtorzs.Nev AS BNONev, Vizitdij.nev AS Vdijnev, VizitdijFM.nev AS VdijFMNev "
-                "FROM ((((Betegtorzs INNER JOIN Eset ON Eset.BetegId=Betegtorzs.Azonosito) "
-                "INNER JOIN VegzettBeav ON VegzettBeav.EsetID=Eset.EsetID) "
-                "LEFT JOIN BNOtorzs ON BNOtorzs.Kod=VegzettBeav.BNO) "
-                "LEFT JOIN Vizitdij ON Vizitdij.kod=Eset.Vizitdij) "
-                "LEFT JOIN VizitdijFM ON VizitdijFM.kod=Eset.VizitdijFM WHERE Betegtorzs.Azonosito=:beteg"),
-            {{QStringLiteral("beteg"), betegId}});
-        const Query q = db.select(QStringLiteral(
-            "SELECT history.*, (Fogbeav.pont*history.mennyiseg) As pont, Fogbeav.nev As Fogbeavnev FROM "
-            "history "
-            "Left JOIN Fogbeav ON Fogbeav.kod=history.Beavkod ORDER BY Felvdatum || Felvido DESC, Beavkod"));
+        const Query q = PrintStore().history(betegId);
         if (q.isEmpty()) {
             ui::setBusy(false);
             MyMessage(QStringLiteral("A betegnek nincs rögzített esete."), mkInfo, mbOk,
@@ -154,30 +130,7 @@ bool printHistory(QWidget* parent, qlonglong betegId) {
 
 bool printCaseSheet(QWidget* parent, qlonglong esetId) {
     return guarded([&] {
-        const Query q = Database::main().select(
-            QStringLiteral(
-                "SELECT altb3.*, VizitdijFM.nev AS VdijFMNev FROM( SELECT altb2.*, Vizitdij.nev AS Vdijnev "
-                "FROM( "
-                "Select altb.*, Bnotorzs.nev AS BNONev FROM (SELECT Betegtorzs.Taj, Betegtorzs.Nev, "
-                "Betegtorzs.szuldatum, "
-                "Betegtorzs.irszam, Betegtorzs.varos, Betegtorzs.utca, Betegtorzs.megj AS Bmegj, Eset.Naplo, "
-                "Eset.Felvdatum, Eset.Felvido, Eset.Orvoskod, Eset.vizitdij, Eset.vizitdijFM, Orvosok.Nev AS "
-                "OrvosNev, "
-                "Eset.Rendelokod, Rendelo.nev AS RendeloNev, Vegzettbeav.Beavkod, Vegzettbeav.fogszam, "
-                "Vegzettbeav.felszin, Vegzettbeav.mennyiseg As menny, (Vegzettbeav.mennyiseg*Fogbeav.pont) "
-                "AS pont, "
-                "Fogbeav.nev AS BeavNev, Vegzettbeav.bno, eset.megj AS Emegj FROM Betegtorzs, Eset, "
-                "Vegzettbeav, "
-                "Fogbeav, Orvosok, (SELECT kod, min(nev) AS nev FROM Rendelo GROUP BY kod) AS Rendelo "
-                "WHERE Eset.BetegId=BetegTorzs.Azonosito AND Eset.EsetID=:mvEsetazon AND "
-                "Vegzettbeav.EsetID=:mvEsetazon AND Fogbeav.kod=Vegzettbeav.Beavkod AND "
-                "Eset.Orvoskod=Orvosok.kod AND "
-                "Eset.Rendelokod=Rendelo.kod ORDER BY Betegtorzs.Nev, Eset.Felvdatum, Vegzettbeav.BeavID) As "
-                "altb "
-                "LEFT JOIN BNOtorzs ON (altb.BNO=BNOtorzs.kod)) AS altb2 LEFT JOIN Vizitdij ON "
-                "altb2.vizitdij=Vizitdij.kod) AS altb3  LEFT JOIN VizitdijFM  ON "
-                "altb3.vizitdijFM=VizitdijFM.kod"),
-            {{QStringLiteral("mvEsetazon"), esetId}});
+        const Query q = PrintStore().caseSheet(esetId);
         const Query data = withColumns(q, {QStringLiteral("Lakcim")}, addressColumn);
         return RunReport(QStringLiteral("kezelesilap.rav"), QString(), QVariant(),
                          QStringLiteral("RvEgyeset"), data, parent);
@@ -186,17 +139,7 @@ bool printCaseSheet(QWidget* parent, qlonglong esetId) {
 
 bool printEForm(QWidget* parent, qlonglong esetId, qlonglong betegId) {
     return guarded([&] {
-        const Query q = Database::main().select(
-            QStringLiteral(
-                "SELECT Eset_EU.*, Betegtorzs.Firstname, Betegtorzs.Lastname, Betegtorzs.bizt_azon, "
-                "Betegtorzs.kbizt_azon, Betegtorzs.kartya_azon, Betegtorzs.kartya_dat AS kartya_dotted, "
-                "Betegtorzs.kbizt_nev, Betegtorzs.kbizt_cim, Betegtorzs.allampolg, Betegtorzs.szuldatum, "
-                "Eset.Rendelokod, Eset.Naplo, Eset.Felvdatum AS EsetFelvdatum FROM (Eset_eu INNER JOIN Eset "
-                "ON "
-                "Eset_eu.EsetID = Eset.EsetID) INNER JOIN Betegtorzs ON Eset_eu.BetegID = "
-                "Betegtorzs.Azonosito "
-                "WHERE Eset_EU.Esetid=:mvEsetAzon AND Eset_EU.Betegid=:mvBetegAzon"),
-            {{QStringLiteral("mvEsetAzon"), esetId}, {QStringLiteral("mvBetegAzon"), betegId}});
+        const Query q = PrintStore().eForm(esetId, betegId);
         const Query data = withColumns(
             q, {QStringLiteral("szuldat"), QStringLiteral("kartya_dat")}, [](const Query& q, int r) {
                 return QVector<QVariant>{dayMonthYear(q.text(r, QStringLiteral("szuldatum"))),
@@ -205,39 +148,6 @@ bool printEForm(QWidget* parent, qlonglong esetId, qlonglong betegId) {
         return RunReport(QStringLiteral("Eadatlap.rav"), QString(), QVariant(), QStringLiteral("RvEadatlap"),
                          data, parent);
     });
-}
-
-namespace {
-
-struct MasterList {
-    const char* project;
-    const char* sqlShown; // non-deleted rows (the page's default view)
-    const char* sqlAll;   // deleted rows too
-};
-
-const MasterList kMasterLists[] = {
-    {"rvRendelok", "Select * from Rendelo WHERE Torolve=0 Order by nev COLLATE HU",
-     "Select * from Rendelo Order by nev COLLATE HU"},
-    {"RVKuldo", "Select * from Kuldo WHERE Torolve=0 Order by nev COLLATE HU",
-     "Select * from Kuldo Order by nev COLLATE HU"},
-    {"RvOrvosok", "Select * from Orvosok WHERE Torolve=0 Order by nev COLLATE HU",
-     "Select * from Orvosok Order by nev COLLATE HU"},
-    {"RvFogbeav", "Select * from Fogbeav Order by kod", "Select * from Fogbeav Order by kod"},
-    {"RvTerites", "Select * from Terites Order by TerKat", "Select * from Terites Order by TerKat"},
-    {"RvBNOtorzs", "Select * from BNOtorzs Where torolve=0 Order by kod",
-     "Select * from BNOtorzs Order by kod"},
-    {"RvAlllampolgar", "Select * from Allampolgar Order by ORSZAG COLLATE HU",
-     "Select * from Allampolgar Order by ORSZAG COLLATE HU"},
-    {"RvIrszam", "Select irszam, telepules from Irsz2 Order by Telepules COLLATE HU, irszam",
-     "Select irszam, telepules from Irsz2 Order by Telepules COLLATE HU, irszam"},
-};
-
-} // namespace
-
-Query masterListRows(int page, bool showDeleted) {
-    if (page < 1 || page > 8) return Query();
-    const MasterList& m = kMasterLists[page - 1];
-    return Database::main().select(QString::fromUtf8(showDeleted ? m.sqlAll : m.sqlShown));
 }
 
 bool printMasterList(QWidget* parent, int page, const Query& rows) {
@@ -250,12 +160,11 @@ bool printMasterList(QWidget* parent, int page, const Query& rows) {
             };
             return QVector<QVariant>{yes("torolve"), yes("fiktiv")};
         });
-    return RunReport(QString(), QString(), QVariant(), QLatin1String(kMasterLists[page - 1].project), data,
-                     parent);
+    return RunReport(QString(), QString(), QVariant(), PrintStore::masterListProject(page), data, parent);
 }
 
 bool printMasterList(QWidget* parent, int page) {
-    return guarded([&] { return printMasterList(parent, page, masterListRows(page)); });
+    return guarded([&] { return printMasterList(parent, page, PrintStore().masterList(page)); });
 }
 
 bool Kisero(QWidget* parent, report::ReportType type, const report::ReportId& id, const QString& intnev,
@@ -371,12 +280,7 @@ void registerPrintingWindows() {
     gui::registerWindow(names::kPrintCaseSheet, [](QWidget* parent, int id) { printCaseSheet(parent, id); });
     gui::registerWindow(names::kPrintEForm, [](QWidget* parent, int id) {
         try {
-            const qlonglong beteg =
-                Database::main()
-                    .scalar(QStringLiteral("SELECT BetegID FROM Eset_EU WHERE EsetID=:id"),
-                            {{QStringLiteral("id"), id}})
-                    .toLongLong();
-            printEForm(parent, id, beteg);
+            printEForm(parent, id, PrintStore().patientOfEUCase(id));
         } catch (const DbError& e) {
             MyMessage(e.text(), mkError, mbOk, QStringLiteral("Adatbázis hiba!"));
         }

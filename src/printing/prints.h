@@ -32,10 +32,10 @@ bool printHistory(QWidget* parent, qlonglong betegId);
 bool printCaseSheet(QWidget* parent, qlonglong esetId);
 bool printEForm(QWidget* parent, qlonglong esetId, qlonglong betegId);
 // Master-data list of a page (1 surgeries … 8 post codes) over the rows the page shows; the
-// second form reads the page's table itself (non-deleted rows, the page's order).
+// second form reads the page's table itself (PrintStore::masterList: non-deleted rows, the page's
+// order).
 bool printMasterList(QWidget* parent, int page, const Query& rows);
 bool printMasterList(QWidget* parent, int page);
-Query masterListRows(int page, bool showDeleted = false);
 
 // "Kísérőjegyzék": prints the list and leaves FKJccccMM.pdf/.html/.txt/.rtf in the Kisero folder of
 // the month. tolig is the period text; kezdo and zaro the dotted start and end (international list).

@@ -1,5 +1,6 @@
 list(APPEND ZELKOR_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/document.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/printstore.cpp
     ${CMAKE_CURRENT_LIST_DIR}/reportdef.cpp
 )
 list(APPEND ZELKOR_GUI_SOURCES

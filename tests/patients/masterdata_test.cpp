@@ -191,13 +191,14 @@ TEST(MasterSaves, VerdictsAndRowsWithoutAWindow) {
     EXPECT_TRUE(store.addMacroStep({"Töm", "", "", "", "", 0, ""}).hasError());
 
     // The write that fails after the checks passed.
-    db.exec("DROP TABLE Gyogyszer_torzs");
+    test::addFaultTrigger(db, "Gyogyszer_torzs", "INSERT", "database or disk is full");
     saved = store.savePrescription("<b>Rp.</b>", "Rp.", 0);
     EXPECT_TRUE(saved.passed);
     EXPECT_EQ(saved.rid, 0);
     ASSERT_TRUE(saved.verdict.hasError());
     EXPECT_EQ(saved.verdict.firstError()->field, "");
     EXPECT_EQ(saved.verdict.firstError()->text, "Hiba történt az adatok lemezre írásakor!");
+    test::dropFaultTrigger(db, "Gyogyszer_torzs");
 }
 
 TEST(MasterRows, UserPasswordIsStoredAsHash) {
