@@ -5,6 +5,7 @@
 
 #include "app/guiactions.h"
 #include "app/names.h"
+#include "app/verdictbox.h"
 #include "app/zoom.h"
 #include "care/careregistry.h"
 #include "care/casedata.h"
@@ -454,7 +455,15 @@ void TfrmEset::recomputeLogNumber() {
     const QString vol = care::surgeryVolumeOf(code, care::surgeryVolume(cmbRendelo->currentText()));
     edKotet->setText(vol);
     edKotet->setVisible(vol != QLatin1String("0"));
-    edNaplo->setText(QString::number(nextLogNumber(code, dottedDate(dtpFelvDatum->date()), edTaj->text())));
+    // A question (the patient's number of the day) is asked here and the number taken again.
+    const QString day = dottedDate(dtpFelvDatum->date());
+    NextLogNumber next = nextLogNumber(code, day, edTaj->text());
+    if (next.verdict.openQuestion()) {
+        Answers answers;
+        showVerdict(next.verdict, &answers);
+        next = nextLogNumber(code, day, edTaj->text(), answers);
+    }
+    edNaplo->setText(QString::number(next.number));
 }
 
 void TfrmEset::referrerCodeEdited() {

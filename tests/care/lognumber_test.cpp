@@ -1,6 +1,5 @@
 #include "care/lognumber.h"
 #include "care_fixtures.h"
-#include "data/ui.h"
 #include "testhome.h"
 
 #include <gtest/gtest.h>
@@ -10,22 +9,28 @@ using namespace zk;
 namespace {
 const QString kSurgery = "123456789";
 const QString kOther = "987654321";
+
+// The number where no question is open.
+int numberOf(const NextLogNumber& n) {
+    EXPECT_TRUE(n.verdict.isEmpty());
+    return n.number;
+}
 } // namespace
 
 TEST(LogNumber, RunsPerSurgeryAndYear) {
     test::TestHome home;
     Database& db = home.db();
     const qlonglong p = test::insertPatient(db);
-    EXPECT_EQ(nextLogNumber(kSurgery, "2026.12.13.", "111111110", db), 1); // first case of the surgery
+    EXPECT_EQ(numberOf(nextLogNumber(kSurgery, "2026.12.13.", "111111110", {}, db)),
+              1); // the surgery's first
 
     test::addCase(db, p, "2026.03.01.", kSurgery, 7);
     test::addCase(db, p, "2026.11.01.", kSurgery, 12);
     test::addCase(db, p, "2026.11.02.", kOther, 500);
     test::addCase(db, p, "2025.12.30.", kSurgery, 900);
-    EXPECT_EQ(nextLogNumber(kSurgery, "2026.12.13.", "111111110", db), 13);
-    EXPECT_EQ(nextLogNumber(kOther, "2026.12.13.", "111111110", db), 501);
-    EXPECT_EQ(nextLogNumber(kSurgery, "2027.01.02.", "111111110", db), 1); // a new year starts again
-    EXPECT_TRUE(ui::script().shown.isEmpty());
+    EXPECT_EQ(numberOf(nextLogNumber(kSurgery, "2026.12.13.", "111111110", {}, db)), 13);
+    EXPECT_EQ(numberOf(nextLogNumber(kOther, "2026.12.13.", "111111110", {}, db)), 501);
+    EXPECT_EQ(numberOf(nextLogNumber(kSurgery, "2027.01.02.", "111111110", {}, db)), 1); // a new year
 }
 
 TEST(LogNumber, SamePatientSameDayMayKeepTheDaysNumber) {
@@ -35,18 +40,25 @@ TEST(LogNumber, SamePatientSameDayMayKeepTheDaysNumber) {
     test::addCase(db, p, "2026.12.13.", kSurgery, 4, "123456788");
     test::addCase(db, 99, "2026.12.13.", kSurgery, 9, "111111110");
 
-    ui::script().messageAnswers = {mrYes, mrNo};
-    EXPECT_EQ(nextLogNumber(kSurgery, "2026.12.13.", "123456788", db), 4);
-    EXPECT_EQ(nextLogNumber(kSurgery, "2026.12.13.", "123456788", db), 10);
-    ASSERT_EQ(ui::script().shown.size(), 2);
-    EXPECT_EQ(ui::script().shown[0].text,
-              "Figyelem, a mai napon már ellátott beteg! Mai naplósorszám (4) használata?");
-    EXPECT_EQ(ui::script().shown[0].caption, "Naplósorszám meghatározás");
-    EXPECT_EQ(ui::script().shown[0].kind, mkQuestion);
+    // Without the answer: the question and no number.
+    const NextLogNumber asked = nextLogNumber(kSurgery, "2026.12.13.", "123456788", {}, db);
+    EXPECT_EQ(asked.number, 0);
+    ASSERT_EQ(asked.verdict.findings.size(), 1);
+    const Finding* q = asked.verdict.openQuestion();
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->question, kKeepTodaysLogNumber);
+    EXPECT_EQ(q->text, "Figyelem, a mai napon már ellátott beteg! Mai naplósorszám (4) használata?");
+    EXPECT_EQ(q->caption, "Naplósorszám meghatározás");
+    EXPECT_FALSE(q->defaultNo);
+    // Yes keeps the day's number, No takes the next one.
+    EXPECT_EQ(
+        numberOf(nextLogNumber(kSurgery, "2026.12.13.", "123456788", {{kKeepTodaysLogNumber, true}}, db)), 4);
+    EXPECT_EQ(
+        numberOf(nextLogNumber(kSurgery, "2026.12.13.", "123456788", {{kKeepTodaysLogNumber, false}}, db)),
+        10);
     // Another day or another surgery asks nothing.
-    EXPECT_EQ(nextLogNumber(kOther, "2026.12.13.", "123456788", db), 1);
-    EXPECT_EQ(nextLogNumber(kSurgery, "2026.12.14.", "123456788", db), 10);
-    EXPECT_EQ(ui::script().shown.size(), 2);
+    EXPECT_EQ(numberOf(nextLogNumber(kOther, "2026.12.13.", "123456788", {}, db)), 1);
+    EXPECT_EQ(numberOf(nextLogNumber(kSurgery, "2026.12.14.", "123456788", {}, db)), 10);
 
     // The kept number passes the save's check: the patient's own cases do not count.
     EXPECT_TRUE(logNumberFree(kSurgery, "2026", p, 0, 4, db));

@@ -159,11 +159,10 @@ TEST(Structure, NoTwoFoldersIncludeEachOtherBeyondTheKnownOnes) {
 // shrinks as their checks come to return verdicts.
 TEST(Structure, OnlyTheListedCoreUnitsUseTheDialogService) {
     const Tree t = readTree(QStringLiteral(ZELKOR_SOURCE_DIR "/src"));
-    const QStringList known{"app/maintenance.cpp",       "app/update.cpp",        "care/lognumber.cpp",
-                            "data/codetables.cpp",       "data/ini.cpp",          "data/rutin.cpp",
-                            "data/sqlmodel.cpp",         "data/upgrade.cpp",      "ereport/ejelhiba.cpp",
-                            "ereport/mailwatchstep.cpp", "ereport/session.cpp",   "reporting/collect.cpp",
-                            "reporting/corrections.cpp", "reporting/replist.cpp", "reporting/reportfile.cpp",
-                            "reporting/reportmerge.cpp"};
+    const QStringList known{"app/maintenance.cpp",   "app/update.cpp",           "data/codetables.cpp",
+                            "data/ini.cpp",          "data/rutin.cpp",           "data/sqlmodel.cpp",
+                            "data/upgrade.cpp",      "ereport/ejelhiba.cpp",     "ereport/mailwatchstep.cpp",
+                            "ereport/session.cpp",   "reporting/collect.cpp",    "reporting/corrections.cpp",
+                            "reporting/replist.cpp", "reporting/reportfile.cpp", "reporting/reportmerge.cpp"};
     EXPECT_EQ(coreAskingTheUser(t).join(u'\n').toStdString(), known.join(u'\n').toStdString());
 }
