@@ -10,9 +10,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStorageInfo>
+#include <QThread>
 #include <QtEndian>
 
+#include <condition_variable>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <zlib.h>
 
 namespace zk {
@@ -48,44 +55,208 @@ QByteArray le32(quint32 v) {
     return b;
 }
 
-// Compresses one file into the archive as a single zlib stream at the maximum level.
-bool deflateFile(QIODevice& in, const QString& inName, QIODevice& out, qint64 size, qint64& done,
-                 qint64 total, const ArchiveProgress& progress, QString* error) {
-    z_stream z{};
-    if (deflateInit(&z, Z_BEST_COMPRESSION) != Z_OK)
-        return fail(error, QStringLiteral("A tömörítő nem indítható."));
-    QByteArray inBuf(int(kChunk), Qt::Uninitialized), outBuf(int(kChunk), Qt::Uninitialized);
-    qint64 read = 0;
-    int flush = Z_NO_FLUSH;
+// One block of an entry: its input, the 32 KiB before it (the window the block may refer back to),
+// and what it compresses to, ending on a byte boundary (sync flush), or closing the entry's stream.
+// The entry's header goes before its first block.
+struct Block {
+    QByteArray head;
+    QByteArray in;
+    QByteArray dictionary;
+    bool first = false, last = false;
+    QByteArray out;
+    uLong adler = 1;
     bool ok = true;
-    while (ok && flush != Z_FINISH) {
-        const qint64 n = in.read(inBuf.data(), kChunk);
-        if (n < 0) {
-            ok = fail(error, QStringLiteral("Olvasási hiba: %1").arg(inName));
-            break;
-        }
-        read += n;
-        flush = n == 0 ? Z_FINISH : Z_NO_FLUSH;
-        z.next_in = reinterpret_cast<Bytef*>(inBuf.data());
-        z.avail_in = uInt(n);
-        do {
-            z.next_out = reinterpret_cast<Bytef*>(outBuf.data());
-            z.avail_out = uInt(kChunk);
-            deflate(&z, flush);
-            const qint64 have = kChunk - z.avail_out;
-            if (out.write(outBuf.constData(), have) != have) {
-                ok = fail(error, QStringLiteral("Írási hiba: %1").arg(out.errorString()));
-                break;
-            }
-        } while (z.avail_out == 0);
-        done += n;
-        if (progress && n > 0) progress(done, total);
+};
+
+constexpr qint64 kBlock = 128 * 1024;
+constexpr int kWindow = 32 * 1024;
+
+// Raw deflate at the maximum level (the zlib header and check value are the entry's), set up once
+// per compressing thread and reset for every block.
+class BlockDeflater {
+  public:
+    BlockDeflater() {
+        m_ok = deflateInit2(&m_z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
     }
-    deflateEnd(&z);
-    if (ok && read != size)
-        return fail(error, QStringLiteral("A fájl mérete mentés közben megváltozott: %1").arg(inName));
-    return ok;
-}
+    ~BlockDeflater() {
+        if (m_ok) deflateEnd(&m_z);
+    }
+    BlockDeflater(const BlockDeflater&) = delete;
+    BlockDeflater& operator=(const BlockDeflater&) = delete;
+
+    void run(Block& b) {
+        b.ok = m_ok && deflateReset(&m_z) == Z_OK;
+        if (!b.ok) return;
+        if (!b.dictionary.isEmpty())
+            deflateSetDictionary(&m_z, reinterpret_cast<const Bytef*>(b.dictionary.constData()),
+                                 uInt(b.dictionary.size()));
+        b.out.resize(qsizetype(deflateBound(&m_z, uLong(b.in.size())) + 16));
+        m_z.next_in = reinterpret_cast<Bytef*>(b.in.data());
+        m_z.avail_in = uInt(b.in.size());
+        m_z.next_out = reinterpret_cast<Bytef*>(b.out.data());
+        m_z.avail_out = uInt(b.out.size());
+        const int rc = deflate(&m_z, b.last ? Z_FINISH : Z_SYNC_FLUSH);
+        b.ok = b.last ? rc == Z_STREAM_END : rc == Z_OK && m_z.avail_in == 0;
+        b.out.resize(b.out.size() - qsizetype(m_z.avail_out));
+        b.adler = adler32(1, reinterpret_cast<const Bytef*>(b.in.constData()), uInt(b.in.size()));
+    }
+
+  private:
+    z_stream m_z{};
+    bool m_ok = false;
+};
+
+// Compresses the entries' bytes at the maximum level, each entry one zlib stream. The streams are
+// made of blocks of 128 KiB, each with the 32 KiB before it as its window and ending on a byte
+// boundary, so that together they are one stream any inflater reads; an entry's check value is
+// combined from its blocks'. One compressing thread per core takes the blocks in turn while this
+// thread reads the next ones and writes the finished ones in their order.
+class BlockWriter {
+  public:
+    BlockWriter(QIODevice& out, qint64 total, const ArchiveProgress& progress)
+        : m_out(out), m_total(total), m_progress(progress),
+          m_slots(qMax(1, QThread::idealThreadCount()) * 16) {
+        for (int t = 0; t < qMax(1, QThread::idealThreadCount()); ++t)
+            m_threads.emplace_back([this] { compress(); });
+    }
+    ~BlockWriter() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    BlockWriter(const BlockWriter&) = delete;
+    BlockWriter& operator=(const BlockWriter&) = delete;
+
+    // One entry: its header, then its bytes, as many as stated in the header.
+    bool add(const QByteArray& head, QIODevice& in, qint64 size, const QString& inName, QString* error) {
+        QByteArray window;
+        qint64 read = 0;
+        bool last = false;
+        for (bool first = true; !last; first = false) {
+            // A full ring: the older half is written at once, so that this thread waits seldom.
+            if (m_read - m_written == qint64(m_slots.size()) &&
+                !writeUpTo(m_written + qint64(m_slots.size()) / 2, error))
+                return false;
+            Block& b = m_slots[size_t(m_read % qint64(m_slots.size()))];
+            b.head = first ? head : QByteArray();
+            b.first = first;
+            b.in.resize(kBlock);
+            const qint64 got = in.read(b.in.data(), kBlock);
+            if (got < 0) return fail(error, QStringLiteral("Olvasási hiba: %1").arg(inName));
+            b.in.resize(got);
+            read += got;
+            // A short block is the end of the file and closes the stream.
+            last = b.last = got < kBlock;
+            b.dictionary = window;
+            window = got >= kWindow ? b.in.right(kWindow) : (window + b.in).right(kWindow);
+            if (last && read != size)
+                return fail(error,
+                            QStringLiteral("A fájl mérete mentés közben megváltozott: %1").arg(inName));
+            {
+                std::lock_guard lock(m_mutex);
+                ++m_read;
+            }
+            m_wake.notify_one();
+        }
+        return true;
+    }
+
+    // Writes every block still held.
+    bool finish(QString* error) { return writeUpTo(m_read, error); }
+
+  private:
+    void compress() {
+        BlockDeflater deflater;
+        for (;;) {
+            qint64 seq;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stop || m_taken < m_read; });
+                if (m_stop) return;
+                seq = m_taken++;
+            }
+            compressOne(seq, deflater);
+        }
+    }
+
+    void compressOne(qint64 seq, BlockDeflater& deflater) {
+        deflater.run(m_slots[size_t(seq % qint64(m_slots.size()))]);
+        bool wake;
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished.insert(seq);
+            while (m_finished.remove(m_doneUpTo))
+                ++m_doneUpTo;
+            wake = m_doneUpTo >= m_needed;
+        }
+        if (wake) m_done.notify_one();
+    }
+
+    // Waits for the blocks before number end and writes them.
+    bool writeUpTo(qint64 end, QString* error) {
+        // While the blocks are not ready, this thread compresses the next ones too.
+        for (;;) {
+            std::unique_lock lock(m_mutex);
+            if (m_doneUpTo >= end) break;
+            if (m_taken < m_read) {
+                const qint64 seq = m_taken++;
+                lock.unlock();
+                compressOne(seq, m_deflater);
+                continue;
+            }
+            m_needed = end;
+            m_done.wait(lock, [&] { return m_doneUpTo >= end || m_taken < m_read; });
+            m_needed = std::numeric_limits<qint64>::max();
+        }
+        for (; m_written < end; ++m_written) {
+            const Block& b = m_slots[size_t(m_written % qint64(m_slots.size()))];
+            if (!b.ok) return fail(error, QStringLiteral("A tömörítő nem indítható."));
+            if (b.first) {
+                m_adler = b.adler;
+                write(b.head + QByteArray("\x78\xda", 2)); // the zlib header of the maximum level
+            } else {
+                m_adler = adler32_combine(m_adler, b.adler, z_off_t(b.in.size()));
+            }
+            write(b.out);
+            if (b.last) {
+                QByteArray check(4, Qt::Uninitialized);
+                qToBigEndian<quint32>(quint32(m_adler), check.data());
+                write(check);
+            }
+            m_bytes += b.in.size();
+            if (m_failed) return fail(error, QStringLiteral("Írási hiba: %1").arg(m_out.errorString()));
+        }
+        if (m_progress) m_progress(m_bytes, m_total);
+        return true;
+    }
+
+    void write(const QByteArray& bytes) {
+        if (!m_failed && m_out.write(bytes) != bytes.size()) m_failed = true;
+    }
+
+    QIODevice& m_out;
+    qint64 m_total;
+    ArchiveProgress m_progress;
+    std::vector<Block> m_slots; // block n in slot n % size
+    std::vector<std::thread> m_threads;
+    BlockDeflater m_deflater; // this thread's
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    // Blocks by their number: read up to m_read, taken for compression up to m_taken, compressed up
+    // to m_doneUpTo (the ones after it already compressed in m_finished), written up to m_written;
+    // the writer waits for m_needed.
+    qint64 m_read = 0, m_taken = 0, m_doneUpTo = 0, m_written = 0;
+    qint64 m_needed = std::numeric_limits<qint64>::max();
+    QSet<qint64> m_finished;
+    bool m_stop = false;
+    uLong m_adler = 1;
+    qint64 m_bytes = 0;
+    bool m_failed = false;
+};
 
 // Reads an archive entry by entry; the bytes after a stream's end stay buffered for the next one.
 class Reader {
@@ -264,7 +435,7 @@ bool ArchiveWrite(const QVector<ArchiveItem>& items, const QString& archivePath,
     if (!out.open(&reason))
         return fail(error, QStringLiteral("A mentés fájl nem hozható létre: %1").arg(reason));
     out.write(le32(quint32(items.size())));
-    qint64 done = 0;
+    BlockWriter writer(out, total, progress);
     for (const ArchiveItem& it : items) {
         QFile file(it.path);
         QBuffer buffer;
@@ -281,15 +452,13 @@ bool ArchiveWrite(const QVector<ArchiveItem>& items, const QString& archivePath,
                 error,
                 !name ? QStringLiteral("A(z) „%1” fájl neve nem menthető (%2 karakter).").arg(it.name, bad)
                       : QStringLiteral("A fájl túl nagy a mentéshez: %1").arg(it.name));
-        out.write(le32(quint32(name->size())));
-        out.write(*name);
-        out.write(le32(quint32(size)));
-        const bool packed =
-            deflateFile(in, it.path.isEmpty() ? it.name : it.path, out, size, done, total, progress, error);
+        const QByteArray head = le32(quint32(name->size())) + *name + le32(quint32(size));
+        const bool packed = writer.add(head, in, size, it.path.isEmpty() ? it.name : it.path, error);
         // A full disk shows at the write that failed; commit() below reports it.
         if (out.failed()) break;
         if (!packed) return false;
     }
+    if (!out.failed() && !writer.finish(error) && !out.failed()) return false;
     if (!out.commit(&reason)) return fail(error, QStringLiteral("A mentés fájl nem írható: %1").arg(reason));
     return true;
 }

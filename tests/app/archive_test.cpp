@@ -148,6 +148,8 @@ TEST(Archive, RoundTripOfAHomeWithPicturesAndReports) {
         {"Images/röntgen.bmp", noise(5000, 3)},     {"Jelentesek/202611/F01.txt", noise(300000, 4)},
         {"Jelentesek/kozvetlen.txt", noise(20, 5)}, {"Jelentesek/202611/ures.txt", {}},
         {"Images/leiras.doc", noise(10, 6)}};
+    // Three compression blocks exactly, each a repeat of what came before it.
+    files["Jelentesek/202611/F02.txt"] = noise(48 * 1024, 7).repeated(8);
     for (auto it = files.cbegin(); it != files.cend(); ++it)
         ASSERT_TRUE(test::writeBytes(home.file(it.key()), it.value()));
 
@@ -165,9 +167,16 @@ TEST(Archive, RoundTripOfAHomeWithPicturesAndReports) {
     for (const Entry& e : entries)
         names << fromCp1250(e.name);
     EXPECT_EQ(names, QStringList({"fogadat.dat", "17.JPG", "3.PNG", "RÖNTGEN.BMP", "ntesek\\kozvetlen.txt",
-                                  "202611\\F01.txt"}));
+                                  "202611\\F01.txt", "202611\\F02.txt"}));
     EXPECT_EQ(entries[0].data, test::readBytes(home.dbPath()));
     EXPECT_EQ(entries[5].data, files["Jelentesek/202611/F01.txt"]);
+    EXPECT_EQ(entries[6].data, files["Jelentesek/202611/F02.txt"]);
+    // The blocks compressed side by side still refer back into the ones before them: the repeats
+    // cost next to nothing.
+    qint64 raw = QFileInfo(home.dbPath()).size();
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        if (!it.key().endsWith("F02.txt")) raw += it.value().size();
+    EXPECT_LT(QFileInfo(archive).size(), raw + 48 * 1024 + 4096);
     EXPECT_EQ(entries[3].name, QByteArray("R\xd6NTGEN.BMP")); // Windows-1250 on disk
 
     const QString target = home.file("vissza");
@@ -178,8 +187,10 @@ TEST(Archive, RoundTripOfAHomeWithPicturesAndReports) {
     EXPECT_EQ(QDir(target).entryList({".visszaallitas*"}, QDir::AllEntries | QDir::Hidden), QStringList());
     EXPECT_EQ(filesBelow(target),
               QStringList({"Data/fogadat.dat", "Images/17.JPG", "Images/3.PNG", "Images/RÖNTGEN.BMP",
-                           "Jelentesek/202611/F01.txt", "Jelentesek/ntesek/kozvetlen.txt"}));
+                           "Jelentesek/202611/F01.txt", "Jelentesek/202611/F02.txt",
+                           "Jelentesek/ntesek/kozvetlen.txt"}));
     EXPECT_EQ(test::readBytes(target + "/Data/fogadat.dat"), test::readBytes(home.dbPath()));
+    EXPECT_EQ(test::readBytes(target + "/Jelentesek/202611/F02.txt"), files["Jelentesek/202611/F02.txt"]);
     EXPECT_EQ(test::readBytes(target + "/Images/17.JPG"), files["Images/17.jpg"]);
     EXPECT_EQ(test::readBytes(target + "/Images/RÖNTGEN.BMP"), files["Images/röntgen.bmp"]);
     EXPECT_EQ(test::readBytes(target + "/Jelentesek/202611/F01.txt"), files["Jelentesek/202611/F01.txt"]);
