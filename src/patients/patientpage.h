@@ -118,6 +118,12 @@ class TPatientPage : public KrbPage {
     class QTabWidget* PageControl2;
 
   private:
+    // The sub-pages, built once by the constructor (patientpage_layout.cpp).
+    QWidget* personalPage();
+    QWidget* diseasesPage();
+    QWidget* teethPage();
+    QWidget* recallsPage();
+    QWidget* internationalPage();
     void loadList(qlonglong keepId);
     void showRow(int row);
     void showPatient(const Query& q);

@@ -19,6 +19,7 @@ list(APPEND ZELKOR_GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/masterpages/receptpage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/masterpages/dunopage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/patientpage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/patientpage_layout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toothchartwidget.cpp
 )
 list(APPEND ZELKOR_GUI_RESOURCES ${CMAKE_CURRENT_LIST_DIR}/patients.qrc)

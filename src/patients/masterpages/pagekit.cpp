@@ -36,9 +36,10 @@ QPushButton* pushButton(QWidget* parent, const char* name, const char* caption) 
     return b;
 }
 
-QComboBox* comboBox(QWidget* parent, const char* name) {
+QComboBox* comboBox(QWidget* parent, const char* name, const QStringList& items) {
     auto* c = new QComboBox(parent);
     c->setObjectName(QString::fromLatin1(name));
+    c->addItems(items);
     return c;
 }
 

@@ -3,6 +3,7 @@
 // and the messages every page shows alike.
 
 #include <QString>
+#include <QStringList>
 
 class QAbstractItemModel;
 class QCheckBox;
@@ -19,7 +20,7 @@ extern const QString kCaption; // "Törzsadatok karbantartása"
 QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength = 0);
 QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption);
 QPushButton* pushButton(QWidget* parent, const char* name, const char* caption);
-QComboBox* comboBox(QWidget* parent, const char* name);
+QComboBox* comboBox(QWidget* parent, const char* name, const QStringList& items = {});
 // A read-only grid choosing whole rows, its columns kept readable.
 QTableView* makeGrid(QWidget* parent, const char* name, QAbstractItemModel* model);
 
