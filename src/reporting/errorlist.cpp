@@ -1,9 +1,11 @@
 #include "reporting/errorlist.h"
 
 #include "data/db.h"
+#include "data/largecache.h"
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -139,6 +141,65 @@ class Checker {
             if (!m_surgeries.contains(surgeries.text(i, QStringLiteral("kod"))))
                 m_surgeries.insert(surgeries.text(i, QStringLiteral("kod")),
                                    surgeries.text(i, QStringLiteral("nev")));
+        loadHistory();
+    }
+
+    // The procedures of the codes with a repeat limit and the logged insurance checks on the days
+    // the list's windows can reach, read once instead of a statement per row; a row whose window
+    // reaches further is looked up by a statement as before.
+    void loadHistory() {
+        QStringList limited;
+        int widest = 0;
+        for (const Code& c : std::as_const(m_codes))
+            if (c.ikTanev == 0 && (c.ikHonap >= 1 || c.ikNap >= 1)) {
+                limited << c.kod;
+                widest = qMax(widest, c.ikNap > 0 ? c.ikNap : 30 * c.ikHonap);
+            }
+        const Query span = m_db.select(QStringLiteral("SELECT min(KEDAT), max(KEDAT) FROM jelentes"));
+        const QDate first = compactDate(span.value(0, 0).toString()),
+                    last = compactDate(span.value(0, 1).toString());
+        if (!first.isValid() || !last.isValid()) return;
+        m_historyFrom = dottedDate(first.addDays(-widest));
+        m_historyTo = dottedDate(last.addDays(widest));
+        const Params range{{QStringLiteral("tol"), m_historyFrom}, {QStringLiteral("ig"), m_historyTo}};
+        if (!limited.isEmpty()) {
+            Params p = range;
+            QStringList names;
+            for (int i = 0; i < limited.size(); ++i) {
+                names << QStringLiteral(":k%1").arg(i);
+                p.append({QStringLiteral("k%1").arg(i), limited[i]});
+            }
+            // On the file the procedures are read in their stored order, each case found by its key.
+            const QString join =
+                m_db.isServer() ? QStringLiteral("INNER JOIN") : QStringLiteral("CROSS JOIN");
+            Statement st(m_db,
+                         QStringLiteral("SELECT Eset.BetegID, Eset.Felvdatum, Vegzettbeav.beavkod, "
+                                        "Vegzettbeav.fogszam, Vegzettbeav.felszin, Vegzettbeav.mennyiseg "
+                                        "FROM Vegzettbeav %1 Eset ON Vegzettbeav.esetid=Eset.esetid "
+                                        "WHERE Eset.Felvdatum>=:tol AND Eset.Felvdatum<=:ig AND "
+                                        "Vegzettbeav.beavkod IN (")
+                                 .arg(join) +
+                             names.join(u',') + u')');
+            st.bind(p);
+            while (st.step()) {
+                const QVariant beteg = st.column(0);
+                if (beteg.isNull()) continue; // no patient: no row's patient equals it
+                m_history[{beteg.toLongLong(), st.column(2).toString()}].append(
+                    {st.column(1).toString(), st.column(3).toString(), st.column(4).toString(),
+                     st.column(5).toDouble()});
+            }
+        }
+        m_historyLoaded = true;
+        if (m_options.insuranceWatch) {
+            Statement st(m_db, QStringLiteral(
+                                   "SELECT sysdate, taj FROM Talvelog WHERE sysdate>=:tol AND sysdate<=:ig"));
+            st.bind(range);
+            while (st.step()) {
+                if (st.column(0).isNull() || st.column(1).isNull()) continue; // equal to nothing
+                m_logged.insert(st.column(0).toString() + QChar(u'\x1f') + st.column(1).toString());
+            }
+            m_logLoaded = true;
+        }
     }
 
     void add(const Row& r, const Code* code, const QString& message) {
@@ -190,14 +251,24 @@ class Checker {
     double repeatQuantity(const Code& c, const Row& r, const QDate& date) {
         const int days = c.ikNap > 0 ? c.ikNap : 30 * c.ikHonap;
         const QString kfj = r.kfj.trimmed(), kffj = r.kffj.trimmed();
+        const QString from = dottedDate(date.addDays(-days)), to = dottedDate(date.addDays(days));
+        // From the procedures read at the start when the window lies within what they cover.
+        if (m_historyLoaded && from >= m_historyFrom && to <= m_historyTo) {
+            double sum = 0;
+            for (const Done& d : m_history.value({r.patientId, r.tevkod}))
+                if (d.felvdatum >= from && d.felvdatum <= to && (kfj.isEmpty() || d.fogszam == kfj) &&
+                    (kffj.isEmpty() || d.felszin == kffj))
+                    sum += d.mennyiseg;
+            return sum;
+        }
         QString sql =
             QStringLiteral("SELECT Sum(vegzettbeav.mennyiseg) AS Menny FROM Eset INNER JOIN Vegzettbeav ON "
                            "Vegzettbeav.esetid=Eset.esetid WHERE Vegzettbeav.beavkod=:mvbeavkod AND "
                            "Eset.Felvdatum>=:mvfelvdatum AND "
                            "Eset.Felvdatum<=:mvfelvdatum_felso  AND Eset.BetegID=:mvBetegID ");
         Params p{{QStringLiteral("mvbeavkod"), r.tevkod},
-                 {QStringLiteral("mvfelvdatum"), dottedDate(date.addDays(-days))},
-                 {QStringLiteral("mvfelvdatum_felso"), dottedDate(date.addDays(days))},
+                 {QStringLiteral("mvfelvdatum"), from},
+                 {QStringLiteral("mvfelvdatum_felso"), to},
                  {QStringLiteral("mvBetegID"), r.patientId}};
         if (!kfj.isEmpty()) {
             sql += QStringLiteral(" AND Vegzettbeav.fogszam=:mvfogszam ");
@@ -221,6 +292,8 @@ class Checker {
     }
 
     bool insuranceLogged(const QString& date, const QString& taj) {
+        if (m_logLoaded && date >= m_historyFrom && date <= m_historyTo)
+            return m_logged.contains(date + QChar(u'\x1f') + taj);
         if (!m_talve)
             m_talve = std::make_unique<Statement>(
                 m_db, QStringLiteral("SELECT count(*) FROM Talvelog WHERE sysdate=:nap AND taj=:taj"));
@@ -375,6 +448,16 @@ class Checker {
     QHash<QString, QString> m_categories, m_doctors, m_surgeries, m_levels;
     std::unique_ptr<Statement> m_repeat[4];
     std::unique_ptr<Statement> m_talve;
+    // What loadHistory() read: procedures by patient and code, logged checks by day and TAJ, both for
+    // the days from m_historyFrom to m_historyTo.
+    struct Done {
+        QString felvdatum, fogszam, felszin;
+        double mennyiseg = 0;
+    };
+    QHash<QPair<qlonglong, QString>, QVector<Done>> m_history;
+    QSet<QString> m_logged;
+    QString m_historyFrom, m_historyTo;
+    bool m_historyLoaded = false, m_logLoaded = false;
 };
 
 } // namespace
@@ -385,6 +468,8 @@ QString dayListEntry(const QString& tevkod, const QString& kfj, const QString& k
 
 QVector<ErrorFinding> runErrorList(Database& db, const ErrorListOptions& options,
                                    const std::function<void(qint64, qint64)>& progress) {
+    // The rows, the procedures and the logged checks are read through pages decrypted once.
+    LargeCache cache(db);
     Checker checker(db, options);
     const qint64 total = db.scalar(QStringLiteral("SELECT count(*) FROM jelentes")).toLongLong();
     if (progress) progress(0, total);
