@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     // The case's rows through the tooth-less code list's attributes; every row has a repeat limit.
     const Query codes = db.select(QStringLiteral("SELECT * FROM Fogbeav WHERE KOD LIKE 'TZ%'"));
     for (int i = 0; i < kCaseRows; ++i) {
-        ProcRow r;
+        ProcedureRow r;
         r.kod = QStringLiteral("TZ%1").arg(500 + i);
         copyCodeIntoRow(r, codes);
         r.bno = i == 3 ? QString() : QStringLiteral("K0200");

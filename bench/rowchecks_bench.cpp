@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
         const QDate d = QDate(2026, 12, 12).addDays(-c * 7);
         const qlonglong id = test::addCase(db, patient, dottedDate(d), "123456789", c + 1);
         for (int r = 0; r < kRowsPerCase; ++r) {
-            test::ProcRow p;
+            test::ProcedureRow p;
             p.esetId = id;
             p.beavKod = QStringLiteral("TA%1").arg(500 + (c + r) % 20);
             p.fogszam = QString::number(11 + r);
@@ -34,9 +34,9 @@ int main(int argc, char** argv) {
 
     // Every row of the open case has a repeat limit, half by period and half by school year,
     // and an exclusion list: the most work a row can cause.
-    QVector<ProcRow> rows;
+    QVector<ProcedureRow> rows;
     for (int i = 0; i < kCaseRows; ++i) {
-        ProcRow r;
+        ProcedureRow r;
         r.kod = QStringLiteral("TA%1").arg(500 + i);
         r.bno = QStringLiteral("K0200");
         r.fogszam = QString::number(11 + i % 4);

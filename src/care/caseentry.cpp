@@ -76,7 +76,7 @@ int CaseEntry::rebuildUnits() {
 void CaseEntry::addCode(const Query& codes, int codeRow, int quantityPosition) {
     if (codeRow < 0 || codeRow >= codes.size()) return;
     const int q = quantityPosition >= 1 && quantityPosition <= 9 ? quantityPosition : 1;
-    ProcRow row;
+    ProcedureRow row;
     row.kod = codes.text(codeRow, QStringLiteral("KOD"));
     row.mennyiseg = q;
     row.pont = rowPoints(codes.value(codeRow, QStringLiteral("PONT")).toDouble(), q);
@@ -97,7 +97,7 @@ void CaseEntry::removeSelected(int entry) {
     // Every entry of the code goes with its rows, so that the list keeps mirroring the case.
     const QString kod = selected[entry].kod.left(5);
     selected.removeIf([&](const SelectedEntry& e) { return e.kod.left(5) == kod; });
-    rows.removeIf([&](const ProcRow& r) { return r.kod == kod; });
+    rows.removeIf([&](const ProcedureRow& r) { return r.kod == kod; });
 }
 
 bool CaseEntry::applyMacro(const QString& name, Database& db) {
@@ -108,7 +108,7 @@ bool CaseEntry::applyMacro(const QString& name, Database& db) {
     for (int m = 0; m < macros.size(); ++m) {
         if (macros.text(m, QStringLiteral("azonosito")).trimmed() != name) continue;
         any = true;
-        ProcRow row;
+        ProcedureRow row;
         row.kod = macros.text(m, QStringLiteral("beavkod"));
         const int q = macros.value(m, QStringLiteral("mennyiseg")).toInt();
         const bool located = copyCodeIntoRow(row, codes);
@@ -147,18 +147,18 @@ void CaseEntry::setBno(int row, const QString& bno) {
 }
 
 void CaseEntry::bnoForAll(const QString& bno) {
-    for (ProcRow& r : rows)
+    for (ProcedureRow& r : rows)
         if (r.bno.trimmed().isEmpty()) r.bno = bno;
 }
 
 void CaseEntry::clearAllBno() {
-    for (ProcRow& r : rows)
+    for (ProcedureRow& r : rows)
         r.bno.clear();
 }
 
 QVector<ToothEntry> CaseEntry::toothEntries(const QString& label) const {
     QVector<ToothEntry> out;
-    for (const ProcRow& r : rows) {
+    for (const ProcedureRow& r : rows) {
         const bool own = r.fogszam == label;
         const bool counterpart =
             isToothNumber(r.fogszam) && r.fogszam.at(0).digitValue() > 4 && permanentOf(r.fogszam) == label;
@@ -170,14 +170,14 @@ QVector<ToothEntry> CaseEntry::toothEntries(const QString& label) const {
 
 bool CaseEntry::confirmTooth(const QString& tooth, const QVector<ToothEntry>& entries, const Query& codes) {
     const QString counterpart = tooth.size() == 2 ? deciduousOf(tooth) : QStringLiteral("00");
-    rows.removeIf([&](const ProcRow& r) { return r.fogszam == tooth || r.fogszam == counterpart; });
+    rows.removeIf([&](const ProcedureRow& r) { return r.fogszam == tooth || r.fogszam == counterpart; });
     for (const ToothEntry& e : entries) {
         int r = findRow(e.kod, e.fogszam, e.felszin);
         if (r < 0) {
-            rows.push_back(ProcRow{});
+            rows.push_back(ProcedureRow{});
             r = int(rows.size()) - 1;
         }
-        ProcRow& row = rows[r];
+        ProcedureRow& row = rows[r];
         if (!e.kod.isEmpty()) {
             row.kod = e.kod;
             row.mennyiseg = e.mennyiseg;
@@ -197,7 +197,7 @@ bool CaseEntry::correctRow(int r, int quantity, const QString& tooth, const QStr
     if (r < 0 || r >= rows.size()) return false;
     const Query codes = db.select(QStringLiteral("Select * From fogbeav WHERE KOD=:k"), {{"k", rows[r].kod}});
     if (codes.isEmpty()) return false;
-    ProcRow& row = rows[r];
+    ProcedureRow& row = rows[r];
     row.mennyiseg = quantity > 0 ? quantity : 1;
     row.fogszam = tooth.left(2);
     row.felszin = surface;
@@ -229,7 +229,7 @@ bool CaseEntry::loadCase(qlonglong caseId, qlonglong patientId, Database& db) {
     // Every attribute of the code, so that a loaded case is checked like a new one.
     const Query codes = db.select(QStringLiteral("Select * From Fogbeav"));
     for (int i = 0; i < procs.size(); ++i) {
-        ProcRow row;
+        ProcedureRow row;
         row.kod = procs.text(i, QStringLiteral("BeavKod"));
         row.bno = procs.text(i, QStringLiteral("BNO"));
         row.mennyiseg = procs.value(i, QStringLiteral("Mennyiseg")).toInt();

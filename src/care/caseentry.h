@@ -60,7 +60,7 @@ int switchToothPosition(int position, bool deciduous);
 
 class CaseEntry {
   public:
-    QVector<ProcRow> rows;           // the case procedure list, in list order
+    QVector<ProcedureRow> rows;      // the case procedure list, in list order
     QVector<SelectedEntry> selected; // mirrors the rows without tooth marking
     UnitTable units;
     PatientHistory history;

@@ -2,6 +2,7 @@
 
 #include "care/lognumber.h"
 #include "data/appstate.h"
+#include "data/paymentcategory.h"
 #include "patients/identifiers.h"
 
 namespace zk {
@@ -64,7 +65,7 @@ class Saver {
     void checks() {
         AppState& app = AppState::instance();
         const QString category = e.categoryEntry.left(2);
-        const bool eu = category == QLatin1String("0E");
+        const bool eu = PaymentCategory(category).isEu();
 
         // A row marked for deletion makes the case a correction.
         res.korr = e.korr || e.torlo;
@@ -141,7 +142,7 @@ class Saver {
             stop(QStringLiteral("Kötelezően kitöltendő mező: beteg neme!"), tabNone, CaseField::Sex, true,
                  kCaptionBang);
         // Every procedure has a diagnosis.
-        for (const ProcRow& r : e.rows)
+        for (const ProcedureRow& r : e.rows)
             if (r.bno.trimmed().isEmpty())
                 stop(QStringLiteral("Kötelezően kitöltendő mező: BNO!"), tabNone, CaseField::None, false,
                      kCaptionBang);
@@ -155,7 +156,7 @@ class Saver {
             stop(QStringLiteral("Nincs rögzített beavatkozás az esethez!"), tabActivities, CaseField::None);
         // Screening reminder, once per session.
         if (app.screeningReminder) {
-            for (const ProcRow& r : e.rows) {
+            for (const ProcedureRow& r : e.rows) {
                 if (r.kod == QLatin1String("TA185") || r.kod == QLatin1String("TA186")) {
                     res.verdict << Finding::info(
                         QStringLiteral(
@@ -193,7 +194,7 @@ class Saver {
     // Every write in one transaction, then the confirmation.
     void write() {
         const AppState& app = AppState::instance();
-        const bool eu = e.categoryEntry.left(2) == QLatin1String("0E");
+        const bool eu = PaymentCategory::of(e.categoryEntry).isEu();
         try {
             Transaction tr(db);
             // The sex chosen in the window goes to the patient.
@@ -250,7 +251,7 @@ class Saver {
                     db, QStringLiteral(
                             "INSERT INTO VegzettBeav (EsetID, BeavKod, BNO, Fogszam, Felszin, Mennyiseg) "
                             "VALUES (:e, :k, :b, :f, :s, :m)"));
-                for (const ProcRow& r : e.rows) {
+                for (const ProcedureRow& r : e.rows) {
                     ins.bind({{"e", id},
                               {"k", r.kod},
                               {"b", r.bno},

@@ -112,7 +112,7 @@ struct CaseEdit {
     QString euInsuranceNumber, euCardNumber, euInsurerId;
     QDate euCardExpiry;
 
-    QVector<ProcRow> rows; // the case procedure list, in list order
+    QVector<ProcedureRow> rows; // the case procedure list, in list order
 };
 
 struct CaseSaveResult {

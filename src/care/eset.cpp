@@ -409,7 +409,7 @@ void TfrmEset::setEditMode() {
     btnKortortenet->setEnabled(false);
     for (int t = 0; t < PageControl1->count(); ++t)
         PageControl1->setTabEnabled(t, true);
-    PageControl1->setTabEnabled(6, care::categoryCode(cmbTerites->currentText()) == QLatin1String("0E"));
+    PageControl1->setTabEnabled(6, category().isEu());
     enable(btnBetegkarton, true);
     btnJavitas->setEnabled(PageControl1->currentIndex() >= 2);
     btnRogzit->setEnabled(true);
@@ -441,10 +441,13 @@ void TfrmEset::tabChanged(int tab) {
     if (tab == 2) refreshCodeButtons();
 }
 
+PaymentCategory TfrmEset::category() const {
+    return PaymentCategory(care::categoryCode(cmbTerites->currentText()));
+}
+
 void TfrmEset::categoryChanged() {
     cmbTerites->setToolTip(cmbTerites->currentText());
-    PageControl1->setTabEnabled(6, m_edit &&
-                                       care::categoryCode(cmbTerites->currentText()) == QLatin1String("0E"));
+    PageControl1->setTabEnabled(6, m_edit && category().isEu());
     if (!m_entry.rows.isEmpty()) procListChanged();
 }
 

@@ -9,6 +9,7 @@
 #include "care/caseentry.h"
 #include "care/casestore.h"
 #include "care/codestore.h"
+#include "data/paymentcategory.h"
 #include "data/sqlmodel.h"
 
 #include <QAbstractTableModel>
@@ -188,11 +189,12 @@ class TfrmEset : public QDialog {
     void applyDefaultSurgeryAndDoctor();
     void selectDefaultCategory(const QDate& visit);
     void settlementChanged();
+    PaymentCategory category() const; // the chosen payment category
     void categoryChanged();
     void recomputeLogNumber();
     void referrerCodeEdited();
     void refreshSelectedList();
-    void moveBnoToHint(const ProcRow& row);
+    void moveBnoToHint(const ProcedureRow& row);
     void updateErrorBox();
     void reopenBnoList();
     QString patientName() const;

@@ -168,7 +168,7 @@ void TfrmEset::loadCaseFromSelection(const Query& cases, int row) {
 
     const bool hasRows = m_entry.loadCase(caseId, patientId());
     const Query eu = care::caseEuForm(caseId, patientId());
-    if (text("Terites") == QLatin1String("0E") && !eu.isEmpty()) {
+    if (PaymentCategory(text("Terites")).isEu() && !eu.isEmpty()) {
         const QString azon = eu.text(0, QStringLiteral("Nyomt_azon"));
         int pos = 0;
         for (int i = 1; i < cmbNyomt->count() && !azon.isEmpty(); ++i)

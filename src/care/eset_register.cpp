@@ -155,7 +155,7 @@ void TfrmEset::patientChanged() {
     if (!m_newCase && !m_modify) selectDefaultCategory(dtpFelvDatum->date());
     m_filling = was;
 
-    const bool eu = care::categoryCode(cmbTerites->currentText()) == QLatin1String("0E");
+    const bool eu = category().isEu();
     markRed(edFirstName, eu && edFirstName->text().isEmpty() && allampolg.size() == 2);
     markRed(edLastName, eu && edLastName->text().isEmpty());
     markRed(cmbEuNem, eu && cmbEuNem->currentIndex() == 0);

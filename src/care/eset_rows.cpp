@@ -33,7 +33,7 @@ int ProcGridModel::rowCount(const QModelIndex& parent) const {
 
 QVariant ProcGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_owner->m_entry.rows.size()) return {};
-    const ProcRow& r = m_owner->m_entry.rows[index.row()];
+    const ProcedureRow& r = m_owner->m_entry.rows[index.row()];
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
         case 0:
@@ -281,7 +281,7 @@ void TfrmEset::clearAllBno() {
     procListChanged();
 }
 
-void TfrmEset::moveBnoToHint(const ProcRow& row) {
+void TfrmEset::moveBnoToHint(const ProcedureRow& row) {
     if (!row.bno.trimmed().isEmpty()) return;
     QString hint;
     for (int i = 0; i < m_bnoHints.size() && hint.isEmpty(); ++i)

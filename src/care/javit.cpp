@@ -67,7 +67,7 @@ TfrmJavit::TfrmJavit(TfrmEset* owner, int row) : QDialog(owner), m_owner(owner),
     g->addLayout(b, 3, 0, 1, 4);
 
     // The row as it is.
-    const ProcRow& r = owner->entry().rows.at(row);
+    const ProcedureRow& r = owner->entry().rows.at(row);
     cmbKod->setCurrentIndex(ComboIndexOf(codes, r.kod, 1, 5));
     // The entry equal to the row's tooth: a quadrant "1" must not find the last entry containing it
     // ("81"), and a row without a tooth stays on "Fogszám".

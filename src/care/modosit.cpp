@@ -7,6 +7,7 @@
 #include "care/eset.h"
 #include "care/gridutil.h"
 #include "data/appstate.h"
+#include "data/paymentcategory.h"
 #include "data/rutin.h"
 #include "data/ui.h"
 
@@ -125,7 +126,7 @@ void TfrmModosit::caseChanged() {
               QStringLiteral("Megnevezés")});
     const bool any = currentRow() >= 0;
     const int r = currentRow();
-    const bool eu = any && cases().text(r, QStringLiteral("Terites")) == QLatin1String("0E") &&
+    const bool eu = any && PaymentCategory(cases().text(r, QStringLiteral("Terites"))).isEu() &&
                     !care::caseEuForm(id, m_owner->patientId()).isEmpty();
     btnModosit->setEnabled(any);
     btnTorles->setEnabled(any);

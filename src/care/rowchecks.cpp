@@ -8,7 +8,7 @@ int rowPoints(double pont, int mennyiseg) {
     return int(std::lround(pont)) * mennyiseg;
 }
 
-bool copyCodeIntoRow(ProcRow& row, const Query& codes) {
+bool copyCodeIntoRow(ProcedureRow& row, const Query& codes) {
     const int kodCol = codes.columnIndex(QStringLiteral("KOD"));
     if (kodCol < 0) return false;
     int found = -1;
@@ -48,9 +48,9 @@ void UnitTable::clear() {
     m_leftOut = 0;
 }
 
-int UnitTable::rebuild(const QVector<ProcRow>& rows) {
+int UnitTable::rebuild(const QVector<ProcedureRow>& rows) {
     clear();
-    for (const ProcRow& row : rows) {
+    for (const ProcedureRow& row : rows) {
         for (int u = 0; u < row.mennyiseg; ++u) {
             if (m_used == kSize) {
                 ++m_leftOut;
@@ -69,7 +69,7 @@ bool UnitTable::unitCount(const QString& key, int limit) const {
     return false;
 }
 
-QString UnitTable::exclusionPartner(const ProcRow& row) const {
+QString UnitTable::exclusionPartner(const ProcedureRow& row) const {
     QString partner;
     for (const QString& k : row.kizaro) {
         const QString e = k.trimmed();
@@ -201,7 +201,7 @@ QStringList sameToothPartners(const QString& kod) {
 
 } // namespace
 
-RowCheckResult checkRow(const ProcRow& row, const CaseCheckContext& ctx, const UnitTable& units,
+RowCheckResult checkRow(const ProcedureRow& row, const CaseCheckContext& ctx, const UnitTable& units,
                         const PatientHistory& history) {
     RowCheckResult r;
     const QString& kod = row.kod;
@@ -291,12 +291,12 @@ RowCheckResult checkRow(const ProcRow& row, const CaseCheckContext& ctx, const U
     return r;
 }
 
-QVector<RowCheckResult> checkRows(const QVector<ProcRow>& rows, const CaseCheckContext& ctx,
+QVector<RowCheckResult> checkRows(const QVector<ProcedureRow>& rows, const CaseCheckContext& ctx,
                                   const UnitTable& units, const PatientHistory& history) {
     QVector<RowCheckResult> out;
     if (!ctx.caseOpen || rows.isEmpty()) return out;
     out.reserve(rows.size());
-    for (const ProcRow& row : rows)
+    for (const ProcedureRow& row : rows)
         out.push_back(checkRow(row, ctx, units, history));
     return out;
 }

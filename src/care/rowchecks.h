@@ -18,7 +18,7 @@
 namespace zk {
 
 // One row of the case procedure list.
-struct ProcRow {
+struct ProcedureRow {
     QString kod;
     QString bno;
     int mennyiseg = 1;
@@ -46,7 +46,7 @@ int rowPoints(double pont, int mennyiseg);
 // Copies the attributes of the code row.kod from an open code list (FOGBEAV rows) into the row.
 // Kod, quantity, points, tooth, surface, BNO and erv are left to the caller. False when the code
 // is not in the list: the row keeps the attributes it had.
-bool copyCodeIntoRow(ProcRow& row, const Query& codes);
+bool copyCodeIntoRow(ProcedureRow& row, const Query& codes);
 
 // Procedure unit table: one entry per unit of quantity of the list, in list order, 50 entries.
 struct UnitEntry {
@@ -62,7 +62,7 @@ class UnitTable {
     // Fills the table from the list. Units beyond the 50th are left out of the table (the rows
     // themselves stay in the list and are saved); returns how many were left out. An empty list
     // leaves the table empty.
-    int rebuild(const QVector<ProcRow>& rows);
+    int rebuild(const QVector<ProcedureRow>& rows);
     void clear();
     int used() const { return m_used; }
     int leftOut() const { return m_leftOut; }
@@ -71,7 +71,7 @@ class UnitTable {
     // True when more than `limit` entries have the code `key`.
     bool unitCount(const QString& key, int limit) const;
     // The last exclusion code (in kizaro order) of the row present on the same tooth and surface.
-    QString exclusionPartner(const ProcRow& row) const;
+    QString exclusionPartner(const ProcedureRow& row) const;
 
   private:
     std::array<UnitEntry, kSize> m_entries;
@@ -130,10 +130,10 @@ struct RowCheckResult {
 };
 
 // The seventeen checks of one row.
-RowCheckResult checkRow(const ProcRow& row, const CaseCheckContext& ctx, const UnitTable& units,
+RowCheckResult checkRow(const ProcedureRow& row, const CaseCheckContext& ctx, const UnitTable& units,
                         const PatientHistory& history);
 // Every row of the list; empty when no case is open or the list is empty.
-QVector<RowCheckResult> checkRows(const QVector<ProcRow>& rows, const CaseCheckContext& ctx,
+QVector<RowCheckResult> checkRows(const QVector<ProcedureRow>& rows, const CaseCheckContext& ctx,
                                   const UnitTable& units, const PatientHistory& history);
 
 } // namespace zk

@@ -1,6 +1,7 @@
 #include "patients/patientstore.h"
 
 #include "data/appstate.h"
+#include "data/paymentcategory.h"
 #include "patients/identifiers.h"
 
 namespace zk {
@@ -37,7 +38,7 @@ Verdict PatientStore::check(const Patient& p) const {
         return fail(QStringLiteral("Hibásan kitöltött TAJ-szám mező!  ") + p.taj, pf::kTaj);
     if (p.allampolg.trimmed().isEmpty())
         return fail(QStringLiteral("Kitöltendő beviteli mező: állampolgárság"), pf::kCitizenship);
-    if (p.nev.trimmed().isEmpty() && !p.terkat2.startsWith(QLatin1String("0E")))
+    if (p.nev.trimmed().isEmpty() && !PaymentCategory::of(p.terkat2).isEu())
         return fail(QStringLiteral("Kitöltendő beviteli mező: beteg neve"), pf::kName);
     if (!p.szuldatum.isValid() || p.szuldatum == QDate(1900, 1, 1))
         return fail(QStringLiteral("Kitöltendő beviteli mező: születési dátum"), pf::kBirthDate);

@@ -1,5 +1,6 @@
 #include "printing/prescription.h"
 
+#include "data/paymentcategory.h"
 #include "data/rutin.h"
 
 namespace zk::recept {
@@ -35,7 +36,7 @@ QString dateDigits(const QString& dotted) {
 }
 
 bool foreignCategory(const QString& paymentCategory) {
-    return paymentCategory.startsWith(QLatin1String("0E"));
+    return PaymentCategory::of(paymentCategory).isEu();
 }
 
 QString enyField(const QString& citizenship, const QString& formTypeEntry) {

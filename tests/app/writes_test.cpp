@@ -220,7 +220,7 @@ Seed& seed() {
                 CaseRow c;
                 c.betegId = patient;
                 c.felvDatum = QStringLiteral("2026.11.%1.").arg(1 + day % 30, 2, 10, QLatin1Char('0'));
-                ProcRow p;
+                ProcedureRow p;
                 p.esetId = insertCase(db, c);
                 for (int k = 0; k < 4; ++k)
                     insertProc(db, p);

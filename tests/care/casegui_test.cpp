@@ -132,9 +132,9 @@ struct SavedRow {
     bool operator==(const SavedRow&) const = default;
 };
 
-QVector<SavedRow> rowsOf(const QVector<ProcRow>& rows) {
+QVector<SavedRow> rowsOf(const QVector<ProcedureRow>& rows) {
     QVector<SavedRow> out;
-    for (const ProcRow& r : rows)
+    for (const ProcedureRow& r : rows)
         out.push_back({r.kod, r.bno, r.fogszam, r.felszin, r.mennyiseg});
     return out;
 }
@@ -256,7 +256,7 @@ TEST_F(CaseWindow, SavesThroughEveryQuestionAndReloadsTheRows) {
     TfrmEset w;
     s.open(w);
     // The shipped screening code.
-    ProcRow screening;
+    ProcedureRow screening;
     screening.kod = "TA185";
     w.entry().rows.push_back(screening);
     w.entry().bnoForAll("K0230");

@@ -55,8 +55,8 @@ struct CaseFixture {
         return e;
     }
 
-    static ProcRow row(const QString& kod, const QString& bno, const QString& tooth = {},
-                       const QString& surface = {}, int qty = 1) {
+    static ProcedureRow row(const QString& kod, const QString& bno, const QString& tooth = {},
+                            const QString& surface = {}, int qty = 1) {
         return test::procRow(kod, tooth, surface, qty, bno);
     }
 

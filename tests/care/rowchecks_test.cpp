@@ -9,8 +9,8 @@ using namespace zk;
 
 namespace {
 
-ProcRow row(const QString& kod, const QString& tooth = {}, const QString& surface = {}, int qty = 1) {
-    ProcRow r = test::procRow(kod, tooth, surface, qty, QStringLiteral("K0200"));
+ProcedureRow row(const QString& kod, const QString& tooth = {}, const QString& surface = {}, int qty = 1) {
+    ProcedureRow r = test::procRow(kod, tooth, surface, qty, QStringLiteral("K0200"));
     r.szint = QStringLiteral("ASTE");
     return r;
 }
@@ -41,8 +41,8 @@ HistoryRow hist(const QString& date, const QString& code, int naplo, const QStri
     return h;
 }
 
-QStringList messagesOf(const ProcRow& r, const CaseCheckContext& ctx, const QVector<ProcRow>& all = {},
-                       const PatientHistory& history = {}) {
+QStringList messagesOf(const ProcedureRow& r, const CaseCheckContext& ctx,
+                       const QVector<ProcedureRow>& all = {}, const PatientHistory& history = {}) {
     UnitTable units;
     units.rebuild(all);
     const RowCheckResult res = checkRow(r, ctx, units, history);
@@ -56,150 +56,150 @@ TEST(RowChecks, SingleRowRules) {
     const QDate birth18 = QDate(2008, 12, 13); // the visit (2026.12.13.) is the 18th birthday
     struct Case {
         const char* name;
-        std::function<void(ProcRow&, CaseCheckContext&)> set;
+        std::function<void(ProcedureRow&, CaseCheckContext&)> set;
         QStringList expected;
     };
     const Case cases[] = {
-        {"a row that fits every rule", [](ProcRow&, CaseCheckContext&) {}, {}},
+        {"a row that fits every rule", [](ProcedureRow&, CaseCheckContext&) {}, {}},
         {"BNO missing",
-         [](ProcRow& r, CaseCheckContext&) { r.bno = "  "; },
+         [](ProcedureRow& r, CaseCheckContext&) { r.bno = "  "; },
          {"TA100 Kötelezően kitöltendő mező: BNO!"}},
         {"level S, code A",
-         [](ProcRow& r, CaseCheckContext& c) {
+         [](ProcedureRow& r, CaseCheckContext& c) {
              c.ellszint = "S";
              r.szint = "A";
          },
          {"A beállított ellátási szinten: S nem elszámolható tevékenység!: TA100 - A"}},
         {"level S, code SA",
-         [](ProcRow& r, CaseCheckContext& c) {
+         [](ProcedureRow& r, CaseCheckContext& c) {
              c.ellszint = "S";
              r.szint = "SA";
          },
          {}},
-        {"no level set", [](ProcRow& r, CaseCheckContext&) { r.szint = ""; }, {}},
+        {"no level set", [](ProcedureRow& r, CaseCheckContext&) { r.szint = ""; }, {}},
         {"TA020 with K0760",
-         [](ProcRow& r, CaseCheckContext&) {
+         [](ProcedureRow& r, CaseCheckContext&) {
              r.kod = "TA020";
              r.bno = "K0760";
          },
          {}},
         {"TA020 with M8690",
-         [](ProcRow& r, CaseCheckContext&) {
+         [](ProcedureRow& r, CaseCheckContext&) {
              r.kod = "TA020";
              r.bno = "M8690";
          },
          {}},
         {"TA020 with another BNO",
-         [](ProcRow& r, CaseCheckContext&) {
+         [](ProcedureRow& r, CaseCheckContext&) {
              r.kod = "TA020";
              r.bno = "K0200";
          },
          {"TA020 BNO kötelezően az alábbiak valamelyike: K1020, K0760, G5010, M8690!"}},
         {"F without tooth",
-         [](ProcRow& r, CaseCheckContext&) { r.jel = "F"; },
+         [](ProcedureRow& r, CaseCheckContext&) { r.jel = "F"; },
          {"TA100 Fogszám megjelölése szükséges!"}},
         {"Q on 5",
-         [](ProcRow& r, CaseCheckContext&) {
+         [](ProcedureRow& r, CaseCheckContext&) {
              r.jel = "Q";
              r.fogszam = "5";
          },
          {"TA100 Kvadráns (1,2,3,4) megjelölése szükséges!"}},
         {"Q on 0",
-         [](ProcRow& r, CaseCheckContext&) {
+         [](ProcedureRow& r, CaseCheckContext&) {
              r.jel = "Q";
              r.fogszam = "0";
          },
          {"TA100 Kvadráns (1,2,3,4) megjelölése szükséges!"}},
         {"Q on 4",
-         [](ProcRow& r, CaseCheckContext&) {
+         [](ProcedureRow& r, CaseCheckContext&) {
              r.jel = "Q";
              r.fogszam = "4";
          },
          {}},
         {"C on F",
-         [](ProcRow& r, CaseCheckContext&) {
+         [](ProcedureRow& r, CaseCheckContext&) {
              r.jel = "C";
              r.fogszam = "F";
          },
          {}},
         {"C on 11",
-         [](ProcRow& r, CaseCheckContext&) {
+         [](ProcedureRow& r, CaseCheckContext&) {
              r.jel = "C";
              r.fogszam = "11";
          },
          {"TA100 Fogsor (A/F) megjelölése szükséges!"}},
         {"E with MO",
-         [](ProcRow& r, CaseCheckContext&) {
+         [](ProcedureRow& r, CaseCheckContext&) {
              r.jel = "E";
              r.fogszam = "11";
              r.felszin = "MO";
          },
          {"TA100 Legalább/legfeljebb egy felszín megjelölése szükséges/lehetséges!"}},
         {"E with O",
-         [](ProcRow& r, CaseCheckContext&) {
+         [](ProcedureRow& r, CaseCheckContext&) {
              r.jel = "E";
              r.fogszam = "11";
              r.felszin = "O";
          },
          {}},
         {"T with M",
-         [](ProcRow& r, CaseCheckContext&) {
+         [](ProcedureRow& r, CaseCheckContext&) {
              r.jel = "T";
              r.felszin = "M";
          },
          {"TA100 Több felszín megjelölése szükséges!"}},
         {"T with MOD",
-         [](ProcRow& r, CaseCheckContext&) {
+         [](ProcedureRow& r, CaseCheckContext&) {
              r.jel = "T";
              r.felszin = "MOD";
          },
          {}},
         {"X without surface",
-         [](ProcRow& r, CaseCheckContext&) {
+         [](ProcedureRow& r, CaseCheckContext&) {
              r.jel = "X";
              r.felszin = " ";
          },
          {"TA100 Felszín megjelölése szükséges!"}},
         {"quantity over MAX1",
-         [](ProcRow& r, CaseCheckContext&) {
+         [](ProcedureRow& r, CaseCheckContext&) {
              r.max1 = 1;
              r.mennyiseg = 2;
          },
          {"TA100 Mennyiségi korlát túllépése!"}},
         {"7G the day after the 18th birthday, tick on",
-         [&](ProcRow&, CaseCheckContext& c) {
+         [&](ProcedureRow&, CaseCheckContext& c) {
              c.category = "7G";
              c.birthDate = birth18.addDays(-1);
              c.warnOver18 = true;
          },
          {"7G térítési kategória-18 évnél idősebb paciens"}},
         {"7G on the 18th birthday, tick on",
-         [&](ProcRow&, CaseCheckContext& c) {
+         [&](ProcedureRow&, CaseCheckContext& c) {
              c.category = "7G";
              c.birthDate = birth18;
              c.warnOver18 = true;
          },
          {}},
         {"7G the day after, tick off",
-         [&](ProcRow&, CaseCheckContext& c) {
+         [&](ProcedureRow&, CaseCheckContext& c) {
              c.category = "7G";
              c.birthDate = birth18.addDays(-1);
          },
          {}},
         {"ERV before the visit",
-         [](ProcRow& r, CaseCheckContext& c) {
+         [](ProcedureRow& r, CaseCheckContext& c) {
              r.erv = "2015.12.31.";
              c.visitDate = QDate(2016, 1, 5);
          },
          {"TA100 2015.12.31. - től érvénytelen kód!"}},
         {"ERV equal to the visit",
-         [](ProcRow& r, CaseCheckContext& c) {
+         [](ProcedureRow& r, CaseCheckContext& c) {
              r.erv = "2015.12.31.";
              c.visitDate = QDate(2015, 12, 31);
          },
          {}},
         {"several failures in check order",
-         [](ProcRow& r, CaseCheckContext& c) {
+         [](ProcedureRow& r, CaseCheckContext& c) {
              r.bno = "";
              r.jel = "F";
              r.erv = "2020.01.01.";
@@ -211,7 +211,7 @@ TEST(RowChecks, SingleRowRules) {
           "TA100 Fogszám megjelölése szükséges!", "TA100 2020.01.01. - től érvénytelen kód!"}},
     };
     for (const Case& c : cases) {
-        ProcRow r = row("TA100");
+        ProcedureRow r = row("TA100");
         CaseCheckContext ctx = openCase();
         c.set(r, ctx);
         EXPECT_EQ(messagesOf(r, ctx), c.expected) << c.name;
@@ -220,14 +220,14 @@ TEST(RowChecks, SingleRowRules) {
 
 TEST(RowChecks, CaseQuantityReadsTheRebuiltUnitTable) {
     const CaseCheckContext ctx = openCase();
-    ProcRow a = row("TA200");
+    ProcedureRow a = row("TA200");
     a.max1 = 1;
-    const QVector<ProcRow> twoRows{a, a}; // e.g. put there by a macro
+    const QVector<ProcedureRow> twoRows{a, a}; // e.g. put there by a macro
     // Before the table is rebuilt nothing is counted.
     EXPECT_TRUE(messagesOf(a, ctx, {}).isEmpty());
     EXPECT_EQ(messagesOf(a, ctx, twoRows), QStringList{"TA200 Mennyiségi korlát túllépése!"});
     // The same code on two teeth: neither the row's nor the case's quantity limit.
-    ProcRow t1 = row("TA201", "11"), t2 = row("TA201", "12");
+    ProcedureRow t1 = row("TA201", "11"), t2 = row("TA201", "12");
     t1.max1 = t2.max1 = 1;
     EXPECT_TRUE(messagesOf(t1, ctx, {t1, t2}).isEmpty());
     // A row without tooth counts every unit of its code, whatever their tooth.
@@ -236,7 +236,7 @@ TEST(RowChecks, CaseQuantityReadsTheRebuiltUnitTable) {
 
 TEST(RowChecks, ExclusionPartnerOnTheSameToothAndSurface) {
     const CaseCheckContext ctx = openCase();
-    ProcRow r = row("TA300", "36", "O");
+    ProcedureRow r = row("TA300", "36", "O");
     r.kizaro = QStringList{"TA301", "TA302", "", "TA303", "", ""};
     EXPECT_EQ(messagesOf(r, ctx, {r, row("TA301", "36", "O")}),
               QStringList{"TA300 Együtt nem elszámolható kódok: TA300 és TA301"});
@@ -246,18 +246,18 @@ TEST(RowChecks, ExclusionPartnerOnTheSameToothAndSurface) {
     EXPECT_EQ(
         messagesOf(r, ctx, {row("TA302", "36", "O"), r, row("TA301", "36", "O"), row("TA303", "36", "O")}),
         QStringList{"TA300 Együtt nem elszámolható kódok: TA300 és TA302"});
-    ProcRow none = r;
+    ProcedureRow none = r;
     none.kizaro[0] = "";
     EXPECT_TRUE(messagesOf(none, ctx, {none, row("TA302", "36", "O")}).isEmpty());
 }
 
 TEST(RowChecks, SameToothCodes) {
     const CaseCheckContext ctx = openCase();
-    const ProcRow tb131 = row("TB131", "36"), ta130 = row("TA130", "36");
+    const ProcedureRow tb131 = row("TB131", "36"), ta130 = row("TA130", "36");
     const QString msg = "Együtt, egy fogon nem elszámolható tevékenységek: ";
     EXPECT_EQ(messagesOf(tb131, ctx, {tb131, ta130}), QStringList{msg + "TB131 és TA130"});
     EXPECT_TRUE(messagesOf(ta130, ctx, {tb131, ta130}).isEmpty());
-    const ProcRow ta130on37 = row("TA130", "37");
+    const ProcedureRow ta130on37 = row("TA130", "37");
     EXPECT_TRUE(messagesOf(tb131, ctx, {tb131, ta130on37}).isEmpty());
     // Every matching unit adds its own line.
     EXPECT_EQ(
@@ -273,8 +273,8 @@ TEST(UnitTable, FiftyUnitsFillItAndMoreAreLeftOutNotWrittenPast) {
     EXPECT_TRUE(t.unitCount("TA200", 29));
     EXPECT_FALSE(t.unitCount("TA200", 30));
 
-    QVector<ProcRow> rows{row("TA100", "11", "", 20), row("TA200", "", "", 30), row("TA300", "", "", 4),
-                          row("TA400")};
+    QVector<ProcedureRow> rows{row("TA100", "11", "", 20), row("TA200", "", "", 30), row("TA300", "", "", 4),
+                               row("TA400")};
     EXPECT_EQ(t.rebuild(rows), 5);
     EXPECT_EQ(t.used(), 50);
     EXPECT_EQ(t.leftOut(), 5);
@@ -391,10 +391,10 @@ TEST(RepeatLimits, SchoolYearAndHalfYear) {
 TEST(RowChecks, RepeatLimitsOnlyWithAnOpenCase) {
     PatientHistory h;
     h.rows = {hist("2026.11.01.", "TA500", 6, "11", "O"), hist("2026.11.20.", "TA600", 9, "21")};
-    ProcRow period = row("TA500", "11", "O");
+    ProcedureRow period = row("TA500", "11", "O");
     period.ikHonap = 6;
     period.ikMenny = 1;
-    ProcRow school = row("TA600", "21", "");
+    ProcedureRow school = row("TA600", "21", "");
     school.ikTanev = 1;
     school.ikHonap = 12;
     school.ikMenny = 1;
@@ -420,7 +420,7 @@ TEST(PatientHistory, ReadOnceFromTheDatabaseInVisitOrder) {
     const qlonglong late = test::addCase(db, p, "2026.10.02.", "123456789", 20);
     const qlonglong early = test::addCase(db, p, "2026.01.05.", "123456789", 2);
     const qlonglong foreign = test::addCase(db, other, "2026.05.05.", "123456789", 5);
-    test::ProcRow pr;
+    test::ProcedureRow pr;
     pr.esetId = late;
     pr.beavKod = "TA500";
     pr.fogszam = "11 ";
@@ -460,7 +460,7 @@ TEST(RowChecks, CodeAttributesAreCopiedIntoTheRow) {
         test::addCategory(db, cat);
     test::addFullCode(db, c);
     const Query codes = db.select("SELECT * FROM FOGBEAV ORDER BY KOD");
-    ProcRow r;
+    ProcedureRow r;
     r.kod = "ZZ700";
     r.erv = "2015.12.31.";
     ASSERT_TRUE(copyCodeIntoRow(r, codes));
@@ -478,7 +478,7 @@ TEST(RowChecks, CodeAttributesAreCopiedIntoTheRow) {
     ASSERT_GE(cats.size(), 2);
     EXPECT_EQ(r.t[0], cats.text(0, "TerKat"));
     EXPECT_EQ(r.t[1], cats.text(1, "TerKat"));
-    ProcRow unknown;
+    ProcedureRow unknown;
     unknown.kod = "NINCS";
     unknown.jel = "E";
     EXPECT_FALSE(copyCodeIntoRow(unknown, codes));

@@ -60,7 +60,7 @@ Month buildMonth(Database& db) {
         return insertCase(db, c);
     };
     auto proc = [&](qlonglong e, const QString& code = "TA111", int qty = 1) {
-        ProcRow p;
+        ProcedureRow p;
         p.esetId = e;
         p.beavKod = code;
         p.mennyiseg = qty;
@@ -77,7 +77,7 @@ Month buildMonth(Database& db) {
                {"TappenzKod", "1"},
                {"TappenzDatum", "2026.11.01."},
                {"TALVE_trankod", "TR-1"}});
-    ProcRow p1;
+    ProcedureRow p1;
     p1.esetId = m.ordinary;
     p1.beavKod = "TA111";
     p1.fogszam = "16";

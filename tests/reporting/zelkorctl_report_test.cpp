@@ -28,7 +28,7 @@ CtlRun zelkorctl(const QString& home, const QStringList& args) {
 
 // The practice the command reports on (doctor 12345, surgery 123456789, institution M092) with one
 // patient's case c of the procedure p; returns the case's id.
-qlonglong insertPracticeCase(Database& db, CaseRow c, ProcRow p) {
+qlonglong insertPracticeCase(Database& db, CaseRow c, ProcedureRow p) {
     Transaction t(db);
     insertDoctor(db, "12345", "Dr Fog Elek");
     insertSurgery(db, "123456789", "Fogászat Kispest");

@@ -182,7 +182,7 @@ TEST(AnnualSummary, CountsRecordsCasesAndPatientsAsTheFormAsks) {
         if (sickPay)
             db.exec("UPDATE Eset SET TappenzDatum=:d WHERE EsetID=:id", {{"d", sickPay}, {"id", id}});
         for (const auto& [code, qty] : procs) {
-            ProcRow p;
+            ProcedureRow p;
             p.esetId = id;
             p.beavKod = code;
             p.mennyiseg = qty;

@@ -13,9 +13,9 @@ qlonglong addCase(Database& db, qlonglong patient, const QString& date, const QS
     return insertCase(db, c);
 }
 
-zk::ProcRow procRow(const QString& kod, const QString& tooth, const QString& surface, int qty,
-                    const QString& bno) {
-    zk::ProcRow r;
+zk::ProcedureRow procRow(const QString& kod, const QString& tooth, const QString& surface, int qty,
+                         const QString& bno) {
+    zk::ProcedureRow r;
     r.kod = kod;
     r.bno = bno;
     r.fogszam = tooth;

@@ -22,8 +22,8 @@ qlonglong addCase(Database& db, qlonglong patient, const QString& date, const QS
                   const QString& taj = QStringLiteral("123456788"));
 
 // A row of the case procedure list with the fields a test sets.
-zk::ProcRow procRow(const QString& kod, const QString& tooth = {}, const QString& surface = {}, int qty = 1,
-                    const QString& bno = {});
+zk::ProcedureRow procRow(const QString& kod, const QString& tooth = {}, const QString& surface = {},
+                         int qty = 1, const QString& bno = {});
 
 // A FOGBEAV row with the attributes the row checks read; the rest as insertCode gives it.
 struct FullCode {

@@ -41,7 +41,7 @@ qlonglong insertCase(Database& db, const CaseRow& c) {
     return db.lastInsertId();
 }
 
-qlonglong insertProc(Database& db, const ProcRow& p) {
+qlonglong insertProc(Database& db, const ProcedureRow& p) {
     db.exec(QStringLiteral("INSERT INTO VegzettBeav (EsetID, BeavKod, BNO, Fogszam, Felszin, Mennyiseg) "
                            "VALUES (:e, :k, :bno, :f, :fel, :m)"),
             {{"e", p.esetId},

@@ -38,7 +38,7 @@ struct CaseRow {
 };
 qlonglong insertCase(Database& db, const CaseRow& c);
 
-struct ProcRow {
+struct ProcedureRow {
     qlonglong esetId = 0;
     QString beavKod = QStringLiteral("TA100");
     QString bno;
@@ -46,7 +46,7 @@ struct ProcRow {
     QString felszin;
     int mennyiseg = 1;
 };
-qlonglong insertProc(Database& db, const ProcRow& p);
+qlonglong insertProc(Database& db, const ProcedureRow& p);
 
 // A procedure code with every payment category and level allowed, valid until 2099; it replaces
 // the shipped row of the same code.
