@@ -1,7 +1,8 @@
 #include "printing/prescription.h"
 
 #include "data/paymentcategory.h"
-#include "data/rutin.h"
+#include "patients/masterdata.h"
+#include "patients/patientstore.h"
 
 namespace zk::recept {
 
@@ -51,9 +52,7 @@ Header loadHeader(qlonglong patientId, const QString& paymentCategory, const QSt
                   const QDate& today) {
     Header h;
     h.date = today.toString(QStringLiteral("yyyy.MM.dd."));
-    const Query q = OpenSqlParam(QStringLiteral("SELECT Nev, irszam, varos, utca, TAJ, szuldatum, allampolg, "
-                                                "bizt_azon FROM Betegtorzs WHERE Azonosito=:id"),
-                                 QStringLiteral("id"), patientId);
+    const Query q = PatientStore().row(patientId);
     if (q.isEmpty()) return h;
     h.name = q.text(0, QStringLiteral("Nev"));
     QStringList address;
@@ -74,7 +73,7 @@ Header loadHeader(qlonglong patientId, const QString& paymentCategory, const QSt
 
 QStringList diagnosisEntries() {
     QStringList out{kNoDiagnosis};
-    const Query q = OpenSql(QStringLiteral("SELECT Kod, Nev FROM Bnotorzs WHERE torolve=0 ORDER BY kod"));
+    const Query q = md::MasterStore().liveDiagnosisCodes();
     for (int r = 0; r < q.size(); ++r)
         out << q.text(r, QStringLiteral("Kod")) + QLatin1Char(' ') + q.text(r, QStringLiteral("Nev"));
     return out;

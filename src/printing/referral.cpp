@@ -1,13 +1,12 @@
 #include "printing/referral.h"
 
 #include "data/rutin.h"
+#include "patients/patientstore.h"
 
 namespace zk::referral {
 
 Query row(const Input& in) {
-    const Query patient =
-        OpenSqlParam(QStringLiteral("SELECT aNev, varos, utca FROM Betegtorzs WHERE Azonosito=:id"),
-                     QStringLiteral("id"), in.patientId);
+    const Query patient = PatientStore().row(in.patientId);
     const auto field = [&](const char* name) {
         return patient.isEmpty() ? QString() : patient.text(0, QString::fromLatin1(name));
     };
