@@ -8,7 +8,7 @@
 # --runs runs (default 3). Where the anchor is another program (the sqlcipher shell running the same
 # statements, cat + awk, tar) the ratio says how far we are from it; where the goal is a time of its own,
 # the anchor column holds that goal. Names for --only: month, month1m, merge, errorlist, stat, minido,
-# patients, backup.
+# patients, startup, backup.
 # Benchmarks never gate the tests: this prints figures and exits 0 unless something could not run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,7 +39,7 @@ wanted() { [ -z "$ONLY" ] || [[ ",$ONLY," == *",$1,"* ]]; }
 
 [ -f "$BUILD/build.ninja" ] || cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 targets=(zelkorctl bench_data)
-for t in errorlist stat minido patients; do
+for t in errorlist stat minido patients startup; do
     if wanted "$t" && grep -q "^build bin/bench_$t:" "$BUILD/build.ninja"; then targets+=("bench_$t"); fi
 done
 echo "== building ${targets[*]}"
@@ -219,6 +219,8 @@ wanted minido && bench_self bench_minido "minimum time, a doctor's month" \
     '/median of the next five/ { for (i = 1; i <= NF; i++) if ($i == "five") v = $(i + 1) } END { print v }' 100
 wanted patients && bench_self bench_patients "patient window open, 100,000 patients" \
     '/^window opened/ { for (i = 1; i <= NF; i++) if ($i == "list:") v = $(i + 1) } END { print v }' 300
+wanted startup && bench_self bench_startup "start to login window painted (in process)" \
+    '/^start to login/ { for (i = 1; i <= NF; i++) if ($i == "median") { v = $(i + 1); break } } END { print v }' 100
 if wanted backup; then
     if [ "$FULL" = 1 ]; then bench_backup 200 500; else bench_backup 50 100; fi
 fi
