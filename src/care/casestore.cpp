@@ -356,6 +356,35 @@ CaseSaveResult CaseStore::save(const CaseEdit& e, const Answers& answers) {
     return Saver(e, answers, m_db).run();
 }
 
+Case Case::fromRow(const Query& cases, int row) {
+    auto text = [&](const char* c) { return cases.text(row, QLatin1String(c)); };
+    Case c;
+    c.esetId = cases.value(row, QStringLiteral("EsetID")).toLongLong();
+    c.naplo = text("Naplo");
+    c.kotetszam = text("kotetszam");
+    c.rendeloKod = text("Rendelokod");
+    c.orvosKod = text("Orvoskod");
+    c.borvAzon = text("Borv_azon");
+    c.kuldoKod = text("Kuldokod");
+    c.badat = text("Badat");
+    c.rterdij = text("Rterdij");
+    c.category = PaymentCategory(text("Terites"));
+    c.talveDatum = text("TALVE_datum");
+    c.talveJv = text("TALVE_Jv");
+    c.talveTrankod = text("TALVE_trankod");
+    c.felvdatum = text("Felvdatum");
+    c.felvido = text("Felvido");
+    c.tappenzkod = text("Tappenzkod");
+    c.tappenzDatum = text("TappenzDatum");
+    c.elsznyil = text("Elsznyil");
+    c.megj = text("megj");
+    c.korr = cases.value(row, QStringLiteral("korr")).toInt() != 0;
+    c.torlo = cases.value(row, QStringLiteral("torlo")).toInt() != 0;
+    c.korrDatum = text("korr_datum");
+    c.korrJDatum = text("korr_j_datum");
+    return c;
+}
+
 qlonglong CaseStore::patientOfLogNumber(int naplo, const QString& surgery, const QDate& visit) {
     const Query q = m_db.select(
         QStringLiteral("SELECT BetegID FROM Eset WHERE Naplo=:n AND RendeloKod=:r AND "

@@ -10,6 +10,7 @@
 
 #include "care/rowchecks.h"
 #include "data/db.h"
+#include "data/paymentcategory.h"
 #include "data/verdict.h"
 
 #include <QDate>
@@ -113,6 +114,24 @@ struct CaseEdit {
     QDate euCardExpiry;
 
     QVector<ProcedureRow> rows; // the case procedure list, in list order
+};
+
+// A saved case (an Eset row) as the case window loads it for change; texts as stored.
+struct Case {
+    qlonglong esetId = 0;
+    QString naplo, kotetszam;
+    QString rendeloKod, orvosKod;
+    QString borvAzon, kuldoKod, badat, rterdij;
+    PaymentCategory category; // Terites
+    QString talveDatum, talveJv, talveTrankod;
+    QString felvdatum; // dotted date
+    QString felvido;   // "hh:mm"
+    QString tappenzkod, tappenzDatum, elsznyil, megj;
+    bool korr = false, torlo = false;
+    QString korrDatum, korrJDatum;
+
+    // The case on a row of a case list holding every Eset column.
+    static Case fromRow(const Query& cases, int row);
 };
 
 struct CaseSaveResult {

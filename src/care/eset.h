@@ -124,7 +124,7 @@ class TfrmEset : public QDialog {
     CaseEdit caseEdit() const;
     void reopenCodeList(const CodeList& list);
     const Query& codeList() const { return m_codes->query(); }
-    void loadCaseFromSelection(const Query& cases, int row); // case selection, "Eset módosítása"
+    void loadCase(const Case& c); // case selection, "Eset módosítása"
     void markRed(QWidget* w, bool red);
     static bool isMarked(const QWidget* w);
 

@@ -98,44 +98,42 @@ void TfrmEset::modifyCase() {
     gui::execDialog(&dlg);
 }
 
-void TfrmEset::loadCaseFromSelection(const Query& cases, int row) {
-    if (row < 0 || row >= cases.size()) return;
-    auto text = [&](const char* c) { return cases.text(row, QLatin1String(c)); };
+void TfrmEset::loadCase(const Case& c) {
     cmbNem->setEnabled(true);
     grpJavito->setVisible(true);
     ui::BusyCursor busy;
     reopenCodeList(CodeList::valid());
-    const qlonglong caseId = cases.value(row, QStringLiteral("EsetID")).toLongLong();
+    const qlonglong caseId = c.esetId;
     m_filling = true;
     edEsetID->setText(QString::number(caseId));
-    edNaplo->setText(text("Naplo"));
-    auto select = [](QComboBox* c, int count, const QString& code) {
+    edNaplo->setText(c.naplo);
+    auto select = [](QComboBox* box, int count, const QString& code) {
         int pos = 0;
-        for (int i = 1; i < c->count(); ++i)
-            if (c->itemText(i).left(count) == code) pos = i;
-        c->setCurrentIndex(pos);
+        for (int i = 1; i < box->count(); ++i)
+            if (box->itemText(i).left(count) == code) pos = i;
+        box->setCurrentIndex(pos);
     };
     // The surgery entry of the case's volume when there is one.
-    const QString kotet = text("kotetszam");
+    const QString kotet = c.kotetszam;
     int surgeryPos = 0;
     for (int i = 1; i < cmbRendelo->count(); ++i) {
         const QString e = cmbRendelo->itemText(i);
-        if (e.left(9) != text("Rendelokod")) continue;
+        if (e.left(9) != c.rendeloKod) continue;
         if (!surgeryPos || care::surgeryVolume(e) == kotet) surgeryPos = i;
     }
     cmbRendelo->setCurrentIndex(surgeryPos);
-    select(cmbOrvos, 5, text("Orvoskod"));
-    edBorv->setText(text("Borv_azon"));
-    cmbKuldo->setCurrentIndex(care::entryContaining(m_referrers, text("Kuldokod")));
+    select(cmbOrvos, 5, c.orvosKod);
+    edBorv->setText(c.borvAzon);
+    cmbKuldo->setCurrentIndex(care::entryContaining(m_referrers, c.kuldoKod));
     edKuldoKod->blockSignals(true);
-    edKuldoKod->setText(text("Kuldokod"));
+    edKuldoKod->setText(c.kuldoKod);
     edKuldoKod->blockSignals(false);
-    select(cmbTerites, 2, text("Terites"));
-    edBadat->setText(text("Badat"));
-    edRterdij->setText(text("Rterdij"));
-    edTalveDatum->setText(text("TALVE_trankod").trimmed().isEmpty() ? QString() : text("TALVE_datum"));
-    edTalveJv->setText(text("TALVE_Jv"));
-    edTalveTrankod->setText(text("TALVE_trankod"));
+    select(cmbTerites, 2, c.category.code());
+    edBadat->setText(c.badat);
+    edRterdij->setText(c.rterdij);
+    edTalveDatum->setText(c.talveTrankod.trimmed().isEmpty() ? QString() : c.talveDatum);
+    edTalveJv->setText(c.talveJv);
+    edTalveTrankod->setText(c.talveTrankod);
     if (kotet.toInt() < 1) {
         edKotet->setText(QStringLiteral("0"));
         edKotet->setVisible(false);
@@ -143,32 +141,32 @@ void TfrmEset::loadCaseFromSelection(const Query& cases, int row) {
         edKotet->setText(kotet);
         edKotet->setVisible(true);
     }
-    const QDate visit = parseDottedDate(text("Felvdatum"));
-    const QTime time = QTime::fromString(text("Felvido"), QStringLiteral("hh:mm"));
+    const QDate visit = parseDottedDate(c.felvdatum);
+    const QTime time = QTime::fromString(c.felvido, QStringLiteral("hh:mm"));
     if (visit.isValid()) dtpFelvDatum->setDate(visit);
     if (time.isValid()) dtpFelvIdo->setTime(time);
     bool num = false;
-    const int tp = text("Tappenzkod").toInt(&num);
+    const int tp = c.tappenzkod.toInt(&num);
     if (num && tp >= 0 && tp < cmbTappenz->count()) cmbTappenz->setCurrentIndex(tp);
-    const QDate tpDate = parseDottedDate(text("TappenzDatum"));
+    const QDate tpDate = parseDottedDate(c.tappenzDatum);
     dtpTappenz->setDate(tpDate.isValid() ? tpDate : Clock::today());
-    if (text("Felvdatum") >= QLatin1String("2008.01.01."))
-        cmbElszNyil->setCurrentIndex(text("Elsznyil").startsWith(QLatin1Char('6')) ? 1 : 0);
-    memoMegj->setPlainText(text("megj"));
-    memoMegj->setToolTip(text("megj"));
-    chkKorr->setChecked(cases.value(row, QStringLiteral("korr")).toInt() != 0);
-    chkTorlo->setChecked(cases.value(row, QStringLiteral("torlo")).toInt() != 0);
-    lblKorrDatum->setText(text("korr_datum").trimmed().isEmpty() ? QStringLiteral("Nem lett módosítva")
-                                                                 : text("korr_datum"));
-    lblKorrJDatum->setText(!text("korr_j_datum").trimmed().isEmpty() ? text("korr_j_datum")
-                           : chkKorr->isChecked()                    ? QStringLiteral("Még nem készült")
-                                                                     : QString());
+    if (c.felvdatum >= QLatin1String("2008.01.01."))
+        cmbElszNyil->setCurrentIndex(c.elsznyil.startsWith(QLatin1Char('6')) ? 1 : 0);
+    memoMegj->setPlainText(c.megj);
+    memoMegj->setToolTip(c.megj);
+    chkKorr->setChecked(c.korr);
+    chkTorlo->setChecked(c.torlo);
+    lblKorrDatum->setText(c.korrDatum.trimmed().isEmpty() ? QStringLiteral("Nem lett módosítva")
+                                                          : c.korrDatum);
+    lblKorrJDatum->setText(!c.korrJDatum.trimmed().isEmpty() ? c.korrJDatum
+                           : chkKorr->isChecked()            ? QStringLiteral("Még nem készült")
+                                                             : QString());
     m_filling = false;
     settlementChanged();
 
     const bool hasRows = m_entry.loadCase(caseId, patientId());
     const Query eu = care::caseEuForm(caseId, patientId());
-    if (PaymentCategory(text("Terites")).isEu() && !eu.isEmpty()) {
+    if (c.category.isEu() && !eu.isEmpty()) {
         const QString azon = eu.text(0, QStringLiteral("Nyomt_azon"));
         int pos = 0;
         for (int i = 1; i < cmbNyomt->count() && !azon.isEmpty(); ++i)

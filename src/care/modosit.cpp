@@ -126,7 +126,7 @@ void TfrmModosit::caseChanged() {
               QStringLiteral("Megnevezés")});
     const bool any = currentRow() >= 0;
     const int r = currentRow();
-    const bool eu = any && PaymentCategory(cases().text(r, QStringLiteral("Terites"))).isEu() &&
+    const bool eu = any && Case::fromRow(cases(), r).category.isEu() &&
                     !care::caseEuForm(id, m_owner->patientId()).isEmpty();
     btnModosit->setEnabled(any);
     btnTorles->setEnabled(any);
@@ -139,7 +139,7 @@ void TfrmModosit::caseChanged() {
 void TfrmModosit::modifyCase() {
     const int r = currentRow();
     if (r < 0) return;
-    m_owner->loadCaseFromSelection(cases(), r);
+    m_owner->loadCase(Case::fromRow(cases(), r));
     accept();
 }
 

@@ -1,3 +1,4 @@
+#include "care/casedata.h"
 #include "care/casestore.h"
 #include "care_fixtures.h"
 #include "data/appstate.h"
@@ -537,4 +538,26 @@ TEST(CaseStore, LogNumberSearchFindsThePatientOfTheFirstCaseInTheVisitYear) {
     for (const auto& c : cases)
         EXPECT_EQ(store.patientOfLogNumber(c.naplo, c.surgery, c.visit), c.want)
             << c.naplo << " " << c.surgery.toStdString();
+}
+
+TEST(CaseStore, ACaseListRowReadsBackAsTheSavedCase) {
+    CaseFixture f;
+    CaseEdit e = f.edit();
+    CaseFixture::fillEForm(e);
+    e.torlo = true;
+    const CaseSaveResult saved = CaseStore(f.db).save(e, {{casequestion::kReferral, true}});
+    ASSERT_TRUE(saved.saved);
+    const Query cases = care::caseList(f.patient, "3", "dr", f.db);
+    ASSERT_EQ(cases.size(), 1);
+    const Case c = Case::fromRow(cases, 0);
+    EXPECT_EQ(c.esetId, saved.esetId);
+    EXPECT_EQ(c.naplo, "7");
+    EXPECT_EQ(c.rendeloKod, kSurgery);
+    EXPECT_EQ(c.orvosKod, "12345");
+    EXPECT_EQ(c.category.code(), "0E");
+    EXPECT_TRUE(c.category.isEu());
+    EXPECT_EQ(c.felvdatum, "2026.12.13.");
+    EXPECT_EQ(c.felvido, "09:05");
+    EXPECT_TRUE(c.korr);
+    EXPECT_TRUE(c.torlo);
 }
