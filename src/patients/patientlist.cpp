@@ -5,6 +5,7 @@
 #include <QCollator>
 #include <QHash>
 #include <QLocale>
+#include <QScopeGuard>
 #include <algorithm>
 #include <numeric>
 
@@ -125,6 +126,9 @@ void PatientList::load(Database& db, const QString& sharingMode, const QString& 
 }
 
 void PatientList::complete(int i) const {
+    // Waiting for the server the windows keep painting: a row asked for meanwhile shows its name
+    // alone until the grid paints it again.
+    if (m_fetching) return;
     // A block around the row: the grid asks for the rows it shows, one after the other.
     const int from = qMax(0, i - 16), to = qMin(int(m_rows.size()), i + 48);
     QHash<qlonglong, int> wanted;
@@ -140,6 +144,8 @@ void PatientList::complete(int i) const {
         m_rows[k].complete = true;
     if (!m_db) return;
     Query q;
+    m_fetching = true;
+    const auto done = qScopeGuard([this] { m_fetching = false; });
     try {
         // The identifiers are numbers of this list, never typed text.
         q = m_db->select(QStringLiteral("SELECT Azonosito, TAJ, szuldatum, irszam, varos, utca, telefonszam, "
@@ -151,7 +157,8 @@ void PatientList::complete(int i) const {
     for (int n = 0; n < q.size(); ++n) {
         const QVector<QVariant>& v = q.row(n);
         const auto it = wanted.constFind(v[0].toLongLong());
-        if (it == wanted.constEnd()) continue;
+        // The list may have been read again while the server was waited for.
+        if (it == wanted.constEnd() || *it >= m_rows.size() || m_rows[*it].id != it.key()) continue;
         PatientListRow& r = m_rows[*it];
         r.taj = v[1].toString();
         r.szuldatum = v[2].toString();

@@ -60,7 +60,8 @@ class PatientList {
 
     Database* m_db = nullptr; // what load() read, for the columns read later
     mutable QVector<PatientListRow> m_rows;
-    QVector<QString> m_folded; // names case-folded once for the prefix search
+    mutable bool m_fetching = false; // complete() waits for the database
+    QVector<QString> m_folded;       // names case-folded once for the prefix search
     QVector<char16_t> m_first; // first unit of each folded name ('\0' for none): the search's quick skip
 };
 
