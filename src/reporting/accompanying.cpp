@@ -1,6 +1,7 @@
 #include "reporting/accompanying.h"
 
 #include "data/appstate.h"
+#include "data/paymentcategory.h"
 #include "reporting/reportcommon.h"
 
 #include <cmath>
@@ -164,10 +165,12 @@ AccompanyingList internationalList(Database& db, const QString& name, const QStr
     const Query q = db.select(
         QStringLiteral("SELECT Eset.Rendelokod AS Rendelokod, %1 AS nev, Count(*) AS Rekordszam FROM Eset "
                        "WHERE EXISTS (SELECT 1 FROM Rendelo WHERE Rendelo.kod=Eset.RendeloKod) "
-                       "AND Eset.felvdatum>=:Kezdo AND Eset.felvdatum<=:Zaro AND Eset.Terites='0E' "
+                       "AND Eset.felvdatum>=:Kezdo AND Eset.felvdatum<=:Zaro AND Eset.Terites=:eu "
                        "GROUP BY Eset.Rendelokod ORDER BY Eset.Rendelokod")
             .arg(QString::fromLatin1(kSurgeryName).arg(QStringLiteral("Eset.Rendelokod"))),
-        {{QStringLiteral("Kezdo"), startText}, {QStringLiteral("Zaro"), endText}});
+        {{QStringLiteral("Kezdo"), startText},
+         {QStringLiteral("Zaro"), endText},
+         {QStringLiteral("eu"), PaymentCategory::euCode()}});
     for (int i = 0; i < q.size(); ++i)
         list.euRows.push_back({q.text(i, QStringLiteral("Rendelokod")), q.text(i, QStringLiteral("nev")),
                                q.value(i, QStringLiteral("Rekordszam")).toLongLong()});

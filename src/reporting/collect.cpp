@@ -1,6 +1,7 @@
 #include "reporting/collect.h"
 
 #include "data/largecache.h"
+#include "data/paymentcategory.h"
 #include "data/ui.h"
 
 namespace zk::report {
@@ -101,6 +102,7 @@ BoundSql collectStatement(const ReportParams& p) {
 
     if (p.type == ReportType::International) {
         b.params.push_back({QStringLiteral("ho"), reportMonthOf(p.end)});
+        b.params.push_back({QStringLiteral("eu"), PaymentCategory::euCode()});
         b.sql =
             QStringLiteral(
                 "INSERT INTO JelentesEU ( EsetID, idoszak, nyomt_azon, mhely_azon, ellform_azon, ellat_azon, "
@@ -121,7 +123,7 @@ BoundSql collectStatement(const ReportParams& p) {
             QStringLiteral(", Betegtorzs.kbizt_nev, Betegtorzs.kbizt_cim "
                            "FROM (Eset_EU INNER JOIN Eset ON Eset_EU.EsetID = Eset.EsetID) "
                            "INNER JOIN Betegtorzs ON Eset_EU.BetegID = Betegtorzs.Azonosito "
-                           "WHERE Eset.terites='0E' AND Eset.felvdatum>=:s AND Eset.felvdatum<=:e "
+                           "WHERE Eset.terites=:eu AND Eset.felvdatum>=:s AND Eset.felvdatum<=:e "
                            "AND Betegtorzs.torolve=0") +
             filter + QStringLiteral(" ORDER BY Eset.EsetID, Eset_EU.rowid");
         return b;
