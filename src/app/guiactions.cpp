@@ -36,7 +36,7 @@ QStringList registeredWindows() {
 }
 
 void openWindow(const QString& name, QWidget* parent, int arg) {
-    openWindow(name, parent, OpenArgs{arg, {}});
+    openWindow(name, parent, OpenArgs{arg, {}, nullptr});
 }
 
 void openWindow(const QString& name, QWidget* parent, const OpenArgs& args) {

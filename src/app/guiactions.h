@@ -33,9 +33,21 @@ struct CaseContext {
     QString prescriptionHtml; // prescription: the rich text of the prescription box
 };
 
+// What the report windows hand each other during one login: the report made last (its institution
+// and month), the file written for it and the error list received for a submission. The main
+// window keeps one and hands it to the report window; each window passes it on to those it opens.
+struct ReportSession {
+    QString institutionCode; // the report's institution (fund code, at most 4 characters)
+    QString institutionName;
+    QString month;             // YYYYMM
+    QString lastReportFile;    // offered by the sending windows
+    QString lastErrorListFile; // offered by the returned error list's import
+};
+
 struct OpenArgs {
     int arg = 0;                            // page, patient id or case id, as the name's comment says
     std::optional<CaseContext> caseContext; // set by the case windows
+    ReportSession* reports = nullptr;       // set by the report windows (none: the window keeps its own)
 };
 
 using Opener = std::function<void(QWidget* parent, const OpenArgs& args)>;

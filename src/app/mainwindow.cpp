@@ -586,12 +586,14 @@ void TfrmFo::openReportWindow(const QString& name) {
         return;
     }
     AppState& s = AppState::instance();
-    if (name == QLatin1String("TfrmQEBjel")) {
+    if (name == names::kQEBjel) {
         if (!iniExists()) IniDefaults(&Database::main());
-        s.institutionName = IniRead(QStringLiteral("intezet"), QStringLiteral("intnev"));
-        s.institutionCode = IniRead(QStringLiteral("intezet"), QStringLiteral("qebkod"));
+        m_reports.institutionName = IniRead(QStringLiteral("intezet"), QStringLiteral("intnev"));
+        m_reports.institutionCode = IniRead(QStringLiteral("intezet"), QStringLiteral("qebkod"));
     }
-    gui::openWindow(name, this);
+    gui::OpenArgs args;
+    args.reports = &m_reports;
+    gui::openWindow(name, this, args);
     if (onServer) db.releaseReportLock();
     // Back to the logged-in user's mode.
     if (!onServer && Database::main().isOpen() && s.currentUser != QLatin1String("admin")) Nyit();

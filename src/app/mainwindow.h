@@ -2,6 +2,8 @@
 // The main window: menu tree, status bar, timers, the start-up checks of the first activation,
 // opening the database (Nyit), the rights states (menuJogok) and leaving the program.
 
+#include "app/guiactions.h"
+
 #include <QHash>
 #include <QMainWindow>
 #include <QVector>
@@ -73,6 +75,7 @@ class TfrmFo : public QMainWindow {
     QVector<QAction*> m_top; // positions 0-6 of menuJogok
     QVector<QLabel*> m_panels;
     QStringList m_args;
+    gui::ReportSession m_reports; // what the report windows hand each other, kept for the login
     int m_state = 1;
     bool m_exited = false;
 };

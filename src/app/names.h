@@ -45,9 +45,6 @@ inline const QString kPrintPatientHistory = QStringLiteral("print:patientHistory
 inline const QString kPrintCaseSheet = QStringLiteral("print:caseSheet");           // case id
 inline const QString kPrintEForm = QStringLiteral("print:eForm");                   // case id
 inline const QString kPrintMasterList = QStringLiteral("print:masterList");         // master data page
-inline const QString kPrintErrorList = QStringLiteral("print:errorList");           // 1 = insurance watch on
-inline const QString kPrintAccompanyingList = QStringLiteral("print:accompanyingList");
-inline const QString kPrintAccompanyingListEU = QStringLiteral("print:accompanyingListEU");
 
 // Steps (gui::registerStep / gui::runStep).
 inline const QString kStepStructureUpgrade = QStringLiteral("StructureUpgrade");

@@ -35,12 +35,6 @@ void AppState::resetSession() {
     sharingMode = QStringLiteral("3");
     firstActivation = true;
     screeningReminder = true;
-    institutionCode.clear();
-    institutionName.clear();
-    reportMonth.clear();
-    lastReportFile.clear();
-    lastErrorListFile.clear();
-    validationCode.clear();
     talveUser.clear();
     talvePassword.clear();
     proxyHost.clear();

@@ -42,12 +42,6 @@ class AppState {
     bool firstActivation = true;
     bool screeningReminder = true;
 
-    QString institutionCode; // fund code of the current institution (at most 4 characters)
-    QString institutionName;
-    QString reportMonth; // YYYYMM
-    QString lastReportFile;
-    QString lastErrorListFile;
-    QString validationCode;
     QString talveUser, talvePassword, proxyHost, proxyUser, proxyPassword;
     InsuranceResult lastInsurance;
 

@@ -150,7 +150,7 @@ TfrmBekuldesek::TfrmBekuldesek(TfrmEjel* owner, const Bekuldes& b) : QDialog(own
     grpJavitas->setObjectName(QStringLiteral("grpJavitas"));
     auto* fixLay = new QHBoxLayout(grpJavitas);
     fixLay->addWidget(new QLabel(QStringLiteral("File:"), grpJavitas));
-    edFile = new QLineEdit(AppState::instance().lastReportFile, grpJavitas);
+    edFile = new QLineEdit(owner->reports().lastReportFile, grpJavitas);
     edFile->setObjectName(QStringLiteral("edFile"));
     fixLay->addWidget(edFile, 1);
     btnTalloz = makeButton(grpJavitas, "btnTalloz", QStringLiteral("Tallóz"));
@@ -187,7 +187,7 @@ TfrmBekuldesek::TfrmBekuldesek(TfrmEjel* owner, const Bekuldes& b) : QDialog(own
         grpJavitas->setVisible(true);
     if (b.funkciok == QLatin1String("305")) {
         grpErvenyesit->setVisible(true);
-        edKod->setText(AppState::instance().validationCode);
+        edKod->setText(receivedValidationCode());
     }
     lblStatusz->setText(statusName(b.statuszKod));
     if (b.valaszCsatolmany != -1) {
@@ -279,7 +279,7 @@ void TfrmBekuldesek::btnJavitasClick() {
     MyMessage(QStringLiteral("A jelentés file cseréje megtörtént, az érvényesítő kód hamarosan megérkezik a "
                              "regisztrációkor megadott email címére!"),
               mkInfo, mbOk, QStringLiteral("E-jelentés"));
-    AppState::instance().validationCode.clear();
+    receivedValidationCode().clear();
     awaitedUploadTime() = sent;
     startMailWatch(this);
     state().refresh = true;
@@ -343,8 +343,12 @@ void TfrmBekuldesek::btnValaszLetoltesClick() {
     for (const Csatolmany& c : r.csatolmanyok) {
         const QString path = savedAttachmentPath(folder, trankod, c);
         if (c.nev.endsWith(QLatin1String(".REP"))) {
-            AppState::instance().lastErrorListFile = path;
-            if (rdbREP->isChecked()) gui::openWindow(names::kREP, this);
+            m_owner->reports().lastErrorListFile = path;
+            if (rdbREP->isChecked()) {
+                gui::OpenArgs args;
+                args.reports = &m_owner->reports();
+                gui::openWindow(names::kREP, this, args);
+            }
         }
         if (c.nev.compare(QLatin1String("FOG_HIBALISTA.PDF"), Qt::CaseInsensitive) == 0 &&
             rdbPDF->isChecked())

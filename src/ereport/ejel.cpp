@@ -125,7 +125,8 @@ bool mailWatchRunning() {
 
 } // namespace ereport
 
-TfrmEjel::TfrmEjel(QWidget* parent, int openedFrom) : QDialog(parent), m_openedFrom(openedFrom) {
+TfrmEjel::TfrmEjel(QWidget* parent, int openedFrom, gui::ReportSession* reports)
+    : QDialog(parent), m_openedFrom(openedFrom), m_reports(reports ? reports : &m_ownReports) {
     setObjectName(QStringLiteral("TfrmEjel"));
     setWindowTitle(QStringLiteral("E-jelentés"));
     auto* root = new QVBoxLayout(this);

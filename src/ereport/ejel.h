@@ -2,6 +2,7 @@
 // The e-report window: login to the fund's e-report service, the cash desks, the due reports and
 // the submissions ten at a time. The upload window and the details window open from its lists.
 
+#include "app/guiactions.h"
 #include "ereport/session.h"
 
 #include <QDialog>
@@ -25,7 +26,10 @@ enum EjelOpenedFrom { ejelMenu = 0, ejelPerformance = 1, ejelInternational = 2 }
 class TfrmEjel : public QDialog {
     Q_OBJECT
   public:
-    explicit TfrmEjel(QWidget* parent = nullptr, int openedFrom = ejelMenu);
+    // reports: what the report windows of this login hand each other (none: the window keeps its own).
+    explicit TfrmEjel(QWidget* parent = nullptr, int openedFrom = ejelMenu,
+                      gui::ReportSession* reports = nullptr);
+    gui::ReportSession& reports() { return *m_reports; }
 
     void cmbIntezetChange();         // institution chosen
     void btnLoginClick();            // "Bejelentkezés"
@@ -65,6 +69,8 @@ class TfrmEjel : public QDialog {
     void refreshAfterChild();
 
     int m_openedFrom;
+    gui::ReportSession m_ownReports;
+    gui::ReportSession* m_reports;
     QString m_filter;
 };
 

@@ -9,8 +9,8 @@ namespace zk {
 
 void registerEreportWindows() {
     ereport::ejelhiba(); // the error texts are ready before the first call
-    gui::registerWindow(names::kEjel, [](QWidget* parent, int arg) {
-        TfrmEjel w(parent, arg);
+    gui::registerWindow(names::kEjel, [](QWidget* parent, const gui::OpenArgs& args) {
+        TfrmEjel w(parent, args.arg, args.reports);
         RestoreFormSize(&w);
         gui::execDialog(&w);
     });

@@ -42,6 +42,11 @@ QDateTime& awaitedUploadTime() {
     return t;
 }
 
+QString& receivedValidationCode() {
+    static QString code;
+    return code;
+}
+
 QString codeFromText(const QString& text) {
     const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     for (const QString& line : lines)

@@ -34,6 +34,8 @@ QString codeFromText(const QString& text);
 // When the upload whose code the watcher waits for was sent (null: not known); set by the upload
 // and correction of the e-report windows.
 QDateTime& awaitedUploadTime();
+// The code the watcher found for it (empty until then); the validation offers it.
+QString& receivedValidationCode();
 
 // The validation code in one raw message: only from the fund's sender, dated within the hour
 // before `now` and not before `since` (the upload the code is for, when known); empty otherwise.

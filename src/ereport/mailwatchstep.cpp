@@ -48,7 +48,7 @@ bool mailWatchTick(QWidget* parent) {
     const Outcome o = runInBackground([account, now, since] { return readMailbox(account, now, since); });
     if (!o.connected) return false; // the watcher stops quietly
     if (o.code.isEmpty()) return true;
-    AppState::instance().validationCode = o.code;
+    receivedValidationCode() = o.code;
     ui::desktopAlert(QStringLiteral("Figyelem! Az érvényesítő kódot tartalmazó levél megérkezett! A jelentés "
                                     "érvényesíthető!"));
     return false;

@@ -48,7 +48,7 @@ TfrmUpload::TfrmUpload(TfrmEjel* owner, const Jelentes& jelentes)
     form->addRow(QStringLiteral("Határidő:"), edHatarido);
     form->addRow(QStringLiteral("Típus:"), edTipus);
     auto* fileRow = new QHBoxLayout;
-    edFile = new QLineEdit(AppState::instance().lastReportFile, this);
+    edFile = new QLineEdit(owner->reports().lastReportFile, this);
     edFile->setObjectName(QStringLiteral("edFile"));
     btnTalloz = new QPushButton(QStringLiteral("Tallóz"), this);
     btnTalloz->setObjectName(QStringLiteral("btnTalloz"));
@@ -73,8 +73,8 @@ TfrmUpload::TfrmUpload(TfrmEjel* owner, const Jelentes& jelentes)
 }
 
 QString TfrmUpload::fileFilter() const {
-    const QString c = AppState::instance().institutionCode;
-    const QString mm = AppState::instance().reportMonth.mid(4, 2);
+    const QString c = m_owner->reports().institutionCode;
+    const QString mm = m_owner->reports().month.mid(4, 2);
     const QString code = state().code;
     if (code == QLatin1String("NEK") || code == QLatin1String("N99")) {
         const QString name = QStringLiteral("ZEL") + c + QStringLiteral(".INT");
@@ -114,7 +114,7 @@ void TfrmUpload::btnFeltoltClick() {
                            "regisztrációkor megadott email címére!"),
             mkInfo, mbOk, QStringLiteral("E-jelentés"));
         // The code of this upload is awaited: an earlier one is no longer offered.
-        AppState::instance().validationCode.clear();
+        receivedValidationCode().clear();
         awaitedUploadTime() = sent;
         startMailWatch(this);
         state().refresh = true;

@@ -108,7 +108,6 @@ class TTablePage : public TListPage {
     virtual md::Saved write(qlonglong rid) = 0;
     // The control of a field a finding names.
     virtual QWidget* fieldOf(const QString& field) = 0;
-    virtual void afterSave() {}
     virtual QString rowName() const;
     virtual bool rowDeletable() const { return true; }
     void mark(QWidget* w);
@@ -183,7 +182,6 @@ class TIntezetPage : public TTablePage {
     QList<QWidget*> keys() override { return {}; }
     md::Saved write(qlonglong rid) override;
     QWidget* fieldOf(const QString& field) override;
-    void afterSave() override;
 };
 
 class TUserPage : public TTablePage {

@@ -623,11 +623,9 @@ bool runReport(ReportRun run, Document* rendered) {
         MyMessage(error, mkError, mbOk, QStringLiteral("Nyomtatási hiba"));
         return false;
     }
-    // Every layout may show the institution; callers that know better hand their own values.
-    if (!run.params.contains(QStringLiteral("intnev")))
-        run.params.insert(QStringLiteral("intnev"), AppState::instance().institutionName);
-    if (!run.params.contains(QStringLiteral("qebkod")))
-        run.params.insert(QStringLiteral("qebkod"), AppState::instance().institutionCode);
+    // Every layout may show the institution of the settings; callers that know better hand their own.
+    for (const QString& key : {QStringLiteral("intnev"), QStringLiteral("qebkod")})
+        if (!run.params.contains(key)) run.params.insert(key, IniRead(QStringLiteral("intezet"), key));
     Document doc;
     {
         ui::BusyCursor busy;

@@ -2,30 +2,17 @@
 
 #include "app/guiactions.h"
 #include "app/names.h"
-#include "data/appstate.h"
 #include "data/rutin.h"
 #include "data/ui.h"
 #include "patients/patientlist.h"
 #include "patients/patientstore.h"
 #include "printing/printframe.h"
 #include "printing/printstore.h"
-#include "reporting/errorlist.h"
-#include "reporting/listdata.h"
-#include "reporting/qebjel.h"
 
-#include <QApplication>
-#include <QCheckBox>
 #include <QDate>
-#include <QDir>
-#include <QFile>
-#include <QProgressBar>
-#include <QProgressDialog>
 #include <functional>
-#include <memory>
 
 namespace zk::print {
-
-using report::AccompanyingList;
 
 namespace {
 
@@ -167,105 +154,6 @@ bool printMasterList(QWidget* parent, int page) {
     return guarded([&] { return printMasterList(parent, page, PrintStore().masterList(page)); });
 }
 
-bool Kisero(QWidget* parent, report::ReportType type, const report::ReportId& id, const QString& intnev,
-            const QString& tolig, const QString& kezdo, const QString& zaro) {
-    using report::ReportType;
-    if (type == ReportType::Statistics) return false; // no list for the statistics report
-    const QString folder = report::listFolder(id.month);
-    if (!report::makeMonthFolder(id.month, true)) {
-        MyMessage(QStringLiteral("File megnyitási hiba!"), mkError, mbOk,
-                  QStringLiteral("Hiba a másoláskor!"));
-        return false;
-    }
-    const QString snapshot = report::listSnapshotPath(id);
-    QFile::remove(snapshot); // only this run's document may turn into the files
-    const bool printed = guarded([&] {
-        Database& db = Database::main();
-        ReportRun run;
-        AccompanyingList list;
-        if (type == ReportType::Performance) {
-            run.projectFile = QStringLiteral("Qebjel.rav");
-            run.project = QStringLiteral("RvQebjel");
-            list = report::performanceList(db, intnev, id.code, tolig);
-        } else {
-            run.project = QStringLiteral("RvQebjelEU");
-            list = report::internationalList(db, intnev, id.code, kezdo, zaro);
-        }
-        run.data = report::listRows(list);
-        run.params = makeParams({{QStringLiteral("intnev"), intnev},
-                                 {QStringLiteral("qebkod"), id.code},
-                                 {QStringLiteral("tolig"), tolig}});
-        run.settings.keepSnapshot = snapshot;
-        run.parent = parent;
-        return runReport(run);
-    });
-    if (!QFile::exists(snapshot)) return false;
-    Document doc;
-    QString error;
-    bool ok = readSnapshotFile(snapshot, &doc, &error);
-    const QString base = folder + u'/' + report::listFileBase(id);
-    const std::pair<FileFormat, const char*> outputs[] = {{FileFormat::Pdf, ".pdf"},
-                                                          {FileFormat::Html, ".html"},
-                                                          {FileFormat::Text, ".txt"},
-                                                          {FileFormat::Rtf, ".rtf"}};
-    for (const auto& [format, ext] : outputs) {
-        if (!ok) break;
-        ok = writeDocument(doc, format, base + QLatin1String(ext), &error);
-    }
-    QFile::remove(snapshot);
-    if (!ok) {
-        MyMessage(error, mkError, mbOk, QStringLiteral("Hiba a file létrehozásakor!"));
-        return false;
-    }
-    return printed || ok;
-}
-
-bool Hibalista(QWidget* parent, bool insuranceWatch, QProgressBar* bar) {
-    MyMessage(QStringLiteral(
-                  "Figyelem! Ez a hibalita csak tájékoztató jellegű adatokat tartalmaz! A valós hibalistát "
-                  "az e-jelentés rendszer szolgáltatja!"),
-              mkInfo, mbOk, QStringLiteral("Hibalista"));
-    std::unique_ptr<QProgressDialog> own;
-    if (!bar) {
-        own =
-            std::make_unique<QProgressDialog>(QStringLiteral("Hibaellenőrzés..."), QString(), 0, 100, parent);
-        own->setWindowTitle(QStringLiteral("Hibalista"));
-        own->setMinimumDuration(0);
-        own->setCancelButton(nullptr);
-    } else {
-        bar->setVisible(true);
-    }
-    QVector<report::ErrorFinding> findings;
-    const bool ran = guarded([&] {
-        report::ErrorListOptions options;
-        options.insuranceWatch = insuranceWatch;
-        findings = report::runErrorList(Database::main(), options, [&](qint64 done, qint64 total) {
-            const int max = int(std::max<qint64>(1, total));
-            if (bar) {
-                bar->setMaximum(max);
-                bar->setValue(int(done));
-            } else {
-                own->setMaximum(max);
-                own->setValue(int(done));
-            }
-            QApplication::processEvents();
-        });
-        return true;
-    });
-    if (bar) bar->setVisible(false);
-    own.reset();
-    if (!ran) return false;
-    if (findings.isEmpty()) {
-        MyMessage(QStringLiteral("Az ellenőrzés nem talált hibát!"), mkInfo, mbOk,
-                  QStringLiteral("Hibaellenőrzés"));
-        return true;
-    }
-    const AppState& app = AppState::instance();
-    return RunReport(QStringLiteral("Hibalist.rav"), QStringLiteral("intnev"), app.institutionName,
-                     QStringLiteral("RvHibalist"), report::errorListTable(findings), app.reportMonth,
-                     QStringLiteral("idoszak"), parent);
-}
-
 } // namespace zk::print
 
 namespace zk {
@@ -287,37 +175,6 @@ void registerPrintingWindows() {
     });
     gui::registerWindow(names::kPrintMasterList,
                         [](QWidget* parent, int page) { printMasterList(parent, page); });
-
-    // The report window's buttons: the window's own state when it is the caller, else the
-    // current report month of the application state.
-    gui::registerWindow(names::kPrintErrorList, [](QWidget* parent, int watch) {
-        if (auto* w = qobject_cast<TfrmQEBjel*>(parent))
-            Hibalista(parent, w->chkTALVE->isChecked(), w->ProgressBar1);
-        else
-            Hibalista(parent, watch != 0, nullptr);
-    });
-    auto accompanying = [](QWidget* parent, bool eu) {
-        const AppState& app = AppState::instance();
-        QString kezdo, zaro, tolig;
-        if (auto* w = qobject_cast<TfrmQEBjel*>(parent)) {
-            const report::ReportParams p = w->params();
-            kezdo = dottedDate(p.start);
-            zaro = dottedDate(p.end);
-            tolig = eu ? kezdo + QStringLiteral(" - ") + zaro : report::periodText(p);
-        } else {
-            const QDate first =
-                QDate::fromString(app.reportMonth + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
-            kezdo = dottedDate(first);
-            zaro = dottedDate(first.addMonths(1).addDays(-1));
-            tolig = kezdo + QStringLiteral(" - ") + zaro;
-        }
-        Kisero(parent, eu ? report::ReportType::International : report::ReportType::Performance,
-               {app.institutionCode, app.reportMonth}, app.institutionName, tolig, kezdo, zaro);
-    };
-    gui::registerWindow(names::kPrintAccompanyingList,
-                        [accompanying](QWidget* parent, int) { accompanying(parent, false); });
-    gui::registerWindow(names::kPrintAccompanyingListEU,
-                        [accompanying](QWidget* parent, int) { accompanying(parent, true); });
 }
 
 } // namespace zk

@@ -6,19 +6,10 @@
 //   "print:caseSheet"           arg = Eset.EsetID            case sheet
 //   "print:eForm"               arg = Eset.EsetID            foreign-insurance data sheet
 //   "print:masterList"          arg = master data page 1-8   master-data list (non-deleted rows)
-//   "print:errorList"           preliminary error list; from the report window with its insurance
-//                               watch box and progress bar, else arg 1 = watch on
-//   "print:accompanyingList"    accompanying list of the performance report
-//   "print:accompanyingListEU"  accompanying list of the international report
-// The last two take the period from the report window when it is the caller, else the whole
-// report month of the application state.
-
-#include "reporting/reportcommon.h"
 
 #include <QString>
 
 class QWidget;
-class QProgressBar;
 
 namespace zk {
 class Query;
@@ -36,15 +27,6 @@ bool printEForm(QWidget* parent, qlonglong esetId, qlonglong betegId);
 // order).
 bool printMasterList(QWidget* parent, int page, const Query& rows);
 bool printMasterList(QWidget* parent, int page);
-
-// "Kísérőjegyzék": prints the list and leaves FKJccccMM.pdf/.html/.txt/.rtf in the Kisero folder of
-// the month. tolig is the period text; kezdo and zaro the dotted start and end (international list).
-bool Kisero(QWidget* parent, report::ReportType type, const report::ReportId& id, const QString& intnev,
-            const QString& tolig, const QString& kezdo = QString(), const QString& zaro = QString());
-
-// "Hibalista": the notice, the check with the progress bar (a window of its own when none is
-// given) and the printed list, or "Az ellenőrzés nem talált hibát!".
-bool Hibalista(QWidget* parent, bool insuranceWatch, QProgressBar* bar = nullptr);
 
 } // namespace zk::print
 

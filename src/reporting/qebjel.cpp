@@ -12,6 +12,7 @@
 #include "reporting/paramwidgets.h"
 #include "reporting/recvissza.h"
 #include "reporting/rep.h"
+#include "reporting/reportlists.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -45,7 +46,8 @@ void setAll(QListWidget* list, bool on) {
 
 } // namespace
 
-TfrmQEBjel::TfrmQEBjel(QWidget* parent) : QDialog(parent) {
+TfrmQEBjel::TfrmQEBjel(QWidget* parent, gui::ReportSession* reports)
+    : QDialog(parent), m_reports(reports ? reports : &m_ownReports) {
     setObjectName(QStringLiteral("frmQEBjel"));
     setWindowTitle(QStringLiteral("QEB jelentés"));
     auto* top = new QVBoxLayout(this);
@@ -65,7 +67,7 @@ TfrmQEBjel::TfrmQEBjel(QWidget* parent) : QDialog(parent) {
     rdbAEEK->setObjectName(QStringLiteral("rdbAEEK"));
     rdbAEEK->setToolTip(
         QStringLiteral("Jelentés az Országos Szakfelügyeleti és Módszertani Központ részére"));
-    rdbAEEK->setVisible(AppState::instance().institutionCode == QLatin1String("M092"));
+    rdbAEEK->setVisible(m_reports->institutionCode == QLatin1String("M092"));
     typeLay->addWidget(rdbJel);
     typeLay->addWidget(rdbJel0E);
     typeLay->addWidget(rdbAEEK);
@@ -83,12 +85,12 @@ TfrmQEBjel::TfrmQEBjel(QWidget* parent) : QDialog(parent) {
     cmbIntezet->setObjectName(QStringLiteral("cmbIntezet"));
     instLay->addWidget(cmbIntezet, 0, 0, 1, 2);
     instLay->addWidget(new QLabel(QStringLiteral("Intézet neve:"), instBox), 1, 0);
-    edIntnev = new QLineEdit(AppState::instance().institutionName, instBox);
+    edIntnev = new QLineEdit(m_reports->institutionName, instBox);
     edIntnev->setObjectName(QStringLiteral("edIntnev"));
     edIntnev->setReadOnly(true);
     instLay->addWidget(edIntnev, 1, 1);
     instLay->addWidget(new QLabel(QStringLiteral("QEB kódja:"), instBox), 2, 0);
-    edQebKod = new QLineEdit(AppState::instance().institutionCode, instBox);
+    edQebKod = new QLineEdit(m_reports->institutionCode, instBox);
     edQebKod->setObjectName(QStringLiteral("edQebKod"));
     edQebKod->setReadOnly(true);
     instLay->addWidget(edQebKod, 2, 1);
@@ -230,9 +232,16 @@ TfrmQEBjel::TfrmQEBjel(QWidget* parent) : QDialog(parent) {
     connect(btnKisero, &QPushButton::clicked, this, &TfrmQEBjel::btnKiseroClick);
     connect(btnHibalista, &QPushButton::clicked, this, &TfrmQEBjel::btnHibalistaClick);
     connect(btnejel, &QPushButton::clicked, this, [this] {
-        gui::openWindow(names::kEjel, this, rdbJel0E->isChecked() ? 2 : rdbJel->isChecked() ? 1 : 0);
+        gui::OpenArgs args;
+        args.arg = rdbJel0E->isChecked() ? 2 : rdbJel->isChecked() ? 1 : 0;
+        args.reports = m_reports;
+        gui::openWindow(names::kEjel, this, args);
     });
-    connect(btnrep, &QPushButton::clicked, this, [this] { gui::openWindow(names::kREP, this); });
+    connect(btnrep, &QPushButton::clicked, this, [this] {
+        gui::OpenArgs args;
+        args.reports = m_reports;
+        gui::openWindow(names::kREP, this, args);
+    });
     connect(help, &QPushButton::clicked, this, [] { ShowHelp(19); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     installZoomMenu(this);
@@ -399,10 +408,9 @@ void TfrmQEBjel::btnProcessClick() {
     ProgressBar1->setVisible(false);
     if (!r.report.code.isEmpty()) {
         // The session's report from here on: the file, the lists and the sending go by it.
-        AppState& app = AppState::instance();
-        app.institutionCode = r.report.code;
-        app.institutionName = r.institutionName;
-        app.reportMonth = r.report.month;
+        m_reports->institutionCode = r.report.code;
+        m_reports->institutionName = r.institutionName;
+        m_reports->month = r.report.month;
     }
     setRed(edIntnev, r.failure == CollectFailure::InstitutionName);
     setRed(edQebKod, r.failure == CollectFailure::QebCode);
@@ -421,9 +429,9 @@ void TfrmQEBjel::btnProcessClick() {
 }
 
 void TfrmQEBjel::btnFloppyClick() {
-    const AppState& s = AppState::instance();
+    const gui::ReportSession& s = *m_reports;
     const ReportId id{s.institutionCode.isEmpty() ? edQebKod->text().trimmed() : s.institutionCode,
-                      s.reportMonth.isEmpty() ? reportMonthOf(dtpZaro->date()) : s.reportMonth};
+                      s.month.isEmpty() ? reportMonthOf(dtpZaro->date()) : s.month};
     WriteOutcome out;
     {
         ui::BusyCursor busy;
@@ -432,7 +440,7 @@ void TfrmQEBjel::btnFloppyClick() {
     }
     ProgressBar1->setVisible(false);
     // The sending windows offer the file just written, and no longer one this write removed.
-    AppState& app = AppState::instance();
+    gui::ReportSession& app = *m_reports;
     if (!out.discarded.isEmpty() && app.lastReportFile == out.discarded) app.lastReportFile.clear();
     if (!out.sendable.isEmpty()) app.lastReportFile = out.sendable;
     if (!out.textArea.isEmpty()) Memo1->setPlainText(out.textArea);
@@ -442,13 +450,16 @@ void TfrmQEBjel::btnFloppyClick() {
 }
 
 void TfrmQEBjel::btnKiseroClick() {
-    gui::openWindow(reportType() == ReportType::International ? names::kPrintAccompanyingListEU
-                                                              : names::kPrintAccompanyingList,
-                    this);
+    const bool eu = reportType() == ReportType::International;
+    const ReportParams p = params();
+    const QString kezdo = dottedDate(p.start), zaro = dottedDate(p.end);
+    Kisero(this, eu ? ReportType::International : ReportType::Performance,
+           {m_reports->institutionCode, m_reports->month}, m_reports->institutionName,
+           eu ? kezdo + QStringLiteral(" - ") + zaro : periodText(p), kezdo, zaro);
 }
 
 void TfrmQEBjel::btnHibalistaClick() {
-    gui::openWindow(names::kPrintErrorList, this);
+    Hibalista(this, m_reports->institutionName, m_reports->month, chkTALVE->isChecked(), ProgressBar1);
 }
 
 void TfrmQEBjel::done(int r) {
@@ -460,8 +471,8 @@ void TfrmQEBjel::done(int r) {
 }
 
 void registerReportingWindows() {
-    gui::registerWindow(names::kQEBjel, [](QWidget* parent, int) {
-        TfrmQEBjel w(parent);
+    gui::registerWindow(names::kQEBjel, [](QWidget* parent, const gui::OpenArgs& args) {
+        TfrmQEBjel w(parent, args.reports);
         RestoreFormSize(&w);
         gui::execDialog(&w);
     });

@@ -2,6 +2,7 @@
 // The report window "QEB jelentés": what is to be reported, the collection into the work table,
 // the accompanying list on screen, writing and copying the report file, and the steps that follow.
 
+#include "app/guiactions.h"
 #include "reporting/collect.h"
 #include "reporting/reportfile.h"
 
@@ -23,7 +24,9 @@ namespace zk {
 class TfrmQEBjel : public QDialog {
     Q_OBJECT
   public:
-    explicit TfrmQEBjel(QWidget* parent = nullptr);
+    // reports: what the windows of this login hand each other (none: the window keeps its own).
+    explicit TfrmQEBjel(QWidget* parent = nullptr, gui::ReportSession* reports = nullptr);
+    const gui::ReportSession& reports() const { return *m_reports; }
 
     void FormActivate();    // fills the lists; the first time also the correction months
     void btnProcessClick(); // "Adatok összegyűjtése"
@@ -63,6 +66,8 @@ class TfrmQEBjel : public QDialog {
     void setRed(QLineEdit* e, bool red);
     void progress(qint64 done, qint64 total);
 
+    gui::ReportSession m_ownReports;
+    gui::ReportSession* m_reports;
     QStandardItemModel* m_months = nullptr;
     bool m_firstActivation = true;
     bool m_collected = false;

@@ -3,7 +3,6 @@
 #include "app/guiactions.h"
 #include "app/names.h"
 #include "app/zoom.h"
-#include "data/appstate.h"
 #include "data/rutin.h"
 #include "data/ui.h"
 #include "printing/printframe.h"
@@ -21,12 +20,12 @@
 
 namespace zk {
 
-TfrmREP::TfrmREP(QWidget* parent) : QDialog(parent) {
+TfrmREP::TfrmREP(QWidget* parent, const gui::ReportSession& reports) : QDialog(parent), m_reports(reports) {
     setObjectName(QStringLiteral("frmREP"));
     setWindowTitle(QStringLiteral("Visszakapott hibalista file importálása"));
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("File:"), this), 0, 0);
-    edFile = new QLineEdit(AppState::instance().lastErrorListFile, this);
+    edFile = new QLineEdit(m_reports.lastErrorListFile, this);
     edFile->setObjectName(QStringLiteral("edFile"));
     edFile->setMinimumWidth(420);
     grid->addWidget(edFile, 0, 1);
@@ -90,9 +89,8 @@ void TfrmREP::btnOpenClick() {
 }
 
 void TfrmREP::print() {
-    const AppState& app = AppState::instance();
     print::RunReport(QStringLiteral("REP.rav"), QStringLiteral("intezet"),
-                     report::repInstitutionText(app.institutionCode, app.institutionName),
+                     report::repInstitutionText(m_reports.institutionCode, m_reports.institutionName),
                      QStringLiteral("RvREP"), m_table.toQuery(), this);
 }
 
@@ -108,8 +106,8 @@ void TfrmREP::btnCodesClick() {
 }
 
 void registerRepWindow() {
-    gui::registerWindow(names::kREP, [](QWidget* parent, int) {
-        TfrmREP w(parent);
+    gui::registerWindow(names::kREP, [](QWidget* parent, const gui::OpenArgs& args) {
+        TfrmREP w(parent, args.reports ? *args.reports : gui::ReportSession());
         RestoreFormSize(&w);
         gui::execDialog(&w);
     });

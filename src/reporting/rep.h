@@ -2,6 +2,7 @@
 // "Visszakapott hibalista file importálása": reads the fund's returned error list (.rep) and
 // prints it for the surgery.
 
+#include "app/guiactions.h"
 #include "reporting/replist.h"
 
 #include <QDialog>
@@ -15,7 +16,8 @@ namespace zk {
 class TfrmREP : public QDialog {
     Q_OBJECT
   public:
-    explicit TfrmREP(QWidget* parent = nullptr);
+    // The file offered and the institution printed come from the report windows of this login.
+    explicit TfrmREP(QWidget* parent = nullptr, const gui::ReportSession& reports = {});
 
     void btnBrowseClick(); // "Tallóz"
     void btnImportClick(); // "Importálás indítása"
@@ -30,6 +32,7 @@ class TfrmREP : public QDialog {
   private:
     void print();
     report::RepTable m_table;
+    gui::ReportSession m_reports;
 };
 
 void registerRepWindow();

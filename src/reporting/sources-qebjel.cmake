@@ -2,6 +2,7 @@ list(APPEND ZELKOR_GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/merge.cpp
     ${CMAKE_CURRENT_LIST_DIR}/paramwidgets.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qebjel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/reportlists.cpp
     ${CMAKE_CURRENT_LIST_DIR}/recvissza.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rep.cpp
 )

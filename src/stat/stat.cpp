@@ -405,7 +405,7 @@ void TfrmStat::btnStartClick() {
     if (!openStatement(st, &q)) return;
     const StatParams p = params();
     const QString idoszak = periodText(p.start, p.end);
-    const QString intezet = AppState::instance().institutionCode;
+    const QString intezet = p.institutionCode;
     const QString idoszakName = QStringLiteral("idoszak"), intezetName = QStringLiteral("intezet");
     switch (s) {
     case kMonthly: {

@@ -73,9 +73,8 @@ class Ereport : public ::testing::Test {
         home.db().exec(
             "INSERT INTO Intezet (kod, nev, talve_u, talve_p) VALUES ('K517', 'Mosoly', 'K517TU', 'titok')");
         AppState::instance().currentUser = "dr";
-        AppState::instance().validationCode.clear();
+        receivedValidationCode().clear();
         awaitedUploadTime() = QDateTime();
-        AppState::instance().lastReportFile.clear();
         state() = WindowState();
         stopMailWatch();
         gui::setDialogDriver([this](QDialog* d) {
@@ -249,12 +248,13 @@ TEST_F(Ereport, SubmissionsTenAtATimeWithTheObsoleteHiddenAndAStateFilter) {
 TEST_F(Ereport, UploadChecksTheFileFirstAndSendsItByteForByte) {
     insertCode(home.db(), {"TA111"});
     const QString bad = writeReport("FK51711.TXT", "ZZ999");
-    TfrmEjel w;
+    gui::ReportSession reports;
+    reports.lastReportFile = bad;
+    reports.institutionCode = "K517";
+    reports.month = "202611";
+    TfrmEjel w(nullptr, ejelMenu, &reports);
     login(w);
     const int listedBefore = svc->count("getBekuldesek");
-    AppState::instance().lastReportFile = bad;
-    AppState::instance().institutionCode = "K517";
-    AppState::instance().reportMonth = "202611";
     inDialog = [&](QDialog* d) {
         auto* u = qobject_cast<TfrmUpload*>(d);
         ASSERT_NE(u, nullptr);
@@ -315,7 +315,7 @@ TEST_F(Ereport, DetailsValidationDownloadsAndCorrection) {
     svc->uploadedFile = "tartalom";
     svc->answerFiles = {{"F1.REP", "REP-TARTALOM"}, {"FOG_HIBALISTA.PDF", "%PDF"}};
     home.db().exec("INSERT INTO User (user, pass, download_pw) VALUES ('dr', 'x', 1)");
-    AppState::instance().validationCode = "KOD-4711";
+    receivedValidationCode() = "KOD-4711";
     TfrmEjel w;
     login(w);
 
@@ -379,7 +379,7 @@ TEST_F(Ereport, DetailsValidationDownloadsAndCorrection) {
         QFile rep(target + "/TRK-B_csatolmany-1");
         ASSERT_TRUE(rep.open(QIODevice::ReadOnly));
         EXPECT_EQ(rep.readAll(), "REP-TARTALOM");
-        EXPECT_EQ(AppState::instance().lastErrorListFile, QDir(target).filePath("TRK-B_csatolmany-1"));
+        EXPECT_EQ(w.reports().lastErrorListFile, QDir(target).filePath("TRK-B_csatolmany-1"));
         EXPECT_EQ(opened.size(), 1); // "Hibalista (REP)": the import window opens
         EXPECT_EQ(ui::script().shown.last().text, "Csatolmányokat tartalmazó mappa megnyitása?");
         EXPECT_TRUE(QDir(home.file("Jelentesek/202611")).exists()); // the download folder is made
@@ -467,7 +467,7 @@ TEST_F(Ereport, TheMonthClosedEndToEnd) {
     ui::script().messageAnswers << mrOk << mrNo;
     q.chooseTarget(0);
     q.btnFloppyClick();
-    const QString file = AppState::instance().lastReportFile;
+    const QString file = q.reports().lastReportFile;
     ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
 
     // The fund's mailbox will hold the code once the report is in.
@@ -509,10 +509,10 @@ TEST_F(Ereport, TheMonthClosedEndToEnd) {
                        "\nSubject: kod\nContent-Type: text/plain; charset=utf-8\n\nErvenyesito kod: " + code +
                        "\n";
             };
-            AppState::instance().validationCode = "KORABBI-KOD";
+            receivedValidationCode() = "KORABBI-KOD";
             mailbox.setMessages({mail(QTime(10, 1), svc->validationCode), mail(QTime(9, 50), "KORABBI-KOD")});
             u->btnFeltoltClick(); // the watcher runs at once and finds the mail
-            EXPECT_EQ(AppState::instance().validationCode.toStdString(), svc->validationCode);
+            EXPECT_EQ(receivedValidationCode().toStdString(), svc->validationCode);
             EXPECT_EQ(ui::script().alerts.size(), 1);
             return;
         }
@@ -536,7 +536,7 @@ TEST_F(Ereport, TheMonthClosedEndToEnd) {
     EXPECT_EQ(svc->count("ervenyesit"), 1);
     const QString rep = QDir(home.file("Jelentesek/202611"))
                             .filePath(QString::fromStdString(svc->submissions[0].trankod) + "_csatolmany-1");
-    EXPECT_EQ(AppState::instance().lastErrorListFile, rep);
+    EXPECT_EQ(q.reports().lastErrorListFile, rep); // handed back along the windows
     QFile repFile(rep);
     ASSERT_TRUE(repFile.open(QIODevice::ReadOnly));
     EXPECT_EQ(repFile.readAll(), "HIBALISTA-SOR\r\n");

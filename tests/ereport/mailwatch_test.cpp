@@ -44,7 +44,7 @@ class MailWatch : public ::testing::Test {
         IniWrite("Database", "defaultintezet", "K517K517TU");
         home.db().exec("INSERT INTO Intezet (kod, nev, talve_u, mailenable, mailsrv, mailusr, mailpw) VALUES "
                        "('K517', 'Mosoly', 'K517TU', 1, 'localhost', 'rendelo@example.hu', 'Jelsz0!')");
-        AppState::instance().validationCode.clear();
+        receivedValidationCode().clear();
     }
     test::TestHome home;
     QTemporaryDir dir;
@@ -79,10 +79,10 @@ TEST_F(MailWatch, TheFundsMailWithinTheHourGivesTheCode) {
     };
     for (const Case& c : cases) {
         ui::startScript();
-        AppState::instance().validationCode.clear();
+        receivedValidationCode().clear();
         server->setMessages({c.message});
         const bool goOn = mailWatchTick(nullptr);
-        EXPECT_EQ(AppState::instance().validationCode, c.code) << c.what;
+        EXPECT_EQ(receivedValidationCode(), c.code) << c.what;
         EXPECT_EQ(goOn, *c.code == 0) << c.what; // the watcher stops once the code is there
         EXPECT_EQ(ui::script().alerts, *c.code ? QStringList{kAlert} : QStringList()) << c.what;
         EXPECT_TRUE(ui::script().shown.isEmpty()) << c.what;
@@ -98,7 +98,7 @@ TEST_F(MailWatch, AWrongPasswordStopsQuietlyAndAnUnusableMailboxIsNotAsked) {
     server->setMessages({mail("ejelentes-noreply@qeb.hu", 5, kPlain, kCodeBody)});
     home.db().exec("UPDATE Intezet SET mailpw='rossz'");
     EXPECT_FALSE(mailWatchTick(nullptr));
-    EXPECT_TRUE(AppState::instance().validationCode.isEmpty());
+    EXPECT_TRUE(receivedValidationCode().isEmpty());
     EXPECT_TRUE(ui::script().shown.isEmpty());
     EXPECT_TRUE(ui::script().alerts.isEmpty());
     const int connections = server->connections();

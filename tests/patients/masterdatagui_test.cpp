@@ -337,8 +337,8 @@ TEST_F(MasterWindow, InstitutionSaveDefaultsAndConnectionTest) {
                       p->edTalveP->setText("tp");
                   },
                   ""}});
-    EXPECT_EQ(AppState::instance().institutionCode, "K517");
-    EXPECT_EQ(AppState::instance().institutionName, "Mosoly Fogászat Kft.");
+    EXPECT_EQ(home.db().scalar("SELECT nev FROM Intezet WHERE kod='K517'").toString(),
+              "Mosoly Fogászat Kft.");
     p->chkDefault->click();
     EXPECT_EQ(IniRead("Database", "defaultIntezet"), "K517talve1");
     w.BitBtnUjClick();

@@ -11,6 +11,7 @@
 #include "reporting/listdata.h"
 #include "reporting/qebjel.h"
 #include "reporting/reportfile.h"
+#include "reporting/reportlists.h"
 #include "testhome.h"
 
 #include <QCheckBox>
@@ -32,6 +33,8 @@
 
 using namespace zk;
 using namespace zk::print;
+using zk::report::Hibalista;
+using zk::report::Kisero;
 using zk::test::pdfText;
 using zk::test::PrintDriver;
 
@@ -107,8 +110,8 @@ QString squeeze(QString s) {
 struct Surgery {
     qlonglong beteg = 0, eset = 0, esetEU = 0;
     explicit Surgery(Database& db) {
-        AppState::instance().institutionName = QStringLiteral("Győri Fogászati Kft.");
-        AppState::instance().institutionCode = QStringLiteral("K517");
+        IniWrite(QStringLiteral("intezet"), QStringLiteral("intnev"), QStringLiteral("Győri Fogászati Kft."));
+        IniWrite(QStringLiteral("intezet"), QStringLiteral("qebkod"), QStringLiteral("K517"));
         test::PatientRow p;
         p.nev = QStringLiteral("Őri Ödönné");
         p.szuldatum = QStringLiteral("1961.02.28.");
@@ -490,11 +493,10 @@ TEST_F(HibalistaPrint, NoticeCheckAndPrintedFindings) {
     test::insertCode(db, {QStringLiteral("TA111"), 150, QStringLiteral("Tömés")});
     db.exec("UPDATE FOGBEAV SET t1='01'");
     test::insertJelentes(db, {});
-    AppState::instance().reportMonth = QStringLiteral("202611");
     QProgressBar bar;
     {
         PrintDriver drv;
-        EXPECT_TRUE(Hibalista(nullptr, false, &bar));
+        EXPECT_TRUE(Hibalista(nullptr, QString(), QStringLiteral("202611"), false, &bar));
         EXPECT_EQ(drv.options, 0);
         ASSERT_EQ(ui::script().shown.size(), 2);
         EXPECT_EQ(ui::script().shown[0].caption, QStringLiteral("Hibalista"));
@@ -512,7 +514,7 @@ TEST_F(HibalistaPrint, NoticeCheckAndPrintedFindings) {
     test::insertJelentes(db, bad);
     PrintDriver drv;
     drv.file = home.file(QStringLiteral("hibalista.pdf"));
-    EXPECT_TRUE(Hibalista(nullptr, false, nullptr));
+    EXPECT_TRUE(Hibalista(nullptr, QString(), QStringLiteral("202611"), false, nullptr));
     EXPECT_EQ(drv.options, 1);
     const QString text = squeeze(pdfText(drv.file));
     EXPECT_TRUE(text.contains(QStringLiteral("Előzetes hibalista")));

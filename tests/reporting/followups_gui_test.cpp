@@ -199,9 +199,9 @@ TEST(MergeWindow, ListFolderJoinAndPrintedList) {
 
 TEST(RepWindow, ImportPrintsTheListWithTheInstitution) {
     TestHome home;
-    AppState& app = AppState::instance();
-    app.institutionCode = "K517";
-    app.institutionName = "Mosoly Fogászat Kft.";
+    gui::ReportSession reports;
+    reports.institutionCode = "K517";
+    reports.institutionName = "Mosoly Fogászat Kft.";
     QByteArray line(145, ' ');
     line.replace(0, 15, "202611123456789");
     line.replace(63, 9, "123456788");
@@ -215,9 +215,9 @@ TEST(RepWindow, ImportPrintsTheListWithTheInstitution) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(line + "\r\n" + line.left(122) + "\r\n");
     }
-    app.lastErrorListFile = path;
+    reports.lastErrorListFile = path;
 
-    TfrmREP w;
+    TfrmREP w(nullptr, reports);
     EXPECT_EQ(w.windowTitle(), "Visszakapott hibalista file importálása");
     EXPECT_EQ(w.edFile->text(), path);
     EXPECT_FALSE(w.btnOpen->isEnabled());

@@ -107,7 +107,7 @@ TEST_F(ReportWindow, CollectListWriteStampAndCopy) {
     ASSERT_TRUE(QFile::exists(local));
     EXPECT_EQ(QFile(local).size(), 124 * 3); // quantity 2 gives two records, plus the correction case
     EXPECT_TRUE(QFile::exists(target.filePath("FK51711.txt")));
-    EXPECT_EQ(AppState::instance().lastReportFile.isEmpty(), false);
+    EXPECT_EQ(w.reports().lastReportFile, local);
     EXPECT_EQ(
         home.db().scalar("SELECT korr_j_datum FROM Eset WHERE EsetID=:e", {{"e", s.correction}}).toString(),
         "2026.12.13.");

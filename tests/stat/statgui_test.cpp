@@ -178,7 +178,6 @@ TEST_F(StatWindow, EachStatisticPrints) {
     buildStatFixture(db);
     db.exec("INSERT INTO Intezet (kod, nev, talve_u) VALUES ('M092', 'Fogászati Bt.', 'talveA')");
     IniWrite("Database", "defaultIntezet", "M092talveA");
-    AppState::instance().institutionCode = "M092";
     struct Case {
         int statistic;
         QStringList expected;

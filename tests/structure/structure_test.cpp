@@ -149,9 +149,8 @@ TEST(Structure, TheCoreNeverIncludesAWindow) {
 // (take it off the list then).
 TEST(Structure, NoTwoFoldersIncludeEachOtherBeyondTheKnownOnes) {
     const Tree t = readTree(QStringLiteral(ZELKOR_SOURCE_DIR "/src"));
-    const QStringList known{"app <-> care",          "app <-> data",     "app <-> insurance",
-                            "app <-> patients",      "app <-> printing", "care <-> insurance",
-                            "printing <-> reporting"};
+    const QStringList known{"app <-> care",     "app <-> data",     "app <-> insurance",
+                            "app <-> patients", "app <-> printing", "care <-> insurance"};
     EXPECT_EQ(foldersIncludingEachOther(t).join(u'\n').toStdString(), known.join(u'\n').toStdString());
 }
 

@@ -1,7 +1,6 @@
 // Page 9 of the master data window: the institution, its server logins, proxy and mailbox.
 #include "patients/masterpages.h"
 
-#include "data/appstate.h"
 #include "data/background.h"
 #include "data/ini.h"
 #include "data/pop3.h"
@@ -193,12 +192,6 @@ md::Saved TIntezetPage::write(qlonglong rid) {
 
 QWidget* TIntezetPage::fieldOf(const QString& field) {
     return field == QLatin1String("nev") ? edNev : edKod;
-}
-
-void TIntezetPage::afterSave() {
-    AppState& s = AppState::instance();
-    s.institutionName = edNev->text().trimmed();
-    s.institutionCode = edKod->text().trimmed();
 }
 
 } // namespace zk

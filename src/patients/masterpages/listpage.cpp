@@ -212,7 +212,6 @@ bool TTablePage::save() {
         return false;
     }
     if (!saved.rid) return true; // the write failed: back to browse with the stored row
-    afterSave();
     reload(saved.rid);
     return true;
 }
