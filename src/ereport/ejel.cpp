@@ -11,7 +11,7 @@
 #include "data/ui.h"
 #include "ereport/bekuldesek.h"
 #include "ereport/ejelhiba.h"
-#include "ereport/upload.h"
+#include "ereport/uploadwindow.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -8,6 +8,6 @@ list(APPEND ZELKOR_CORE_SOURCES
 list(APPEND ZELKOR_GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/bekuldesek.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ejel.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/upload.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/uploadwindow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ereportregistry.cpp
 )

@@ -6,4 +6,5 @@ list(APPEND ZELKOR_CORE_SOURCES
 list(APPEND ZELKOR_GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/talve.cpp
     ${CMAKE_CURRENT_LIST_DIR}/betegeletut.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/eletuteredmeny.cpp
 )

@@ -8,7 +8,7 @@
 #include "data/ini.h"
 #include "data/rutin.h"
 #include "data/ui.h"
-#include "reporting/merge.h"
+#include "reporting/mergewindow.h"
 #include "reporting/paramwidgets.h"
 #include "reporting/recvissza.h"
 #include "reporting/rep.h"

@@ -1,5 +1,5 @@
 list(APPEND ZELKOR_GUI_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/merge.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/mergewindow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/paramwidgets.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qebjel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/reportlists.cpp

@@ -10,7 +10,7 @@
 #include "ereport/ejel.h"
 #include "ereport/mailwatch.h"
 #include "ereport/mailwatchstep.h"
-#include "ereport/upload.h"
+#include "ereport/uploadwindow.h"
 #include "reporting/qebjel.h"
 
 #include "care_fixtures.h"

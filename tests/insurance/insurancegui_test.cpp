@@ -5,6 +5,7 @@
 #include "data/ini.h"
 #include "dialogdrive.h"
 #include "insurance/betegeletut.h"
+#include "insurance/eletuteredmeny.h"
 #include "insurance/talve.h"
 #include "insurance_fixture.h"
 #include "printing/printframe.h"

@@ -9,7 +9,7 @@
 #include "guitest.h"
 #include "print_driver.h"
 #include "report_fixtures.h"
-#include "reporting/merge.h"
+#include "reporting/mergewindow.h"
 #include "reporting/qebjel.h"
 #include "reporting/recvissza.h"
 #include "reporting/rep.h"

@@ -1,4 +1,4 @@
-#include "ereport/upload.h"
+#include "ereport/uploadwindow.h"
 
 #include "data/appstate.h"
 #include "data/background.h"

@@ -1,4 +1,4 @@
-#include "reporting/merge.h"
+#include "reporting/mergewindow.h"
 
 #include "app/guiactions.h"
 #include "app/names.h"
