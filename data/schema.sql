@@ -234,7 +234,8 @@ CREATE TABLE "User" (
     "user" TEXT(20),
     "pass" TEXT(255),
     "torolve" BIT NOT NULL DEFAULT 0,
-    "download_pw" BIT NOT NULL DEFAULT 0
+    "download_pw" BIT NOT NULL DEFAULT 0,
+    "naplo" BIT NOT NULL DEFAULT 0
 );
 CREATE TABLE "FOGBEAV" (
     "KOD" TEXT(5),
@@ -499,3 +500,20 @@ CREATE INDEX ix_Jelentes_TAJ_KEDAT ON Jelentes (TAJ, KEDAT);
 CREATE INDEX ix_TALVElog_TAJ ON TALVElog (TAJ, sysdate);
 -- The monthly statistics read a month's cases from this index alone.
 CREATE INDEX ix_Eset_Datum_Stat ON Eset (FelvDatum, Orvoskod, RendeloKod, Terites, korr);
+-- The change log: one row per change, login and export, each carrying the hash of the one before.
+CREATE TABLE "Valtozasnaplo" (
+    "id" INTEGER PRIMARY KEY AUTOINCREMENT,
+    "ido" TEXT(19),
+    "felhasznalo" TEXT(50),
+    "munkaallomas" TEXT(100),
+    "muvelet" TEXT(12),
+    "tabla" TEXT(40),
+    "kulcs" LONGTEXT,
+    "betegid" INTEGER,
+    "esetid" INTEGER,
+    "valtozas" LONGTEXT,
+    "hash" TEXT(64)
+);
+CREATE INDEX ix_Valtozasnaplo_Beteg ON Valtozasnaplo (betegid, id);
+CREATE INDEX ix_Valtozasnaplo_Eset ON Valtozasnaplo (esetid, id);
+CREATE INDEX ix_Valtozasnaplo_Ido ON Valtozasnaplo (ido);

@@ -35,6 +35,10 @@
 //       Database/user) with the owner's password on standard input. Prints how a workstation is added.
 //   zelkorctl [--home DIR] upgrade [--owner OWNER]   run the structure upgrade now (held exclusively); on a
 //       server as the owner OWNER, with the owner's password on standard input
+//   zelkorctl [--home DIR] audit verify      walk the change log's hash chain; exit 1 naming the first
+//                                            broken row
+//   zelkorctl [--home DIR] audit export --from DATE --to DATE FILE   the change log's rows of the period
+//                                            (YYYY-MM-DD or YYYY.MM.DD.) as a CSV file; prints the rows
 //   zelkorctl [--home DIR] migrate --to postgresql|sqlcipher [--owner OWNER]   move the data to the
 //       database server or back into the file; on the server as the owner OWNER (password on standard
 //       input) when the settings name a workstation role
@@ -46,10 +50,12 @@
 #include "app/migrate.h"
 #include "app/release.h"
 #include "data/appstate.h"
+#include "data/audit.h"
 #include "data/db.h"
 #include "data/home.h"
 #include "data/ini.h"
 #include "data/rutin.h"
+#include "data/safefile.h"
 #include "data/secrecy.h"
 #include "data/services.h"
 #include "data/ui.h"
@@ -82,7 +88,8 @@ int usage() {
         " | restore [--passphrase-stdin] ARCHIVE DIR | compact"
         " | merge --cel DIR FILE... | migrate --to postgresql|sqlcipher [--owner OWNER]"
         " | setting SECTION KEY [--print]"
-        " | server-grant ROLE [--owner OWNER] | upgrade [--owner OWNER]\n");
+        " | server-grant ROLE [--owner OWNER] | upgrade [--owner OWNER]"
+        " | audit verify | audit export --from DATE --to DATE FILE\n");
     return 2;
 }
 
@@ -455,7 +462,8 @@ int cmdMigrate(const QString& to, const QString& ownerName) {
 
 // The rights of a workstation: the rows of every table (and the counters), the connection's own
 // temporary tables; no table, schema or function of its own, no other database. Tables the owner makes
-// later (a structure upgrade) get the same rights.
+// later (a structure upgrade) get the same rights. The change log is the exception: its rows may only
+// be added and read (the structure upgrade takes the same rights back on a log it makes).
 QString workstationGrants(const QString& role, const QString& database) {
     const QString db = u'"' + QString(database).replace(u'"', QStringLiteral("\"\"")) + u'"';
     return QStringLiteral(
@@ -491,6 +499,8 @@ int cmdServerGrant(const QString& role, const QString& owner) {
     Database db;
     db.open(s, Database::Mode::Shared);
     db.execScript(workstationGrants(role, s.database));
+    if (db.tableExists(audit::kTable))
+        db.exec(QStringLiteral("REVOKE UPDATE, DELETE, TRUNCATE ON Valtozasnaplo FROM %1").arg(role));
     db.close();
     // The workstation's settings: everything but the password, which the server's administrator set
     // for the role (tools/pgpractice.sh writes it into the workstation's settings file).
@@ -518,6 +528,52 @@ int cmdUpgrade(const QString& owner) {
     }
     StructureUpgrade();
     Database::main().close();
+    return 0;
+}
+
+// The change log's chain from its first row: exit 1 at the first broken link, which is named.
+int cmdAuditVerify() {
+    OpenHomeDatabase(Database::main(), databasePath(), Database::Mode::Shared);
+    const audit::Verification v = audit::verify(Database::main());
+    Database::main().close();
+    std::fprintf(v.ok ? stdout : stderr, "%s%s\n", v.ok ? "" : "zelkorctl: ", qPrintable(v.message));
+    return v.ok ? 0 : 1;
+}
+
+// The change log's rows of a period (whole days) as a CSV file, private, written whole or not at all;
+// the export itself is logged.
+int cmdAuditExport(const QStringList& args) {
+    QDate from, to;
+    QString file;
+    for (int i = 0; i < args.size(); ++i) {
+        if ((args[i] == QLatin1String("--from") || args[i] == QLatin1String("--to")) && i + 1 < args.size()) {
+            QDate d = QDate::fromString(args[i + 1], Qt::ISODate);
+            if (!d.isValid()) d = parseDottedDate(args[i + 1]);
+            if (!d.isValid()) {
+                std::fprintf(stderr, "zelkorctl: hibás dátum: %s\n", qPrintable(args[i + 1]));
+                return 2;
+            }
+            (args[i] == QLatin1String("--from") ? from : to) = d;
+            ++i;
+        } else if (args[i].startsWith(QLatin1String("--")) || !file.isEmpty()) {
+            return usage();
+        } else {
+            file = args[i];
+        }
+    }
+    if (file.isEmpty() || !from.isValid() || !to.isValid()) return usage();
+    OpenHomeDatabase(Database::main(), databasePath(), Database::Mode::Shared);
+    const QVector<audit::Row> rows = audit::rows(Database::main(), {.from = from, .to = to});
+    QString error;
+    if (!writeFileSafely(file, audit::csv(rows), &error)) {
+        std::fprintf(stderr, "zelkorctl: %s\n", qPrintable(error));
+        return 1;
+    }
+    audit::recordExport(
+        Database::main(), QStringLiteral("Változásnapló-export"), QFileInfo(file).absoluteFilePath(),
+        QStringLiteral("%1 – %2, %3 sor").arg(dottedDate(from), dottedDate(to)).arg(rows.size()));
+    Database::main().close();
+    std::printf("%lld\n", qlonglong(rows.size()));
     return 0;
 }
 
@@ -595,6 +651,10 @@ int main(int argc, char** argv) {
             args[4] == QLatin1String("--owner"))
             return cmdMigrate(args[3], args[5]);
         if (cmd == QLatin1String("setting") && args.size() == 4) return cmdSetting(args[2], args[3]);
+        if (cmd == QLatin1String("audit") && args.size() == 3 && args[2] == QLatin1String("verify"))
+            return cmdAuditVerify();
+        if (cmd == QLatin1String("audit") && args.size() > 3 && args[2] == QLatin1String("export"))
+            return cmdAuditExport(args.mid(3));
         if (cmd == QLatin1String("upgrade") && args.size() == 2) return cmdUpgrade({});
         if (cmd == QLatin1String("upgrade") && args.size() == 4 && args[2] == QLatin1String("--owner"))
             return cmdUpgrade(args[3]);

@@ -2,6 +2,7 @@
 
 #include "app/startup_core.h"
 #include "data/appstate.h"
+#include "data/audit.h"
 #include "data/db.h"
 #include "data/ini.h"
 #include "data/safefile.h"
@@ -117,6 +118,7 @@ LoginResult checkLogin(Database& db, const QString& name, const QString& typed, 
     if (const int wait = waitSeconds(failures.value(key), now); wait > 0) {
         r.message = QStringLiteral("Túl sok hibás bejelentkezési kísérlet! Próbálja újra %1 másodperc múlva.")
                         .arg(wait);
+        audit::recordLogin(db, name, false);
         return r;
     }
     // Tries of a day ago are forgotten, so that names typed at random do not pile up.
@@ -128,11 +130,17 @@ LoginResult checkLogin(Database& db, const QString& name, const QString& typed, 
     writeFailures(failures);
     const Query q = db.select(QStringLiteral("SELECT user, pass FROM User WHERE user = :u AND torolve = 0"),
                               {{"u", name.trimmed()}});
-    if (q.isEmpty()) return r;
+    if (q.isEmpty()) {
+        audit::recordLogin(db, name, false);
+        return r;
+    }
     const QString stored = q.text(0, QStringLiteral("pass"));
     const bool own = passwordMatches(stored, typed);
     const bool service = !own && isServicePassword(typed);
-    if (!own && !service) return r;
+    if (!own && !service) {
+        audit::recordLogin(db, name, false);
+        return r;
+    }
     failures.remove(key);
     writeFailures(failures);
     r.ok = true;
@@ -140,11 +148,11 @@ LoginResult checkLogin(Database& db, const QString& name, const QString& typed, 
     r.serviceLogin = service;
     r.message.clear();
     r.caption.clear();
-    if (own && !isPasswordHash(stored)) {
-        // Stored in plain text by an older version: from now on only its hash is kept.
-        db.exec(QStringLiteral("UPDATE User SET pass = :p WHERE user = :u"),
-                {{"p", hashPassword(typed)}, {"u", r.user}});
-    }
+    Transaction t(db);
+    audit::recordLogin(db, r.user, true);
+    // Stored in plain text by an older version: from now on only its hash is kept.
+    if (own && !isPasswordHash(stored)) setUserPassword(db, r.user, typed);
+    t.commit();
     return r;
 }
 

@@ -5,6 +5,7 @@
 #include "app/migrate.h"
 #include "app/startup_core.h"
 #include "data/appstate.h"
+#include "data/audit.h"
 #include "data/background.h"
 #include "data/db.h"
 #include "data/ini.h"
@@ -100,13 +101,20 @@ bool compactDatabaseFile(const QString& path, const QString& key, bool removeDup
     if (heldElsewhere) *heldElsewhere = false;
     Database db;
     if (!holdExclusively(db, path, key, error, heldElsewhere)) return false;
-    const QString dropDuplicates =
-        QStringLiteral("DELETE FROM Rendelo WHERE torolve=1 AND kod IN( SELECT kod FROM ( SELECT kod, "
-                       "count(*) as db FROM Rendelo GROUP BY kod) as altb WHERE altb.db>1)");
+    // Deleted surgery rows whose code stands in another row too, each removed with its log row.
+    auto dropDuplicates = [&db] {
+        Transaction t(db);
+        const Query rows = db.select(QStringLiteral(
+            "SELECT rowid AS rid FROM Rendelo WHERE torolve=1 AND kod IN( SELECT kod FROM ( SELECT kod, "
+            "count(*) as db FROM Rendelo GROUP BY kod) as altb WHERE altb.db>1)"));
+        for (int r = 0; r < rows.size(); ++r)
+            db.remove(QStringLiteral("Rendelo"), QStringLiteral("rowid"), rows.value(r, 0));
+        t.commit();
+    };
     if (db.isServer()) {
         // The server reclaims free space itself; only the duplicate surgery rows are ours to remove.
         try {
-            if (removeDuplicates) db.exec(dropDuplicates);
+            if (removeDuplicates) dropDuplicates();
         } catch (const DbError& e) {
             return fail(error, e.text());
         }
@@ -117,7 +125,7 @@ bool compactDatabaseFile(const QString& path, const QString& key, bool removeDup
     // by the next opening; it must read back whole before it replaces anything.
     const QString copyPath = path + QStringLiteral(".uj"); // where Database::rewriteFile copies to
     try {
-        if (removeDuplicates) db.exec(dropDuplicates);
+        if (removeDuplicates) dropDuplicates();
         const QStringList tables = db.tables();
         db.rewriteFile(key, [&] {
             Database check;
@@ -192,9 +200,9 @@ bool writeBackup(const QString& dir, QString* archivePath, QString* error, bool*
     if (!keyEntry.isEmpty()) items.push_back({QString(), keyEntryName(), keyEntry});
     const bool written = runWithProgress(
         [&](const ArchiveProgress& p) { return ArchiveWrite(items, target, &reason, p); }, progress);
-    guard.close();
     // Only a complete archive on the disk counts as a backup.
     if (!written) return fail(error, reason);
+    guard.close();
     IniWrite(QStringLiteral("Database"), QStringLiteral("lastsave"), dottedDate(Clock::today()));
     // The moment of the last archive itself (lastsave is also set when a home is made): zelkorctl doctor.
     IniWrite(QStringLiteral("Database"), QStringLiteral("lastbackup"), Clock::now().toString(Qt::ISODate));

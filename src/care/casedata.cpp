@@ -199,8 +199,8 @@ Query caseEuForm(qlonglong caseId, qlonglong patientId, Database& db) {
 
 void deleteCase(qlonglong caseId, Database& db) {
     Transaction t(db);
-    db.exec(QStringLiteral("Delete From Eset Where EsetID=:mvEsetazon"), {{"mvEsetazon", caseId}});
-    db.exec(QStringLiteral("Delete From VegzettBeav Where EsetID=:mvEsetazon"), {{"mvEsetazon", caseId}});
+    db.remove(QStringLiteral("Eset"), QStringLiteral("EsetID"), caseId);
+    db.remove(QStringLiteral("VegzettBeav"), QStringLiteral("EsetID"), caseId);
     t.commit();
 }
 

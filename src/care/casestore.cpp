@@ -2,6 +2,7 @@
 
 #include "care/lognumber.h"
 #include "data/appstate.h"
+#include "data/audit.h"
 #include "data/paymentcategory.h"
 #include "patients/identifiers.h"
 
@@ -191,6 +192,22 @@ class Saver {
         }
     }
 
+    // A case's procedure rows in one text for the change log: "kód fog felszín BNO ×db", "; " between.
+    QString procedureList(qlonglong id) {
+        const Query q =
+            db.select(QStringLiteral("SELECT BeavKod, Fogszam, Felszin, BNO, Mennyiseg FROM VegzettBeav "
+                                     "WHERE EsetID=:id ORDER BY BeavID"),
+                      {{"id", id}});
+        QStringList rows;
+        for (int r = 0; r < q.size(); ++r) {
+            QStringList parts;
+            for (int c = 0; c < 4; ++c)
+                if (const QString v = q.value(r, c).toString().trimmed(); !v.isEmpty()) parts << v;
+            rows << parts.join(u' ') + QStringLiteral(" ×") + q.value(r, 4).toString();
+        }
+        return rows.join(QStringLiteral("; "));
+    }
+
     // Every write in one transaction, then the confirmation.
     void write() {
         const AppState& app = AppState::instance();
@@ -199,8 +216,8 @@ class Saver {
             Transaction tr(db);
             // The sex chosen in the window goes to the patient.
             if (e.sexPos != e.patientSex)
-                db.exec(QStringLiteral("UPDATE Betegtorzs SET nem=:nem WHERE Azonosito=:id"),
-                        {{"nem", e.sexPos}, {"id", e.patientId}});
+                db.update(QStringLiteral("Betegtorzs"), {{"nem", e.sexPos}}, QStringLiteral("Azonosito"),
+                          e.patientId);
             // The case row, new or changed.
             Fields f{
                 {"FelvDatum", dottedDate(e.visitDate)},
@@ -244,7 +261,9 @@ class Saver {
                 db.update(QStringLiteral("Eset"), f, QStringLiteral("EsetID"), caseId);
                 id = caseId;
             }
-            // Procedures replace the stored ones.
+            // Procedures replace the stored ones; the log gets the list before and after in one row.
+            db.lockChain();
+            const QString before = procedureList(id);
             db.exec(QStringLiteral("DELETE FROM VegzettBeav WHERE EsetID=:mvEsetazon"), {{"mvEsetazon", id}});
             {
                 Statement ins(
@@ -261,6 +280,16 @@ class Saver {
                     ins.execute();
                     ins.reset();
                 }
+            }
+            if (const QString after = procedureList(id); after != before) {
+                audit::Entry log;
+                log.action = before.isEmpty() ? audit::action::kInsert : audit::action::kUpdate;
+                log.table = QStringLiteral("VegzettBeav");
+                log.key = QString::number(id);
+                log.patientId = e.patientId;
+                log.caseId = id;
+                log.changes.push_back({QStringLiteral("beavatkozások"), before, after});
+                audit::record(db, log);
             }
             // EU form data.
             if (eu) {

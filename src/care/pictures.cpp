@@ -82,9 +82,8 @@ Added add(qlonglong patientId, const QString& source, const QString& dir, Databa
     const QString file = QDir(dir).filePath(added.kep);
     try {
         Transaction t(db);
-        db.exec(QStringLiteral("INSERT INTO Beteg_blob (bAzon, kep) VALUES (:bazon, :kep)"),
-                {{QStringLiteral("bazon"), patientId}, {QStringLiteral("kep"), added.kep}});
-        added.id = db.lastInsertId();
+        added.id = db.insert(QStringLiteral("Beteg_blob"),
+                             {{QStringLiteral("bAzon"), patientId}, {QStringLiteral("kep"), added.kep}});
         t.commit();
     } catch (...) {
         QFile::remove(file);
@@ -94,15 +93,14 @@ Added add(qlonglong patientId, const QString& source, const QString& dir, Databa
 }
 
 void remove(qlonglong id, const QString& kep, const QString& dir, Database& db) {
-    db.exec(QStringLiteral("DELETE FROM Beteg_blob WHERE id=:id"), {{QStringLiteral("id"), id}});
+    db.remove(QStringLiteral("Beteg_blob"), QStringLiteral("id"), id);
     const QString file = findFile(dir, kep);
     if (!file.isEmpty() && !QFile::remove(file))
         throw PictureError(QStringLiteral("A kép fájlja nem törölhető: ") + file);
 }
 
 void saveNote(qlonglong id, const QString& note, Database& db) {
-    db.exec(QStringLiteral("UPDATE Beteg_blob SET picnote=:note WHERE id=:id"),
-            {{QStringLiteral("note"), note}, {QStringLiteral("id"), id}});
+    db.update(QStringLiteral("Beteg_blob"), {{QStringLiteral("picnote"), note}}, QStringLiteral("id"), id);
 }
 
 } // namespace zk::pictures

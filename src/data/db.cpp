@@ -1,4 +1,5 @@
 #include "data/db.h"
+#include "data/audit.h"
 #include "data/dbfailure.h"
 #include "data/pglock.h"
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <optional>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -624,6 +626,8 @@ void Database::close() {
     m_reportLock = false;
     releasePresenceLock();
     m_depth = 0;
+    m_chainLocked = false;
+    m_changeLog = false;
     m_path.clear();
 }
 
@@ -658,6 +662,8 @@ int Database::exec(const QString& sql, const Params& params) {
 }
 
 qint64 Database::insert(const QString& table, const Fields& fields) {
+    std::optional<Transaction> t;
+    const audit::TableInfo* tracked = beginLogged(table, t);
     QStringList names, marks;
     Params params;
     for (int i = 0; i < fields.size(); ++i) {
@@ -669,11 +675,19 @@ qint64 Database::insert(const QString& table, const Fields& fields) {
     exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
              .arg(schema::quoteIdent(table), names.join(u','), marks.join(u',')),
          params);
-    return lastInsertId();
+    const qint64 id = lastInsertId();
+    if (tracked) {
+        audit::recordInsert(*this, *tracked, fields, id);
+        t->commit();
+    }
+    return id;
 }
 
 int Database::update(const QString& table, const Fields& fields, const QString& keyField,
                      const QVariant& key) {
+    std::optional<Transaction> t;
+    const audit::TableInfo* tracked = beginLogged(table, t);
+    const Query before = tracked ? rowsWhere(table, keyField, key) : Query();
     QStringList sets;
     Params params;
     for (int i = 0; i < fields.size(); ++i) {
@@ -682,9 +696,56 @@ int Database::update(const QString& table, const Fields& fields, const QString& 
         params.push_back({p, fields[i].second});
     }
     params.push_back({QStringLiteral("key"), key});
-    return exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3=:key")
-                    .arg(schema::quoteIdent(table), sets.join(u','), schema::quoteIdent(keyField)),
-                params);
+    const int n = exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3=:key")
+                           .arg(schema::quoteIdent(table), sets.join(u','), schema::quoteIdent(keyField)),
+                       params);
+    if (tracked) {
+        audit::recordUpdate(*this, *tracked, before, fields);
+        t->commit();
+    }
+    return n;
+}
+
+int Database::remove(const QString& table, const QString& keyField, const QVariant& key) {
+    std::optional<Transaction> t;
+    const audit::TableInfo* tracked = beginLogged(table, t);
+    const Query before = tracked ? rowsWhere(table, keyField, key) : Query();
+    const int n = exec(QStringLiteral("DELETE FROM %1 WHERE %2=:key")
+                           .arg(schema::quoteIdent(table), schema::quoteIdent(keyField)),
+                       {{QStringLiteral("key"), key}});
+    if (tracked) {
+        audit::recordDelete(*this, *tracked, before);
+        t->commit();
+    }
+    return n;
+}
+
+const audit::TableInfo* Database::beginLogged(const QString& table, std::optional<Transaction>& t) {
+    const audit::TableInfo* tracked = audit::tracked(table);
+    if (!tracked || !hasChangeLog()) return nullptr;
+    t.emplace(*this);
+    lockChain();
+    return tracked;
+}
+
+bool Database::hasChangeLog() {
+    // Only a found table is remembered: the structure upgrade may make it on this connection.
+    if (!m_changeLog) m_changeLog = tableExists(audit::kTable);
+    return m_changeLog;
+}
+
+Query Database::rowsWhere(const QString& table, const QString& keyField, const QVariant& key) {
+    return select(QStringLiteral("SELECT * FROM %1 WHERE %2=:key")
+                      .arg(schema::quoteIdent(table), schema::quoteIdent(keyField)),
+                  {{QStringLiteral("key"), key}});
+}
+
+void Database::lockChain() {
+    if (!isServer() || m_chainLocked) return;
+    scalar(QStringLiteral("SELECT pg_advisory_xact_lock(%1, %2)")
+               .arg(pg::kPresenceLockClass)
+               .arg(pg::kChainLockObject));
+    m_chainLocked = true;
 }
 
 void Database::execScript(const QString& sql) {
@@ -751,11 +812,13 @@ void Database::commit() {
     // A connection lost within the transaction fails it in guarded.
     guarded(false, [&] { engineImpl().commit(m_depth - 1); });
     --m_depth;
+    if (m_depth == 0) m_chainLocked = false;
 }
 
 void Database::rollback() {
     if (m_depth <= 0) return;
     --m_depth;
+    if (m_depth == 0) m_chainLocked = false;
     // The server drops a lost connection's transaction by itself.
     if (m_lost) return;
     try {

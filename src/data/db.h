@@ -11,6 +11,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -23,6 +24,9 @@ namespace detail {
 class Engine;
 class Cursor;
 } // namespace detail
+namespace audit {
+struct TableInfo;
+}
 
 class DbError : public std::runtime_error {
   public:
@@ -110,6 +114,7 @@ class Query {
 };
 
 class Database;
+class Transaction;
 
 // A prepared statement for loops over many rows (bulk insert, streaming reads).
 class Statement {
@@ -180,6 +185,17 @@ class Database {
     // (lastInsertId); update sets the rows whose keyField equals key and returns how many.
     qint64 insert(const QString& table, const Fields& fields);
     int update(const QString& table, const Fields& fields, const QString& keyField, const QVariant& key);
+    // Deletes the rows whose keyField equals key; how many.
+    // The tables of the change log (data/audit.h) get their log rows from these three in the same
+    // transaction: insert the fields written, update the fields that changed (the rows are read
+    // first), remove the rows as they were.
+    int remove(const QString& table, const QString& keyField, const QVariant& key);
+    // Serialises appends to the change log until the transaction ends: on a server an advisory lock
+    // (taken before the change's own row locks, so that two writers cannot wait for each other); the
+    // file engine's write transaction does that by itself.
+    void lockChain();
+    // True when the database has the change log's table (an older one gets it from the upgrade).
+    bool hasChangeLog();
 
     // Key of the row the last INSERT of this connection added to a table with a counter.
     qint64 lastInsertId();
@@ -258,6 +274,10 @@ class Database {
     [[noreturn]] void connectionLost(const DbError& cause);
     template <class Fn> auto guarded(bool read, Fn&& fn) -> decltype(fn());
     static bool isRead(const QString& sql);
+    // A write of a table the change log records (null for another table): in a transaction of its
+    // own (a savepoint within the caller's), with the log's lock taken before the write's row locks.
+    const audit::TableInfo* beginLogged(const QString& table, std::optional<Transaction>& t);
+    Query rowsWhere(const QString& table, const QString& keyField, const QVariant& key);
 
     std::unique_ptr<detail::Engine> m_engine;
     std::vector<std::unique_ptr<detail::Engine>> m_retired; // lost connections, kept for their cursors
@@ -271,6 +291,8 @@ class Database {
     int m_lockFd = -1;
     friend class Statement;
     int m_depth = 0;
+    bool m_chainLocked = false; // the change log's lock, held to the end of this transaction
+    bool m_changeLog = false;   // the change log's table is known to exist
     int m_busyMs = 10000;
 };
 

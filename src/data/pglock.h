@@ -16,6 +16,7 @@ namespace zk::pg {
 inline constexpr int kPresenceLockClass = 0x5a4b; // "ZK"
 inline constexpr int kPresenceLockObject = 1;
 inline constexpr int kReportLockObject = 2; // one report collection at a time
+inline constexpr int kChainLockObject = 3;  // one append to the change log at a time (per transaction)
 
 // How long the server waits on a silent workstation before it ends the session (and frees its lock):
 // keep-alive probes after this many seconds of silence, three more ten seconds apart.

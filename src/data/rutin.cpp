@@ -1,6 +1,7 @@
 #include "data/rutin.h"
 
 #include "data/appstate.h"
+#include "data/audit.h"
 #include "data/ini.h"
 #include "data/secrecy.h"
 #include "data/ui.h"
@@ -346,6 +347,9 @@ void RekeyDatabase(Database& db, const QString& newKey) {
     db.rewriteFile(newKey, [&] { writeKeySetting(kPendingKeySetting, newKey); });
     writeKeySetting(kKeySetting, newKey);
     writeKeySetting(kPendingKeySetting, QString());
+    // The key itself never goes into the log.
+    audit::recordExport(db, QStringLiteral("Újrakulcsolás"), db.path(),
+                        QStringLiteral("az adatbázis új kulccsal titkosítva"));
 }
 
 void FinishPendingRekey(const QString& path) {

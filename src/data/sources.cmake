@@ -1,5 +1,6 @@
 list(APPEND ZELKOR_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/appstate.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/audit.cpp
     ${CMAKE_CURRENT_LIST_DIR}/codepage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/curlsetup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/db.cpp

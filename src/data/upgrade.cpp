@@ -1,5 +1,6 @@
 #include "data/upgrade.h"
 
+#include "data/audit.h"
 #include "data/rutin.h"
 #include "data/schemaops.h"
 #include "data/ui.h"
@@ -122,6 +123,7 @@ class Upgrade {
     }
 
     void alwaysStatements(); // code-table fixes run on every start
+    void changeLog();        // the change log's table, insert-only for the workstations
     void talveLogFields();   // fields of the online-check log
     void oraszamDouble();    // surgery hours as a fraction
     void fkeySize();         // three-character function keys of macros
@@ -462,6 +464,7 @@ void Upgrade::run() {
     // The patient list reads its names, deleted flags and users from this index alone.
     ExecSql(
         QStringLiteral("CREATE INDEX IF NOT EXISTS ix_Betegtorzs_Lista ON Betegtorzs (Nev, torolve, user)"));
+    changeLog();
     // The t21 generation, then the refreshes deferred until their fields existed, newest
     // last so that their values stand; the point refreshes follow the category refresh R1
     // whose values trigger them.
@@ -476,6 +479,35 @@ void Upgrade::run() {
     // The fixed statements stand after the refreshes, as they do when the refreshes run in their own place.
     if (m_r1Pending || m_r2Pending || m_r3Pending) alwaysStatements();
     if (m_progress.visible()) m_progress.hide();
+}
+
+void Upgrade::changeLog() {
+    // The right to read the log, given per user.
+    addColumn(QStringLiteral("User"), QStringLiteral("naplo"), bit());
+    if (!db().tableExists(audit::kTable)) {
+        ExecSql(
+            QStringLiteral(
+                "CREATE TABLE Valtozasnaplo (id INTEGER PRIMARY KEY AUTOINCREMENT, ido %1, felhasznalo %2, "
+                "munkaallomas %3, muvelet %4, tabla %5, kulcs %6, betegid %7, esetid %7, valtozas %6, hash "
+                "%8)")
+                .arg(text(19), text(50), text(100), text(12), text(40), JetTypeSql(jetMemo, 0),
+                     JetTypeSql(jetLong, 0), text(64)));
+        ExecSql(QStringLiteral("CREATE INDEX ix_Valtozasnaplo_Beteg ON Valtozasnaplo (betegid, id)"));
+        ExecSql(QStringLiteral("CREATE INDEX ix_Valtozasnaplo_Eset ON Valtozasnaplo (esetid, id)"));
+        ExecSql(QStringLiteral("CREATE INDEX ix_Valtozasnaplo_Ido ON Valtozasnaplo (ido)"));
+    }
+    // On a server nobody but the owner may change or remove a row: the workstations' rights on new
+    // tables (and any given by hand) are taken back to inserting and reading.
+    if (db().isServer()) {
+        const Query grantees = db().select(QStringLiteral(
+            "SELECT DISTINCT grantee FROM information_schema.role_table_grants WHERE table_name = "
+            "'valtozasnaplo' AND table_schema = current_schema() AND privilege_type IN ('UPDATE', 'DELETE', "
+            "'TRUNCATE') AND grantee <> current_user"));
+        ExecSql(QStringLiteral("REVOKE UPDATE, DELETE, TRUNCATE ON Valtozasnaplo FROM PUBLIC"));
+        for (int r = 0; r < grantees.size(); ++r)
+            ExecSql(QStringLiteral("REVOKE UPDATE, DELETE, TRUNCATE ON Valtozasnaplo FROM %1")
+                        .arg(quoteIdent(grantees.value(r, 0).toString())));
+    }
 }
 
 // Always; the rulebook refresh at start-up fills the descriptions again.

@@ -37,8 +37,8 @@ bool passwordMatches(const QString& stored, const QString& typed) {
 }
 
 bool setUserPassword(Database& db, const QString& user, const QString& password) {
-    return db.exec(QStringLiteral("UPDATE User SET pass = :p WHERE user = :u"),
-                   {{"p", hashPassword(password)}, {"u", user}}) > 0;
+    return db.update(QStringLiteral("User"), {{QStringLiteral("pass"), hashPassword(password)}},
+                     QStringLiteral("user"), user) > 0;
 }
 
 } // namespace zk

@@ -3,6 +3,7 @@
 #include "app/guiactions.h"
 #include "app/names.h"
 #include "data/appstate.h"
+#include "data/audit.h"
 #include "data/background.h"
 #include "data/db.h"
 #include "data/rutin.h"
@@ -276,6 +277,9 @@ void TfrmBekuldesek::btnJavitasClick() {
         showEjelHiba(r.hibakod);
         return;
     }
+    const QString why = audit::recordDone(QStringLiteral("E-jelentés javítás"), path,
+                                          QStringLiteral("tranzakciókód: ") + trankod);
+    if (!why.isEmpty()) MyMessage(why, mkWarning, mbOk, kCaption);
     MyMessage(QStringLiteral("A jelentés file cseréje megtörtént, az érvényesítő kód hamarosan megérkezik a "
                              "regisztrációkor megadott email címére!"),
               mkInfo, mbOk, QStringLiteral("E-jelentés"));

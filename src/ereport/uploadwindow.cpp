@@ -1,6 +1,7 @@
 #include "ereport/uploadwindow.h"
 
 #include "data/appstate.h"
+#include "data/audit.h"
 #include "data/background.h"
 #include "data/db.h"
 #include "data/ui.h"
@@ -108,6 +109,10 @@ void TfrmUpload::btnFeltoltClick() {
         showEjelHiba(r.hibakod);
     } else {
         m_owner->log(QStringLiteral("trkod: ") + r.result);
+        if (const QString why = audit::recordDone(QStringLiteral("E-jelentés beküldés"), path,
+                                                  QStringLiteral("tranzakciókód: ") + r.result);
+            !why.isEmpty())
+            m_owner->log(why);
         m_owner->imgErvenyesit->setVisible(true);
         MyMessage(
             QStringLiteral("A jelentés file elküldése megtörtént, az érvényesítő kód hamarosan megérkezik a "

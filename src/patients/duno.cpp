@@ -1,5 +1,6 @@
 #include "patients/duno.h"
 
+#include "data/audit.h"
 #include "data/ini.h"
 
 #include <QFileInfo>
@@ -158,6 +159,9 @@ int exportPatients(Database& duno, const Query& patients, const QString& provide
         }
         if (progress) progress(i + 1);
     }
+    if (written > 0 && Database::main().isOpen() && &duno != &Database::main())
+        audit::recordExport(Database::main(), QStringLiteral("DUNO-export"), duno.path(),
+                            QStringLiteral("%1 beteg, szolgáltató %2").arg(written).arg(providerCode));
     return written;
 }
 

@@ -70,8 +70,12 @@ qlonglong MasterStore::writeRow(const QString& table, qlonglong rid, const QVari
 }
 
 void MasterStore::toggleDeleted(const QString& table, qlonglong rid) {
-    m_db.exec(QStringLiteral("UPDATE \"%1\" SET torolve=1-torolve WHERE rowid=:rid").arg(table),
-              {{"rid", rid}});
+    Transaction t(m_db);
+    const int deleted =
+        m_db.scalar(QStringLiteral("SELECT torolve FROM \"%1\" WHERE rowid=:rid").arg(table), {{"rid", rid}})
+            .toInt();
+    m_db.update(table, {{QStringLiteral("torolve"), 1 - deleted}}, QStringLiteral("rowid"), rid);
+    t.commit();
 }
 
 QString deleteQuestion(int page, bool restore, const QString& name) {
@@ -213,7 +217,8 @@ Verdict checkUser(const UserEdit& u, const QString& currentUser, bool newMode, c
 QVariantMap userFields(const UserEdit& u) {
     return {{QStringLiteral("user"), u.user.trimmed()},
             {QStringLiteral("pass"), hashPassword(u.password)},
-            {QStringLiteral("download_pw"), u.downloadPw ? 1 : 0}};
+            {QStringLiteral("download_pw"), u.downloadPw ? 1 : 0},
+            {QStringLiteral("naplo"), u.auditLog ? 1 : 0}};
 }
 
 bool userDeletable(const QString& user) {
@@ -284,14 +289,20 @@ QStringList MasterStore::macroNames() const {
 
 void MasterStore::assignFunctionKey(const QString& name, const QString& key) {
     Transaction t(m_db);
-    m_db.exec(QStringLiteral("UPDATE Macros Set Fkey=' ' WHERE fkey=:ch"), {{"ch", key}});
-    m_db.exec(QStringLiteral("UPDATE Macros SET Fkey=:key WHERE azonosito=:name"),
-              {{"key", key}, {"name", name}});
+    m_db.update(QStringLiteral("Macros"), {{QStringLiteral("Fkey"), QStringLiteral(" ")}},
+                QStringLiteral("Fkey"), key);
+    m_db.update(QStringLiteral("Macros"), {{QStringLiteral("Fkey"), key}}, QStringLiteral("azonosito"), name);
     t.commit();
 }
 
 void MasterStore::deleteMacro(const QString& name) {
-    m_db.exec(QStringLiteral("DELETE FROM Macros WHERE trim(azonosito)=:name"), {{"name", name.trimmed()}});
+    Transaction t(m_db);
+    const Query steps =
+        m_db.select(QStringLiteral("SELECT rowid AS rid FROM Macros WHERE trim(azonosito)=:name"),
+                    {{"name", name.trimmed()}});
+    for (int r = 0; r < steps.size(); ++r)
+        m_db.remove(QStringLiteral("Macros"), QStringLiteral("rowid"), steps.value(r, 0));
+    t.commit();
 }
 
 // ---------------------------------------------------------------- saving a page's row
@@ -465,7 +476,7 @@ Query MasterStore::macroSteps(const QString& name) const {
 }
 
 void MasterStore::deleteMacroStep(const QVariant& rid) {
-    m_db.exec(QStringLiteral("DELETE FROM Macros WHERE rowid=:rid"), {{QStringLiteral("rid"), rid}});
+    m_db.remove(QStringLiteral("Macros"), QStringLiteral("rowid"), rid);
 }
 
 } // namespace zk::md

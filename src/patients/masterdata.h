@@ -74,6 +74,7 @@ QVariantMap institutionFields(const Institution& i);
 struct UserEdit {
     QString user, password, repeat;
     bool downloadPw = false;
+    bool auditLog = false; // may read the change log
 };
 Verdict checkUser(const UserEdit& u, const QString& currentUser, bool newMode, const Query& list);
 // The row's fields; the password is stored as its salted hash.

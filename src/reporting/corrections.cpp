@@ -65,13 +65,8 @@ int findCaseRow(const Query& cases, const QString& column, const QString& text) 
 }
 
 void markCase(Database& db, qlonglong esetId, bool correction, bool storno) {
-    const Params p{{QStringLiteral("mvEsetAzon"), esetId}};
-    if (correction && storno)
-        db.exec(QStringLiteral("UPDATE Eset Set korr=1, torlo=1 WHERE Eset.EsetID=:mvEsetAzon"), p);
-    else if (correction)
-        db.exec(QStringLiteral("UPDATE Eset Set korr=1, torlo=0 WHERE Eset.EsetID=:mvEsetAzon"), p);
-    else
-        db.exec(QStringLiteral("UPDATE Eset Set korr=0, torlo=0 WHERE Eset.EsetID=:mvEsetAzon"), p);
+    db.update(QStringLiteral("Eset"), {{"korr", correction ? 1 : 0}, {"torlo", correction && storno ? 1 : 0}},
+              QStringLiteral("EsetID"), esetId);
 }
 
 int markPeriod(Database& db, const CorrectionFilter& f, bool correction, const Progress& progress) {
@@ -107,12 +102,9 @@ int markPeriod(Database& db, const CorrectionFilter& f, bool correction, const P
         {
             // Every case of the period or none: a failure halfway must not leave the period split.
             Transaction t(db);
-            Statement st(db, correction ? QStringLiteral("UPDATE Eset SET korr=1 WHERE EsetID=:id")
-                                        : QStringLiteral("UPDATE Eset SET korr=0, torlo=0 WHERE EsetID=:id"));
+            const Fields marks = correction ? Fields{{"korr", 1}} : Fields{{"korr", 0}, {"torlo", 0}};
             for (int i = 0; i < n; ++i) {
-                st.reset();
-                st.bind(QStringLiteral("id"), cases.value(i, 0));
-                st.execute();
+                db.update(QStringLiteral("Eset"), marks, QStringLiteral("EsetID"), cases.value(i, 0));
                 if (progress) progress(i + 1, n);
             }
             t.commit();

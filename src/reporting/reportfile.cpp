@@ -1,6 +1,7 @@
 #include "reporting/reportfile.h"
 
 #include "data/appstate.h" // Clock
+#include "data/audit.h"
 #include "data/codepage.h"
 #include "data/ini.h"
 #include "data/largecache.h"
@@ -356,6 +357,12 @@ bool writeRows(Database& db, LocalFile& file, const QString& table, const QStrin
         error(writeError + u'\n' + reason + kept, kWriteCaption);
         return false;
     }
+    try {
+        audit::recordExport(db, QStringLiteral("Jelentés-fájl"), file.path());
+    } catch (const DbError&) {
+        error(writeError, kWriteCaption);
+        return false;
+    }
     return true;
 }
 
@@ -591,9 +598,12 @@ WriteOutcome Floppy(Database& db, const ReportId& id, const CopyTarget& target, 
     // The correction cases just reported carry the date of this report.
     try {
         Transaction t(db);
-        db.exec(QStringLiteral("UPDATE Eset SET korr_j_datum=:ma WHERE Eset.korr=1 AND Eset.EsetID IN "
-                               "(SELECT Jelentes.EsetID FROM Jelentes)"),
-                {{QStringLiteral("ma"), dottedDate(Clock::today())}});
+        const Query reported =
+            db.select(QStringLiteral("SELECT EsetID FROM Eset WHERE Eset.korr=1 AND Eset.EsetID IN (SELECT "
+                                     "Jelentes.EsetID FROM Jelentes)"));
+        for (int r = 0; r < reported.size(); ++r)
+            db.update(QStringLiteral("Eset"), {{"korr_j_datum", dottedDate(Clock::today())}},
+                      QStringLiteral("EsetID"), reported.value(r, 0));
         t.commit();
     } catch (const DbError& e) {
         error(QStringLiteral("Hiba történt az adatok lemezre írásakor!\n") + e.text(),

@@ -47,6 +47,13 @@ TEST(PgRoles, WorkstationRoleWorksWithRowsOnly) {
     EXPECT_EQ(db.scalar("SELECT count(*) FROM Betegtorzs WHERE Azonosito = :i", {{"i", id}}).toInt(), 1);
     db.exec("UPDATE Betegtorzs SET Nev = 'Új Név' WHERE Azonosito = :i", {{"i", id}});
     db.exec("CREATE TEMP TABLE munka (a INTEGER)");
+    // The change log: its rows are added (a change through the database layer) and read, never
+    // changed or removed.
+    db.update("Betegtorzs", {{"Nev", QStringLiteral("Más Név")}}, "Azonosito", id);
+    EXPECT_GT(db.scalar("SELECT count(*) FROM Valtozasnaplo").toInt(), 0);
+    for (const char* sql : {"UPDATE Valtozasnaplo SET felhasznalo = 'mas'", "DELETE FROM Valtozasnaplo",
+                            "TRUNCATE Valtozasnaplo"})
+        EXPECT_THROW(db.exec(sql), DbError) << sql;
     // No structure: nothing dropped, nothing made.
     for (const char* sql : {"DROP TABLE Betegtorzs", "CREATE TABLE Sajat (a INTEGER)", "CREATE SCHEMA sajat",
                             "ALTER TABLE Eset ADD COLUMN x INTEGER", "TRUNCATE Eset"})
