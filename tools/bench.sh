@@ -8,7 +8,7 @@
 # --runs runs (default 3). Where the anchor is another program (the sqlcipher shell running the same
 # statements, cat + awk, tar) the ratio says how far we are from it; where the goal is a time of its own,
 # the anchor column holds that goal. Names for --only: month, month1m, merge, errorlist, stat, minido,
-# patients, startup, backup.
+# patients, startup, audit, backup.
 # Benchmarks never gate the tests: this prints figures and exits 0 unless something could not run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,7 +39,7 @@ wanted() { [ -z "$ONLY" ] || [[ ",$ONLY," == *",$1,"* ]]; }
 
 [ -f "$BUILD/build.ninja" ] || cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 targets=(zelkorctl bench_data)
-for t in errorlist stat minido patients startup; do
+for t in errorlist stat minido patients startup audit; do
     if wanted "$t" && grep -q "^build bin/bench_$t:" "$BUILD/build.ninja"; then targets+=("bench_$t"); fi
 done
 echo "== building ${targets[*]}"
@@ -205,6 +205,21 @@ bench_backup() {
     rm -rf "$HOME_DIR" "$WORK/archives" "$WORK/home.tgz"
 }
 
+# The case save with its change log rows against the same saves without the log (the program alternates
+# the two itself and prints the medians): one row per engine it ran on.
+bench_audit() {
+    [ -x "$BIN/bench_audit" ] || { row "case save with the change log" "not built" "" "-"; return 0; }
+    if ! "$BIN/bench_audit" >"$WORK/audit.out" 2>"$WORK/self.err"; then
+        cat "$WORK/self.err" >&2
+        row "case save with the change log" "failed" "" "-"
+        return 0
+    fi
+    local engine with without r
+    while read -r engine with without r; do
+        row "case save with the change log ($engine)" "$with ms" "without the log $without ms" "$r (goal ≤ 1.3)"
+    done < <(awk '/change log/ { sub(":", "", $1); print $1, $8, $11, $14 }' "$WORK/audit.out")
+}
+
 echo "== $(nproc) cores, $RUNS runs each after a warm-up; medians"
 wanted month && bench_month 100000 "100,000"
 [ "$FULL" = 1 ] && wanted month1m && bench_month 1000000 "1,000,000"
@@ -221,6 +236,7 @@ wanted patients && bench_self bench_patients "patient window open, 100,000 patie
     '/^window opened/ { for (i = 1; i <= NF; i++) if ($i == "list:") v = $(i + 1) } END { print v }' 300
 wanted startup && bench_self bench_startup "start to login window painted (in process)" \
     '/^start to login/ { for (i = 1; i <= NF; i++) if ($i == "median") { v = $(i + 1); break } } END { print v }' 100
+wanted audit && bench_audit
 if wanted backup; then
     if [ "$FULL" = 1 ]; then bench_backup 200 500; else bench_backup 50 100; fi
 fi

@@ -499,8 +499,7 @@ int cmdServerGrant(const QString& role, const QString& owner) {
     Database db;
     db.open(s, Database::Mode::Shared);
     db.execScript(workstationGrants(role, s.database));
-    if (db.tableExists(audit::kTable))
-        db.exec(QStringLiteral("REVOKE UPDATE, DELETE, TRUNCATE ON Valtozasnaplo FROM %1").arg(role));
+    audit::insertOnly(db);
     db.close();
     // The workstation's settings: everything but the password, which the server's administrator set
     // for the role (tools/pgpractice.sh writes it into the workstation's settings file).

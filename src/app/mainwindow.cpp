@@ -7,6 +7,7 @@
 #include "app/startup_core.h"
 #include "app/zoom.h"
 #include "data/appstate.h"
+#include "data/audit.h"
 #include "data/db.h"
 #include "data/ini.h"
 #include "data/rutin.h"
@@ -184,6 +185,9 @@ void TfrmFo::buildMenu() {
         const int page = p.page;
         connect(a, &QAction::triggered, this, [this, page] { Krb(page); });
     }
+    // The change log: the administrator's, and the users' given the right.
+    connect(addItem(master, QStringLiteral("mnuValtozasnaplo"), QStringLiteral("Változásnapló")),
+            &QAction::triggered, this, [this] { gui::openWindow(names::kValtozasnaplo, this); });
     QAction* conv = addItem(master, QStringLiteral("mnutfeasy"), QStringLiteral("Zelkor-Porvalix konverzió"));
     connect(conv, &QAction::triggered, this, [this] { gui::openWindow(names::kConversion, this); });
 
@@ -502,6 +506,14 @@ void TfrmFo::menuJogok(int state) {
         break;
     }
     item(QStringLiteral("mnuBeallitasok"))->setEnabled(state == 2);
+    bool auditLog = false;
+    try {
+        auditLog =
+            (state == 2 || state == 3) && audit::mayView(Database::main(), AppState::instance().currentUser);
+    } catch (const DbError&) {
+        // Unknown while the database cannot be read: the item stays off.
+    }
+    item(QStringLiteral("mnuValtozasnaplo"))->setEnabled(auditLog);
     item(QStringLiteral("mnutfeasy"))
         ->setVisible(IniRead(QStringLiteral("Database"), QStringLiteral("defaultintezet")).left(4) ==
                      QLatin1String("K517"));

@@ -2,6 +2,7 @@
 
 #include "app/startup_core.h"
 #include "data/appstate.h"
+#include "data/audit.h"
 #include "data/ini.h"
 #include "data/rutin.h"
 #include "data/schemaops.h"
@@ -95,6 +96,7 @@ bool migrateHome(ConnectionSettings::Engine to, QString* error, QVector<TableCop
         if (toServer) {
             dest.open(server, Database::Mode::Exclusive);
             copied = copyWholeDatabase(source, dest, progress);
+            audit::insertOnly(dest);
             dest.close();
         } else {
             const QString fresh = filePath + QStringLiteral(".uj");

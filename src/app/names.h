@@ -38,6 +38,8 @@ inline const QString kMentesJelszo = QStringLiteral("TfrmMentesJelszo");      //
 inline const QString kUpdateCheck = QStringLiteral("updateCheck"); // "Programfrissítés keresése"
 inline const QString kConversion = QStringLiteral("conversion");   // conversion for another dental program
 inline const QString kServices = QStringLiteral("TfrmSzolgaltatasok"); // "Beállítások" → "Szolgáltatások"
+inline const QString kValtozasnaplo = QStringLiteral("TfrmValtozasnaplo"); // change log: patient id (0 = all)
+inline const QString kValtozasnaploEset = QStringLiteral("TfrmValtozasnaplo:eset"); // change log: case id
 
 // Prints (print frame).
 inline const QString kPrintPatientSheet = QStringLiteral("print:patientSheet");     // patient id

@@ -19,6 +19,7 @@ void registerMinidoWindows();
 void registerCareCompanions();
 void registerCasePrintWindows();
 void registerServicesWindow();
+void registerAuditWindow();
 
 void registerAllWindows() {
     registerCodeTableSteps();
@@ -35,6 +36,7 @@ void registerAllWindows() {
     registerCareCompanions();
     registerCasePrintWindows();
     registerServicesWindow();
+    registerAuditWindow();
 }
 
 } // namespace zk

@@ -12,6 +12,7 @@
 #include "care/codestore.h"
 #include "care/lognumber.h"
 #include "data/appstate.h"
+#include "data/audit.h"
 #include "data/ini.h"
 #include "data/rutin.h"
 #include "data/ui.h"
@@ -160,6 +161,14 @@ void TfrmEset::buildUi() {
                                  btnKortortenet, btnBetegkarton, btnBeutalo, btnSugo,   btnBezar};
     for (int i = 0; i < bl.size(); ++i)
         buttons->addWidget(bl[i], i / 5, i % 5);
+    // The case's rows of the change log, for those who may read it.
+    btnElozmenyek = button(QStringLiteral("btnElozmenyek"), QStringLiteral("Előzmények"));
+    btnElozmenyek->setVisible(audit::mayView(Database::main(), AppState::instance().currentUser));
+    connect(btnElozmenyek, &QPushButton::clicked, this, [this] {
+        if (const int id = edEsetID->text().toInt(); id > 0)
+            gui::openWindow(names::kValtozasnaploEset, this, id);
+    });
+    buttons->addWidget(btnElozmenyek, 2, 0);
 
     auto* right = new QVBoxLayout;
     right->addWidget(PageControl1, 1);

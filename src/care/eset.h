@@ -135,6 +135,7 @@ class TfrmEset : public QDialog {
         *chkAuto;
     QTabWidget* PageControl1;
     QStackedWidget* pnlLeft;
+    QPushButton* btnElozmenyek = nullptr; // the case's change log
     QPushButton *btnUj, *btnModosit, *btnMegsem, *btnRogzit, *btnKortortenet, *btnBetegkarton, *btnBeutalo,
         *btnSugo, *btnBezar, *btnJavitas;
     QComboBox *cmbRendelo, *cmbOrvos, *cmbTerites, *cmbNem, *cmbTappenz, *cmbElszNyil, *cmbKuldo, *cmbNyomt,

@@ -180,6 +180,20 @@ QString rowHash(const Row& r, const QString& previousHash) {
     return QString::fromLatin1(QCryptographicHash::hash(canon, QCryptographicHash::Sha256).toHex());
 }
 
+void insertOnly(Database& db) {
+    if (!db.isServer() || !db.hasChangeLog()) return;
+    const Query grantees =
+        db.select(QStringLiteral("SELECT DISTINCT grantee FROM information_schema.role_table_grants WHERE "
+                                 "table_name = 'valtozasnaplo' "
+                                 "AND table_schema = current_schema() AND privilege_type IN ('UPDATE', "
+                                 "'DELETE', 'TRUNCATE') AND grantee "
+                                 "<> current_user"));
+    db.exec(QStringLiteral("REVOKE UPDATE, DELETE, TRUNCATE ON Valtozasnaplo FROM PUBLIC"));
+    for (int r = 0; r < grantees.size(); ++r)
+        db.exec(QStringLiteral("REVOKE UPDATE, DELETE, TRUNCATE ON Valtozasnaplo FROM %1")
+                    .arg(schema::quoteIdent(grantees.value(r, 0).toString())));
+}
+
 void record(Database& db, const Entry& e) {
     if (!db.hasChangeLog()) return; // an older database before its upgrade
     Transaction t(db);

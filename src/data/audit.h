@@ -67,6 +67,11 @@ struct Entry {
 QString currentActor();
 QString workstation();
 
+// On a server: nobody but the owner (the connection's user) may change or remove the log's rows; the
+// rights other roles got on it (the workstations' default rights on new tables, any given by hand) are
+// taken back to adding and reading. Nothing on the file engine.
+void insertOnly(Database& db);
+
 // Appends one row to the chain in the open transaction (a transaction of its own when none is open).
 void record(Database& db, const Entry& e);
 // Shorthands: a login (the name as typed; a failed one never records the password), an export (what

@@ -496,18 +496,7 @@ void Upgrade::changeLog() {
         ExecSql(QStringLiteral("CREATE INDEX ix_Valtozasnaplo_Eset ON Valtozasnaplo (esetid, id)"));
         ExecSql(QStringLiteral("CREATE INDEX ix_Valtozasnaplo_Ido ON Valtozasnaplo (ido)"));
     }
-    // On a server nobody but the owner may change or remove a row: the workstations' rights on new
-    // tables (and any given by hand) are taken back to inserting and reading.
-    if (db().isServer()) {
-        const Query grantees = db().select(QStringLiteral(
-            "SELECT DISTINCT grantee FROM information_schema.role_table_grants WHERE table_name = "
-            "'valtozasnaplo' AND table_schema = current_schema() AND privilege_type IN ('UPDATE', 'DELETE', "
-            "'TRUNCATE') AND grantee <> current_user"));
-        ExecSql(QStringLiteral("REVOKE UPDATE, DELETE, TRUNCATE ON Valtozasnaplo FROM PUBLIC"));
-        for (int r = 0; r < grantees.size(); ++r)
-            ExecSql(QStringLiteral("REVOKE UPDATE, DELETE, TRUNCATE ON Valtozasnaplo FROM %1")
-                        .arg(quoteIdent(grantees.value(r, 0).toString())));
-    }
+    audit::insertOnly(db());
 }
 
 // Always; the rulebook refresh at start-up fills the descriptions again.

@@ -4,6 +4,7 @@
 #include "app/names.h"
 #include "app/zoom.h"
 #include "data/appstate.h"
+#include "data/audit.h"
 #include "data/rutin.h"
 #include "data/ui.h"
 #include "patients/duno.h"
@@ -118,6 +119,8 @@ TfrmKarbantart::TfrmKarbantart(QWidget* parent, int page, qlonglong preselectedP
     button(BitBtnKepek, "BitBtnKepek", "Képek");
     button(BitBtnNyomtat, "BitBtnNyomtat", "Nyomtatás");
     button(BitBtnKortortenet, "BitBtnKortortenet", "Kórtörténet");
+    button(BitBtnElozmenyek, "BitBtnElozmenyek", "Előzmények");
+    BitBtnElozmenyek->setVisible(audit::mayView(Database::main(), AppState::instance().currentUser));
     button(BitBtnSugo, "BitBtnSugo", "Súgó");
     button(BitBtnBezar, "BitBtnBezar", "Bezárás");
     layout->addLayout(buttons);
@@ -131,6 +134,10 @@ TfrmKarbantart::TfrmKarbantart(QWidget* parent, int page, qlonglong preselectedP
     connect(BitBtnKepek, &QPushButton::clicked, this, &TfrmKarbantart::BitBtnKepekClick);
     connect(BitBtnNyomtat, &QPushButton::clicked, this, &TfrmKarbantart::BitBtnNyomtatClick);
     connect(BitBtnKortortenet, &QPushButton::clicked, this, &TfrmKarbantart::BitBtnKortortenetClick);
+    connect(BitBtnElozmenyek, &QPushButton::clicked, this, [this] {
+        if (!editing())
+            gui::openWindow(names::kValtozasnaplo, this, int(m_pages[currentPage()]->auditPatient()));
+    });
     connect(BitBtnSugo, &QPushButton::clicked, this, [] { ShowHelp(18); });
     connect(BitBtnBezar, &QPushButton::clicked, this, &TfrmKarbantart::BitBtnBezarClick);
     connect(chkTorolt, &QCheckBox::toggled, this, [this] {

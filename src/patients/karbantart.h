@@ -52,6 +52,7 @@ class KrbPage : public QWidget {
     virtual void print() {}
     virtual void pictures() {}
     virtual void history() {}
+    virtual qlonglong auditPatient() const { return 0; } // "Előzmények": the patient shown (0: every row)
     virtual void hideDeletedChanged() {}
     virtual void setEditing(bool on) { Q_UNUSED(on); }
 
@@ -111,7 +112,8 @@ class TfrmKarbantart : public QDialog {
     QTabWidget* PageControl1;
     QPushButton *BitBtnUj, *BitBtnModosit, *BitBtnTorol, *BitBtnVisszaallit, *BitBtnMegsem, *BitBtnRogzit,
         *BitBtnKepek, *BitBtnNyomtat, *BitBtnKortortenet, *BitBtnSugo, *BitBtnBezar;
-    QCheckBox* chkTorolt; // "Töröltek / elrejtése"
+    QPushButton* BitBtnElozmenyek; // the change log of the patient shown
+    QCheckBox* chkTorolt;          // "Töröltek / elrejtése"
 
   protected:
     void showEvent(QShowEvent* e) override;

@@ -191,6 +191,7 @@ class TUserPage : public TTablePage {
     void setup() override;
     QLineEdit *edUser, *edPass, *edPass2;
     QCheckBox* chkDownloadPw;
+    QCheckBox* chkNaplo; // may read the change log
     QRadioButton *rbSzetvalaszt, *rbKozosBeteg, *rbMegosztas;
 
   protected:

@@ -69,6 +69,7 @@ class TPatientPage : public KrbPage {
     void print() override;
     void pictures() override;
     void history() override;
+    qlonglong auditPatient() const override { return m_currentId; }
     void hideDeletedChanged() override;
     void setEditing(bool on) override;
 

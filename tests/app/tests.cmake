@@ -38,3 +38,4 @@ if(TARGET test_doctor)
 endif()
 zelkor_test(test_services GUI BOTH_ENGINES SOURCES ${CMAKE_CURRENT_LIST_DIR}/services_gui_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/support/testpki.cpp LIBS PkgConfig::HTTPLIB PkgConfig::OPENSSL)
+zelkor_test(test_auditgui GUI BOTH_ENGINES SOURCES ${CMAKE_CURRENT_LIST_DIR}/auditgui_test.cpp)

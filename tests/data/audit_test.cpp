@@ -8,6 +8,7 @@
 #include "care_fixtures.h"
 #include "data/appstate.h"
 #include "data/audit.h"
+#include "data/rutin.h"
 #include "data/users.h"
 #include "fixtures.h"
 #include "patients/masterdata.h"
@@ -18,6 +19,7 @@
 #include <QProcess>
 #include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace zk;
 
@@ -374,4 +376,29 @@ TEST(ChangeLog, ZelkorctlVerifiesTheChainAndExportsAPeriod) {
     f.db.exec("UPDATE Valtozasnaplo SET ido = '2026-12-12 10:00:00' WHERE id = :id", {{"id", first}});
     EXPECT_EQ(ctl({"audit", "verify"}, &out), 1);
     EXPECT_TRUE(out.contains(QStringLiteral("%1. sornál").arg(first))) << out.toStdString();
+}
+
+// Workstations writing at once on the server: each append waits for the one before it, so the rows
+// form one chain whatever the interleaving.
+TEST(ChangeLog, WorkstationsWritingAtOnceKeepOneChain) {
+    if (!test::onServer()) GTEST_SKIP() << "the database server only";
+    AuditFixture f;
+    const qlonglong other = test::insertPatient(f.db, {.taj = "111111110", .nev = "Más Márton"});
+    const ConnectionSettings s = ConfiguredConnection(f.home.dbPath());
+    auto work = [&](qlonglong patient, int n) {
+        Database db;
+        db.open(s, Database::Mode::Shared);
+        for (int i = 0; i < n; ++i) {
+            Transaction t(db);
+            db.update("Betegtorzs", {{"megj", QString::number(i)}}, "Azonosito", patient);
+            db.update("Betegtorzs", {{"telefonszam", QString::number(i)}}, "Azonosito", patient);
+            t.commit();
+        }
+    };
+    std::thread a(work, f.patient, 40), b(work, other, 40);
+    a.join();
+    b.join();
+    EXPECT_EQ(f.logRows(), 160);
+    const audit::Verification v = audit::verify(f.db);
+    EXPECT_TRUE(v.ok) << v.message.toStdString();
 }

@@ -136,7 +136,7 @@ Intezet: kod TEXT(4), nev TEXT(70), cim TEXT(70), adoszam TEXT(20), torolve BIT,
 Rendelo: kod TEXT(9), nev TEXT(80), torolve BIT, kotetszam SHORT, oraszam DOUBLE, ellszint TEXT(1)
 Orvosok: kod TEXT(5), nev TEXT(50), jelszo TEXT(10), torolve BIT, fiktiv BIT
 Kuldo: kod TEXT(9), nev TEXT(80), cim TEXT(80), torolve BIT
-User: user TEXT(20), pass TEXT(255), torolve BIT, download_pw BIT
+User: user TEXT(20), pass TEXT(255), torolve BIT, download_pw BIT, naplo BIT
 FOGBEAV: KOD TEXT(5), PONT DOUBLE, VER TEXT(4), NEV TEXT(160), Jel TEXT(2), MAX1 SHORT, MAX2 SHORT, FOG TEXT(1), KIZARO1..4 TEXT(5), Kizaro5 TEXT(5), Kizaro6 TEXT(5), KELL1..4 TEXT(5), BNOKELL BIT, LEIRAS MEMO, ik_nap LONG, ik_honap SHORT, ik_menny SHORT, ik_tanev SHORT, Evesstat LONG, Evesstat_7G SHORT, ERV TEXT(11), MinIdo LONG, BNO TEXT(5), jeloles TEXT(10), szint TEXT(4), t1..31 TEXT(2)
 Terites: TerKat TEXT(2), Leiras TEXT(200)
 TajTipus: Tipus TEXT(1), Leiras TEXT(150)
@@ -157,6 +157,7 @@ Macros: azonosito TEXT(50), beavkod TEXT(5), mennyiseg SHORT, fogszam TEXT(2), f
 Jelentes: EsetID LONG, IDOSZAK TEXT(6), SZEKOD TEXT(9), KUKOD TEXT(9), ORVKOD TEXT(5), NAPLO TEXT(8), KEDAT TEXT(8), KEIDO TEXT(4), ALLAMP TEXT(3), TAJ TEXT(9), AZ_TIP TEXT(1), SZUL TEXT(8), TERKAT TEXT(2), KFJ TEXT(2), KFFJ TEXT(6), TEVKOD TEXT(5), TEVDB TEXT(2), BNO TEXT(5), TPBEKOD TEXT(1), KEBVDAT TEXT(8), HIBAKOD TEXT(3), VIZITDIJ TEXT(2), VIZITDIJFM TEXT(2), BORV_AZON TEXT(5), BADAT TEXT(9), RTERDIJ TEXT(6), NEM TEXT(1), ELSZNYIL TEXT(2), trankod TEXT(30)
 JelentesEU: EsetID LONG, Idoszak TEXT(6), nyomt_azon TEXT(6), mhely_azon TEXT(9), ellform_azon TEXT(2), ellat_azon TEXT(9), felvdat TEXT(8), tavdat TEXT(8), bizt_azon TEXT(20), nem TEXT(1), szuldat TEXT(8), veznev TEXT(31), utonev TEXT(26), kbizt_orsz TEXT(3), kbizt_azon TEXT(26), kartya_azon TEXT(20), kartya_dat TEXT(8), nyomt_toldat TEXT(8), nyomt_igdat TEXT(8), kbizt_nev TEXT(30), kbizt_cim TEXT(40)
 EJEL: IDOSZAK TEXT(6), NY_AZON TEXT(6), MH_AZON TEXT(9), ELLF_AZON TEXT(2), ELLAT_AZON TEXT(9), FELVDAT TEXT(8), TAVDAT TEXT(8), BIZT_AZON TEXT(20), NEM TEXT(1), SZULDAT TEXT(8), VEZNEV TEXT(31), UTONEV TEXT(26), KBIZT_ORSZ TEXT(3), KBIZT_AZON TEXT(26), KARTYA_ID TEXT(20), KARTYA_DAT TEXT(8), NY_TOL TEXT(8), NY_IG TEXT(8), KBIZT_NEV TEXT(30), KBIZT_CIM TEXT(40), H1..20 TEXT(1)
+Valtozasnaplo: id COUNTER, ido TEXT(19), felhasznalo TEXT(50), munkaallomas TEXT(100), muvelet TEXT(12), tabla TEXT(40), kulcs MEMO, betegid LONG, esetid LONG, valtozas MEMO, hash TEXT(64)
 )";
     const QMap<QString, QString> declared{{"SHORT", "SMALLINT"}, {"LONG", "INTEGER"},  {"COUNTER", "INTEGER"},
                                           {"BIT", "BIT"},        {"DOUBLE", "DOUBLE"}, {"MEMO", "LONGTEXT"},

@@ -103,7 +103,8 @@ void makeGeneration(Database& db, int gen) {
     oldShape(db, "Eset_EU", {}, {{"Nyomt_azon", "TEXT(5)"}});
     oldShape(db, "Szures", {}, {{"Egyeb", "TEXT(255)"}});
     oldShape(db, "TALVElog", {"tipus", "orvkod", "indok", "jegy"});
-    oldShape(db, "User", {"download_pw"});
+    oldShape(db, "User", {"download_pw", "naplo"});
+    db.exec("DROP TABLE Valtozasnaplo");
     oldShape(db, "Betegtorzs", {"lkNev", "aNev"});
     if (gen < 3) return;
 

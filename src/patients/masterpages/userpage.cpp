@@ -40,6 +40,8 @@ TUserPage::TUserPage(TfrmKarbantart* frame)
                    this);
     dl->setWordWrap(true);
     form->addRow(dl, chkDownloadPw);
+    chkNaplo = checkBox(this, "chkNaplo", "");
+    form->addRow(QStringLiteral("Változásnapló megtekintése:"), chkNaplo);
     auto* group = new QGroupBox(QStringLiteral("Adatok szétválasztása a felhasználók között"), this);
     group->setObjectName(QStringLiteral("grpSzetvalasztas"));
     auto* gl = new QVBoxLayout(group);
@@ -63,7 +65,7 @@ TUserPage::TUserPage(TfrmKarbantart* frame)
     });
     form->addRow(group);
     layout->addLayout(form, 1);
-    m_editors = {edUser, edPass, edPass2, chkDownloadPw};
+    m_editors = {edUser, edPass, edPass2, chkDownloadPw, chkNaplo};
     setEditing(false);
 }
 
@@ -88,6 +90,7 @@ void TUserPage::fill() {
     edPass->clear();
     edPass2->clear();
     chkDownloadPw->setChecked(current("download_pw").toInt() != 0);
+    chkNaplo->setChecked(current("naplo").toInt() != 0);
 }
 
 void TUserPage::clear() {
@@ -95,6 +98,7 @@ void TUserPage::clear() {
     edPass->clear();
     edPass2->clear();
     chkDownloadPw->setChecked(false);
+    chkNaplo->setChecked(false);
 }
 
 QList<QWidget*> TUserPage::keys() {
@@ -103,7 +107,7 @@ QList<QWidget*> TUserPage::keys() {
 
 md::Saved TUserPage::write(qlonglong rid) {
     return md::MasterStore().saveUser(
-        {edUser->text(), edPass->text(), edPass2->text(), chkDownloadPw->isChecked()},
+        {edUser->text(), edPass->text(), edPass2->text(), chkDownloadPw->isChecked(), chkNaplo->isChecked()},
         AppState::instance().currentUser, rid, frame()->hideDeleted());
 }
 

@@ -1,0 +1,3 @@
+list(APPEND ZELKOR_GUI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/valtozasnaplo.cpp
+)
