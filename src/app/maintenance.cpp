@@ -5,7 +5,6 @@
 #include "app/migrate.h"
 #include "app/startup_core.h"
 #include "data/appstate.h"
-#include "data/audit.h"
 #include "data/background.h"
 #include "data/db.h"
 #include "data/ini.h"
