@@ -6,6 +6,7 @@
 #include "data/ui.h"
 #include "patients/patientlist.h"
 #include "patients/patientstore.h"
+#include "printing/guarded.h"
 #include "printing/printframe.h"
 #include "printing/printstore.h"
 
@@ -15,8 +16,6 @@
 namespace zk::print {
 
 namespace {
-
-const QString kDbErrorCaption = QStringLiteral("Adatbázis hiba!");
 
 // A copy of a result set with further columns computed per row (names the layouts show).
 Query withColumns(const Query& q, const QStringList& names,
@@ -39,16 +38,6 @@ QString dayMonthYear(const QString& dotted) {
 QVector<QVariant> addressColumn(const Query& q, int r) {
     return {postalAddress(q.text(r, QStringLiteral("irszam")), q.text(r, QStringLiteral("varos")),
                           q.text(r, QStringLiteral("utca")))};
-}
-
-template <class F> bool guarded(F&& f) {
-    try {
-        return f();
-    } catch (const DbError& e) {
-        ui::setBusy(false);
-        MyMessage(e.text(), mkError, mbOk, kDbErrorCaption);
-        return false;
-    }
 }
 
 } // namespace

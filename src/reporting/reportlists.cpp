@@ -3,6 +3,7 @@
 #include "data/db.h"
 #include "data/ui.h"
 #include "printing/document.h"
+#include "printing/guarded.h"
 #include "printing/printframe.h"
 #include "printing/reportdef.h"
 #include "reporting/errorlist.h"
@@ -16,19 +17,7 @@
 
 namespace zk::report {
 
-namespace {
-
-template <class F> bool guarded(F&& f) {
-    try {
-        return f();
-    } catch (const DbError& e) {
-        ui::setBusy(false);
-        MyMessage(e.text(), mkError, mbOk, QStringLiteral("Adatbázis hiba!"));
-        return false;
-    }
-}
-
-} // namespace
+using print::guarded;
 
 bool Kisero(QWidget* parent, ReportType type, const ReportId& id, const QString& intnev, const QString& tolig,
             const QString& kezdo, const QString& zaro) {
